@@ -1,0 +1,55 @@
+# vemba_subsystem(NAME CORE_LINKS ... UI_LINKS ...)
+#
+# Every subsystem folder becomes two static libraries:
+#   vemba_<NAME>     the widget-free units (*.cpp), linking Qt6::Core only
+#                    besides the libraries named in CORE_LINKS;
+#   vemba_<NAME>_ui  the forms and widgets (*_dialog.cpp, *_form.cpp,
+#                    *_widget.cpp, *_ui.cpp and anything under ui/), linking
+#                    Qt6::Widgets and the libraries named in UI_LINKS.
+# A layering mistake (a core unit including a widget header) then fails the
+# build instead of creeping in.
+function(vemba_subsystem NAME)
+  cmake_parse_arguments(ARG "" "" "CORE_LINKS;UI_LINKS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(core_sources "")
+  set(ui_sources "")
+  foreach(f IN LISTS all_sources)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    if(rel MATCHES "^ui/" OR rel MATCHES "_(dialog|form|widget|ui)\\.(cpp|h)$" OR rel MATCHES "\\.qrc$")
+      list(APPEND ui_sources ${f})
+    else()
+      list(APPEND core_sources ${f})
+    endif()
+  endforeach()
+
+  add_library(vemba_${NAME} STATIC ${core_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(vemba_${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(vemba_${NAME} PUBLIC Qt6::Core ${ARG_CORE_LINKS})
+
+  add_library(vemba_${NAME}_ui STATIC ${ui_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(vemba_${NAME}_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(vemba_${NAME}_ui PUBLIC vemba_${NAME} Qt6::Widgets ${ARG_UI_LINKS})
+endfunction()
+
+# vemba_test_program(NAME DIR LINKS ...): one GoogleTest program per test folder,
+# each test case registered with CTest on its own so that they run in parallel.
+function(vemba_test_program NAME DIR)
+  cmake_parse_arguments(ARG "" "LABEL" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${DIR}/*.cpp ${DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${NAME} ${sources})
+  target_link_libraries(${NAME} PRIVATE vemba_test_support ${ARG_LINKS})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  # Where the tests find the program and the source tree's fixtures.
+  target_compile_definitions(${NAME} PRIVATE VEMBA32_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             VEMBA32_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+endfunction()

@@ -1,0 +1,1 @@
+// Keeps a library with no units of its own yet a valid target.

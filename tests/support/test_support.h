@@ -1,0 +1,84 @@
+#pragma once
+// Shared test helpers: bounded waits that keep the event loop running, and a
+// prompts service whose answers the test scripts.
+
+#include "platform/prompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vemba::test {
+
+// Pumps events until Done() holds or TimeoutMs pass; returns Done().
+inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!Done()) {
+    if (t.elapsed() > TimeoutMs) return Done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+// Pumps events for Ms milliseconds.
+inline void PumpFor(int Ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < Ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Records every prompt and answers from queues the test fills; an empty
+// queue gives the box's default button and cancels the dialogs.
+class ScriptedPrompts final : public TPrompts {
+ public:
+  struct Box {
+    std::string Text, Caption;
+    unsigned Flags;
+  };
+  std::vector<Box> Boxes;
+  std::deque<int> BoxAnswers;
+  std::deque<std::string> InputAnswers;  // each answer accepts the query
+  std::deque<std::vector<std::string>> OpenAnswers;
+  std::deque<std::string> SaveAnswers, FolderAnswers;
+  std::vector<std::string> Queries;
+  int Beeps = 0;
+
+  ScriptedPrompts() { SetPrompts(this); }
+  ~ScriptedPrompts() override { SetPrompts(nullptr); }
+
+  int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) override {
+    Boxes.push_back({Text, Caption, Flags});
+    if (BoxAnswers.empty()) return DefaultButton(Flags);
+    int a = BoxAnswers.front();
+    BoxAnswers.pop_front();
+    return a;
+  }
+  bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+    Queries.push_back(Caption + ": " + Prompt);
+    return take(InputAnswers, Value);
+  }
+  bool OpenFileName(const TFileDialogRequest&, std::vector<std::string>& Files) override {
+    return take(OpenAnswers, Files);
+  }
+  bool SaveFileName(const TFileDialogRequest&, std::string& File) override { return take(SaveAnswers, File); }
+  bool SelectFolder(const std::string&, std::string& Folder) override { return take(FolderAnswers, Folder); }
+  void Beep() override { ++Beeps; }
+
+ private:
+  template <typename T>
+  static bool take(std::deque<T>& q, T& out) {
+    if (q.empty()) return false;
+    out = q.front();
+    q.pop_front();
+    return true;
+  }
+};
+
+}  // namespace vemba::test
