@@ -36,6 +36,8 @@ struct RequestCase {
   std::string expected;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
 class Socks4RequestLayout : public SocksTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(Socks4RequestLayout, LaysOutVersionCommandPortAddressUseridAndNul) {
