@@ -126,8 +126,8 @@ namespace {
 // An absolute, lexically normal form of Name (the current folder for "").
 std::string FullPath(const std::string& Name) {
   std::error_code ec;
-  std::filesystem::path p = Name.empty() ? std::filesystem::current_path(ec)
-                                         : std::filesystem::absolute(Name, ec);
+  std::filesystem::path p =
+      Name.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(Name, ec);
   if (ec) return Name;
   return p.lexically_normal().string();
 }
@@ -203,7 +203,8 @@ void CopyToPath(const std::string& Source, const std::string& Target) {
   // Opened without truncation first: when the target is the source itself
   // (the same path, another path to it, or a hard link), truncating it would
   // destroy the data about to be copied.
-  TFileHandle out(::open(Target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  // Non-blocking as well, so a FIFO without a reader fails instead of hanging.
+  TFileHandle out(::open(Target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   struct stat dst {};
   if (!out.Valid() || ::fstat(out.Get(), &dst) != 0 ||
       (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
@@ -220,6 +221,7 @@ void CopyToPath(const std::string& Source, const std::string& Target) {
     throw Error;
   };
   if (regular && ::ftruncate(out.Get(), 0) != 0) fail(EFCreateError("Cannot create file " + Target));
+  ::fcntl(out.Get(), F_SETFL, 0);
 
   std::vector<char> buffer(CopyBufferSize);
   for (;;) {

@@ -63,10 +63,10 @@ void CopyStrings(const TStringList& Source, TStringList& Dest);
 
 void ReadIniList(const std::string& FileName, const std::string& Section, TStringList& List);
 void LoadNetworkList(TStringList& List);
-std::string ReadProfileString(const std::string& FileName, const std::string& Section,
-                              const std::string& Key, const std::string& Default);
-void WriteProfileString(const std::string& FileName, const std::string& Section,
-                        const std::string& Key, const std::string& Value);
+std::string ReadProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
+                              const std::string& Default);
+void WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
+                        const std::string& Value);
 void EraseProfileSection(const std::string& FileName, const std::string& Section);
 
 // --- Secrets in settings files -----------------------------------------------

@@ -27,10 +27,10 @@ struct TableShape {
 
 const std::vector<TableShape>& AllTables() {
   static const std::vector<TableShape> tables = {
-      {"CommandTable", CommandTable, 109, false},     {"CtcpTable", CtcpTable, 15, false},
-      {"DccTypeTable", DccTypeTable, 8, false},       {"DccDirectionTable", DccDirectionTable, 2, false},
-      {"UrlSchemeTable", UrlSchemeTable, 2, true},    {"FServCommandTable", FServCommandTable, 12, false},
-      {"DdeTopicTable", DdeTopicTable, 13, false},    {"SetOptionTable", SetOptionTable, 33, false},
+      {"CommandTable", CommandTable, 109, false},      {"CtcpTable", CtcpTable, 15, false},
+      {"DccTypeTable", DccTypeTable, 8, false},        {"DccDirectionTable", DccDirectionTable, 2, false},
+      {"UrlSchemeTable", UrlSchemeTable, 2, true},     {"FServCommandTable", FServCommandTable, 12, false},
+      {"DdeTopicTable", DdeTopicTable, 13, false},     {"SetOptionTable", SetOptionTable, 33, false},
       {"IdentifierTable", IdentifierTable, 31, false},
   };
   return tables;
@@ -73,8 +73,8 @@ TEST(KeywordTables, CommandCodesCoverOneToHundredSevenButNinetyEight) {
 }
 
 TEST(KeywordTables, PositionalTablesHaveCodeEqualToIndex) {
-  for (std::span<const TKeywordRec> t : {std::span<const TKeywordRec>(DccTypeTable),
-                                          std::span<const TKeywordRec>(DdeTopicTable)}) {
+  for (std::span<const TKeywordRec> t :
+       {std::span<const TKeywordRec>(DccTypeTable), std::span<const TKeywordRec>(DdeTopicTable)}) {
     for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Code, static_cast<int16_t>(i)) << t[i].Name;
   }
   EXPECT_EQ(DccTypeTable[5].Name, "CHAT");
@@ -163,17 +163,19 @@ TEST(KeywordLookUps, EveryNameFindsItsOwnCodeInAnyCase) {
     LookUpFn Fn;
   };
   const std::vector<Pair> pairs = {
-      {CommandTable, KeywordToIndex},       {CtcpTable, CtcpToIndex},
-      {DccTypeTable, DccTypeToIndex},       {DccDirectionTable, DccDirectionToIndex},
+      {CommandTable, KeywordToIndex},           {CtcpTable, CtcpToIndex},
+      {DccTypeTable, DccTypeToIndex},           {DccDirectionTable, DccDirectionToIndex},
       {FServCommandTable, FServCommandToIndex}, {SetOptionTable, SetOptionToIndex},
-      {IdentifierTable, IdentifierToIndex}, {UrlSchemeTable, UrlSchemeToIndex},
+      {IdentifierTable, IdentifierToIndex},     {UrlSchemeTable, UrlSchemeToIndex},
   };
   for (const Pair& p : pairs) {
     for (const TKeywordRec& rec : p.Table) {
       std::string flipped(rec.Name);
       for (char& c : flipped) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c >= 'a' && c <= 'z')
+          c = static_cast<char>(c - 32);
+        else if (c >= 'A' && c <= 'Z')
+          c = static_cast<char>(c + 32);
       }
       EXPECT_EQ(p.Fn(flipped), rec.Code) << rec.Name;
       EXPECT_EQ(flipped, rec.Name);
@@ -217,9 +219,9 @@ TEST(UnixTime, DayCountConversions) {
 }
 
 TEST(UnixTime, WholeSecondsRoundTrip) {
-  const std::vector<int64_t> times = {1,          -1,         59,          61,        86399,
-                                      946684801,  1700000001, 2147483647,  2147483648, 4102444799,
-                                      -2208988800, 253402300799};
+  const std::vector<int64_t> times = {1,          -1,         59,          61,
+                                      86399,      946684801,  1700000001,  2147483647,
+                                      2147483648, 4102444799, -2208988800, 253402300799};
   for (int64_t t : times) EXPECT_EQ(DateTimeToUnix(UnixToDateTime(t)), t) << t;
   for (int64_t t = 1700000000; t < 1700000000 + 5000; ++t)
     ASSERT_EQ(DateTimeToUnix(UnixToDateTime(t)), t) << t;
@@ -231,7 +233,8 @@ TEST(UnixTime, HostileDayCountsGiveDefinedResults) {
   EXPECT_EQ(DateTimeToUnix(-std::numeric_limits<double>::infinity()), INT64_MIN);
   EXPECT_EQ(DateTimeToUnix(1e300), INT64_MAX);
   EXPECT_EQ(DateTimeToUnix(-1e300), INT64_MIN);
-  EXPECT_EQ(DateTimeToUnix(std::numeric_limits<double>::denorm_min()), -2209161600) << "day 0 is 30 December 1899";
+  EXPECT_EQ(DateTimeToUnix(std::numeric_limits<double>::denorm_min()), -2209161600)
+      << "day 0 is 30 December 1899";
 }
 
 // --- Long IP forms ------------------------------------------------------------------------------

@@ -278,8 +278,8 @@ TEST_F(FileOps, CopyOntoItselfRaisesAndKeepsTheSource) {
   std::filesystem::create_directory(Path("sub"));
   ASSERT_EQ(::link(Path("self.bin").c_str(), Path("hard.bin").c_str()), 0);
   ASSERT_EQ(::symlink(Path("self.bin").c_str(), Path("soft.bin").c_str()), 0);
-  const std::vector<std::string> sameFile = {Path("self.bin"), Path("sub/../self.bin"), Path("hard.bin"),
-                                             Path("soft.bin"), Dir, Dir + "/"};
+  const std::vector<std::string> sameFile = {
+      Path("self.bin"), Path("sub/../self.bin"), Path("hard.bin"), Path("soft.bin"), Dir, Dir + "/"};
   for (const std::string& dest : sameFile) {
     SCOPED_TRACE(dest);
     std::string msg = MessageOf<EFCreateError>([&] { CopyFileTo(Path("self.bin"), dest); });
@@ -298,6 +298,17 @@ TEST_F(FileOps, CopyErrorsCarryTheExactMessages) {
   Write(Path("src"), "data");
   EXPECT_EQ(MessageOf<EFCreateError>([&] { CopyFileTo(Path("src"), Path("nofolder/x")); }),
             "Cannot create file " + Path("nofolder/x"));
+}
+
+TEST_F(FileOps, FifosNeitherHangNorCount) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  Write(Path("src"), "data");
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { CopyFileTo(Path("fifo"), Path("x")); }),
+            "Cannot open file " + Path("fifo"));
+  EXPECT_EQ(MessageOf<EFCreateError>([&] { CopyFileTo(Path("src"), Path("fifo")); }),
+            "Cannot create file " + Path("fifo"));
+  EXPECT_TRUE(Exists(Path("fifo")));
+  EXPECT_FALSE(Exists(Path("x")));
 }
 
 TEST_F(FileOps, FailedWriteRaisesAndLeavesNoPartialFile) {
@@ -340,7 +351,8 @@ TEST_F(FileOps, MoveThatCannotCopyKeepsItsSource) {
 
   // Across file systems the rename fails with EXDEV and the copy then fails
   // on the full device: the source must survive.
-  struct stat dev {}, tmp {};
+  struct stat dev {
+  }, tmp{};
   if (::stat("/dev/full", &dev) != 0 || ::stat(Dir.c_str(), &tmp) != 0 || dev.st_dev == tmp.st_dev)
     GTEST_SKIP() << "/dev/full is not on another file system here";
   EXPECT_EQ(MessageOf<EWriteError>([&] { MoveFileTo(Path("src"), "/dev/full"); }),
@@ -350,7 +362,8 @@ TEST_F(FileOps, MoveThatCannotCopyKeepsItsSource) {
 }
 
 TEST_F(FileOps, MoveAcrossFileSystemsCopiesAndDeletes) {
-  struct stat shm {}, tmp {};
+  struct stat shm {
+  }, tmp{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(Dir.c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
       ::access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no writable second file system at /dev/shm";
