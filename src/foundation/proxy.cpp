@@ -40,21 +40,31 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The whole text as a 32-bit decimal number (leading blanks allowed), as
-// the class library's string-to-integer conversion reads it.
-std::optional<int32_t> WholeDecimal(const std::string& S) {
+// The whole text as a 32-bit number, as the class library's string to
+// integer conversion reads it: leading blanks, then a signed decimal or '$'
+// and hexadecimal digits. Unlike LeadingNumber, "not a number" stays apart
+// from 0, since it selects the default port.
+std::optional<int32_t> WholeInteger(const std::string& S) {
   std::size_t i = 0;
   while (i < S.size() && S[i] == ' ') ++i;
   bool negative = false;
   if (i < S.size() && (S[i] == '+' || S[i] == '-')) negative = S[i++] == '-';
+  int base = 10;
+  if (i < S.size() && S[i] == '$') {
+    base = 16;
+    ++i;
+  }
   if (i == S.size()) return std::nullopt;
   int64_t v = 0;
   for (; i < S.size(); ++i) {
-    if (S[i] < '0' || S[i] > '9') return std::nullopt;
-    v = v * 10 + (S[i] - '0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+    const int d = HexDigit(S[i]);
+    if (d < 0 || d >= base) return std::nullopt;
+    v = v * base + d;
+    if (v > int64_t{std::numeric_limits<uint32_t>::max()}) return std::nullopt;
   }
   if (negative) v = -v;
+  // '$' numbers may fill all 32 bits, as the class library reads them.
+  if (base == 16 && v > std::numeric_limits<int32_t>::max()) v -= int64_t{1} << 32;
   if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return std::nullopt;
   return static_cast<int32_t>(v);
 }
@@ -149,7 +159,7 @@ bool BuildSocks4Request(const TSocksStatusSink& Window, const std::string& Host,
     Prompts().MessageBox("Cannot convert host address", "WINSOCK ERROR", MB_OKCANCEL);
     return false;
   }
-  const std::optional<int32_t> number = WholeDecimal(Port);
+  const std::optional<int32_t> number = WholeInteger(Port);
   const uint16_t port = static_cast<uint16_t>(static_cast<uint32_t>(number.value_or(SocksFallbackTargetPort)));
 
   // USERID is NUL-terminated on the wire: a NUL inside it would end the

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"NegativePortWrapsToLow16Bits", "", "1.2.3.4", "-1", Bytes({4, 1, 0xFF, 0xFF, 1, 2, 3, 4, 0})},
         RequestCase{"PortPast32BitsIsNotANumber", "", "1.2.3.4", "99999999999",
                     Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
+        RequestCase{"HexPortWithDollar", "", "1.2.3.4", "$1A0B", Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
+        RequestCase{"LeadingBlanksAndSign", "", "1.2.3.4", "  +80", Bytes({4, 1, 0, 80, 1, 2, 3, 4, 0})},
+        RequestCase{"ZeroIsANumber", "", "1.2.3.4", "0", Bytes({4, 1, 0, 0, 1, 2, 3, 4, 0})},
         RequestCase{"PortWithTrailingTextIsNotANumber", "", "1.2.3.4", "80x", Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
         RequestCase{"HighAddressBytes", "u", "255.254.0.9", "1", Bytes({4, 1, 0, 1, 255, 254, 0, 9}) + "u" +
                                                                       std::string(1, '\0')},
