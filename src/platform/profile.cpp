@@ -41,9 +41,10 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// A name or value never spans lines: it ends at its first CR, LF or NUL.
+// A name or value never spans lines: it ends at its first CR or LF. (NUL is
+// an ordinary byte here, in names and values read from a file alike.)
 std::string cutAtLineEnd(std::string_view s) {
-  size_t n = s.find_first_of(std::string_view("\r\n\0", 3));
+  size_t n = s.find_first_of("\r\n");
   return std::string(s.substr(0, n));
 }
 

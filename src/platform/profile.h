@@ -13,7 +13,7 @@
 // wrote, and reads the file again when any of them differ. A write therefore
 // always applies to the file as it is on disk, never to a stale copy.
 //
-// Writes cut section names, keys and values at their first CR, LF or NUL
+// Writes cut section names, keys and values at their first CR or LF
 // (a value can never become a second line), and a value that would not read
 // back as written (surrounding blanks, or a pair of matching quotes around
 // it) is stored inside double quotes, which the read removes again.
