@@ -57,9 +57,10 @@ bool SameText(const std::string& A, const std::string& B);
 class TStringList {
  public:
   TStringList() = default;
-  // A copy carries strings, data and object pointers; it never owns the
-  // objects (OwnsObjects is false in the copy).
+  // A copy carries strings, data, object pointers and the sorting state; it
+  // never owns the objects (OwnsObjects is false in the copy).
   TStringList(const TStringList& Other);
+  // As Assign: this list keeps its own Sorted, Duplicates and OwnsObjects.
   TStringList& operator=(const TStringList& Other);
   TStringList(TStringList&& Other) noexcept;
   TStringList& operator=(TStringList&& Other) noexcept;
