@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <semaphore>
 #include <string>
 #include <vector>
@@ -321,15 +322,15 @@ TEST_F(WinSockTest, LookUpsRunOffTheUiThreadAndPostTheirCompletion) {
 
 TEST_F(WinSockTest, ACancelledLookUpNeverPosts) {
   Recorder rec;
-  std::binary_semaphore release(0);
-  SetLookupGate([&] { release.try_acquire_for(std::chrono::seconds(5)); });
+  auto release = std::make_shared<std::binary_semaphore>(0);
+  SetLookupGate([release] { release->try_acquire_for(std::chrono::seconds(5)); });
   auto area = std::make_shared<TLookupResult>();
   TAsyncHandle h = WSAAsyncGetHostByName(rec.wnd, WM_TESTLOOKUP, "localhost", area);
   ASSERT_NE(h, 0u);
   EXPECT_EQ(WSACancelAsyncRequest(h), 0);
   EXPECT_EQ(WSACancelAsyncRequest(h), SOCKET_ERROR);
-  release.release();
   SetLookupGate({});
+  release->release();
   IdleFor(200);
   EXPECT_TRUE(rec.lookups.empty());
   EXPECT_TRUE(area->Addresses.empty());
