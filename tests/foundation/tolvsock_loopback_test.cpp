@@ -335,9 +335,13 @@ TEST_F(Loopback, NotificationsAndReleasesForAClosedSocketNeverReachANewerOne) {
   client->OnRead = [&](TSockCtrl*, TTolvSocket*) { ++reads; };
   PostMessage(client->WindowHandle(), WM_SOCKETEVENT, WPARAM(oldHandle), WSAMAKESELECTREPLY(FD_READ, 0));
   PostMessage(server->WindowHandle(), WM_SOCKETCLOSED, WPARAM(oldPeer), 0);
+  std::vector<std::pair<TSockInfo, TTolvSocket*>> serverInfos;
+  server->OnInfo = [&](TSockCtrl*, TSockInfo code, TTolvSocket* s) { serverInfos.push_back({code, s}); };
+  PostMessage(server->WindowHandle(), WM_SOCKETEVENT, WPARAM(oldHandle), WSAMAKESELECTREPLY(FD_READ, 0));
   IdleFor(100);
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(server->ClientCount(), 1);
+  EXPECT_EQ(serverInfos, (std::vector<std::pair<TSockInfo, TTolvSocket*>>{{siError, nullptr}}));
   PostMessage(client->WindowHandle(), WM_SOCKETEVENT, WPARAM(client->Socket()->FHandle),
               WSAMAKESELECTREPLY(FD_READ, 0));
   ASSERT_TRUE(WaitUntil([&] { return reads == 1; }));
