@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+#include <cstdint>
 #include <map>
 
 namespace vemba {
@@ -11,11 +12,11 @@ namespace {
 
 // The number a key names: KeyPrefix (any letter case) followed by a decimal
 // number without leading zeros; 0 for any other key.
-long KeyNumber(const std::string& Key, const std::string& KeyPrefix) {
+int64_t KeyNumber(const std::string& Key, const std::string& KeyPrefix) {
   if (Key.size() <= KeyPrefix.size() || !SameText(Key.substr(0, KeyPrefix.size()), KeyPrefix)) return 0;
   const std::string digits = Key.substr(KeyPrefix.size());
-  if (digits[0] == '0' || digits.size() > 9) return 0;
-  long n = 0;
+  if (digits[0] == '0' || digits.size() > 10) return 0;
+  int64_t n = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + (c - '0');
@@ -34,9 +35,9 @@ void ReadProfileLines(TStringList& Lines, const std::string& Section, const std:
   // gathered first: a damaged count of millions costs nothing.
   TStringList keys;
   TIniFile(FileName).ReadSection(Section, keys);
-  std::map<long, std::string> numbered;
+  std::map<int64_t, std::string> numbered;
   for (int i = 0; i < keys.Count(); ++i) {
-    long n = KeyNumber(keys[i], KeyPrefix);
+    int64_t n = KeyNumber(keys[i], KeyPrefix);
     if (n >= 1 && n <= count) numbered.emplace(n, keys[i]);
   }
   for (const auto& [n, key] : numbered) {
