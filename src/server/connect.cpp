@@ -130,8 +130,16 @@ void SaveProfileAs(const std::string& Current, const std::string& NewFile, const
   // carry over; [User] alone is written then.
   if (!SameProfileFile(current, NewFile) && FileSizeOf(current) >= 0) {
     FlushPrivateProfile(current);
+    const bool existed = FileSizeOf(NewFile) >= 0;
     PrepareSecretFile(NewFile);
-    CopyFileTo(current, NewFile);
+    try {
+      CopyFileTo(current, NewFile);
+    } catch (...) {
+      // The copy cleans up after itself once it began writing; the empty
+      // file prepared for it is ours to remove.
+      if (!existed) ::unlink(NewFile.c_str());
+      throw;
+    }
   }
   WriteUserSection(NewFile, User);
 }

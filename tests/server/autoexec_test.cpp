@@ -158,8 +158,9 @@ TEST_F(AutoExecFormTest, CancelEscapeTheCloseBoxAndTheOwnerClosingDiscardTheEdit
     if (how == Cancel) {
       f->CancelBtn->click();
     } else if (how == Escape) {
+      // Pressed while typing in the memo, as a user would.
       QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QCoreApplication::sendEvent(f.data(), &esc);
+      QCoreApplication::sendEvent(f->Memo, &esc);
     } else if (how == CloseBox) {
       f->close();
     } else {

@@ -205,6 +205,11 @@ TEST_F(UserSectionTest, FailedCopyRaisesAndWritesNothing) {
   const std::string target = Folder() + "no-such-folder/new.ini";
   EXPECT_THROW(SaveProfileAs(current, target, Filled()), EStreamError);
   EXPECT_FALSE(std::filesystem::exists(target));
+  // A current profile that cannot be read as a file leaves no new file behind.
+  const std::string folderProfile = Folder() + "folder.ini";
+  std::filesystem::create_directory(folderProfile);
+  EXPECT_THROW(SaveProfileAs(folderProfile, Folder() + "from-folder.ini", Filled()), EStreamError);
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "from-folder.ini"));
   // Writing [User] alone into a folder that is not there is no success either.
   EXPECT_THROW(WriteUserSection(target, Filled()), EStreamError);
 }
