@@ -4,15 +4,13 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
+#include "platform/winsock.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace vemba {
 
@@ -72,23 +70,10 @@ std::optional<int32_t> WholeInteger(const std::string& S) {
 // Host as a dotted address, else the first IPv4 address of a blocking
 // look-up; in network byte order.
 std::optional<uint32_t> TargetAddress(const std::string& Host) {
-  in_addr a{};
-  if (inet_pton(AF_INET, Host.c_str(), &a) == 1) return a.s_addr;
-  if (Host.empty()) return std::nullopt;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(Host.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
-  std::optional<uint32_t> result;
-  for (addrinfo* p = found; p; p = p->ai_next) {
-    if (p->ai_family == AF_INET && p->ai_addr) {
-      result = reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
-      break;
-    }
-  }
-  freeaddrinfo(found);
-  return result;
+  uint32_t a = WsInetAddr(Host);
+  if (a == INADDR_NONE_VALUE && !Host.empty()) a = WsResolveHostBlocking(Host);
+  if (a == INADDR_NONE_VALUE) return std::nullopt;
+  return a;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "foundation/proxy.h"
 
+#include "foundation/tolvsock.h"
+#include "platform/messages.h"
+
 #include "support/dante_fixture.h"
 #include "support/peer_process.h"
 #include "support/test_support.h"
@@ -263,6 +266,53 @@ TEST_F(SocksThroughProxy, ScriptedProxyRepliesAreNamedByTheirCode) {
     // What the proxy received is exactly the request laid out for it.
     EXPECT_EQ(proxy.Request(), std::string("\x04\x01\x1a\x0b\x0a\x00\x00\x01joe\x00", 12));
   }
+}
+
+// The way the program itself goes through a proxy: the client socket
+// component connects to the proxy, sends the request from its connect
+// handler and takes the 8-byte reply from its read handler before the
+// relayed data.
+TEST_F(SocksThroughProxy, ClientSocketComponentConnectsThroughDante) {
+  TEchoListener echo;
+  ASSERT_TRUE(echo.Listening());
+  test::TDanteFixture dante;
+  ASSERT_TRUE(dante.Start()) << dante.Output();
+  std::vector<std::string> shown;
+  SetExceptionHandler([&](const std::string& m) { shown.push_back(m); });
+
+  auto client = MakeOwned<TClientSocket>();
+  client->SetAddress("127.0.0.1");
+  client->SetPort(static_cast<std::uint16_t>(dante.Port()));
+  std::string reply, relayed;
+  const std::string line = "PING :through the proxy\r\n";
+  client->OnConnect = [&](TSockCtrl*, TTolvSocket* s) {
+    int length = 0;
+    std::string request;
+    if (BuildSocks4Request([this](const std::string& l) { StatusLines.push_back(l); }, "127.0.0.1",
+                           std::to_string(echo.Port()), length, request))
+      s->SendString(request.substr(0, static_cast<std::size_t>(length)));
+  };
+  client->OnRead = [&](TSockCtrl*, TTolvSocket* s) {
+    char buf[4096];
+    for (int n; (n = s->Receive(buf, sizeof buf)) > 0;) {
+      std::string in(buf, static_cast<std::size_t>(n));
+      if (reply.size() < Socks4ReplySize) {
+        const std::size_t take = std::min(in.size(), Socks4ReplySize - reply.size());
+        reply += in.substr(0, take);
+        in.erase(0, take);
+        if (reply.size() == Socks4ReplySize && Code(reply) == Socks4Granted) s->SendString(line);
+      }
+      relayed += in;
+    }
+  };
+  client->Open();
+  ASSERT_TRUE(test::WaitUntil([&] { return reply.size() == Socks4ReplySize; })) << dante.Output();
+  EXPECT_EQ(Code(reply), Socks4Granted) << SocksReplyText(Code(reply));
+  EXPECT_TRUE(test::WaitUntil([&] { return relayed == line; })) << relayed;
+  EXPECT_EQ(StatusLines, std::vector<std::string>{"\x09Requesting SOCKS connection to 127.0.0.1"});
+  client.reset();
+  SetExceptionHandler({});
+  EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 }  // namespace

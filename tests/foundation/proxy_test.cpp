@@ -91,11 +91,15 @@ TEST_F(SocksTest, UnresolvableHostAsksWinsockErrorBoxAndFails) {
   std::vector<std::string> lines;
   int length = 77;
   std::string buffer = "untouched";
-  EXPECT_FALSE(BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, "", "6667", length, buffer));
-  ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Text, "Cannot convert host address");
-  EXPECT_EQ(prompts.Boxes[0].Caption, "WINSOCK ERROR");
-  EXPECT_EQ(prompts.Boxes[0].Flags & 0xF, MB_OKCANCEL);
+  for (const char* host : {"", "no.such.host.invalid"}) {
+    SCOPED_TRACE(host);
+    prompts.Boxes.clear();
+    EXPECT_FALSE(BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, host, "6667", length, buffer));
+    ASSERT_EQ(prompts.Boxes.size(), 1u);
+    EXPECT_EQ(prompts.Boxes[0].Text, "Cannot convert host address");
+    EXPECT_EQ(prompts.Boxes[0].Caption, "WINSOCK ERROR");
+    EXPECT_EQ(prompts.Boxes[0].Flags & 0xF, MB_OKCANCEL);
+  }
   EXPECT_TRUE(lines.empty());
 }
 
