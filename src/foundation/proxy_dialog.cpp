@@ -9,11 +9,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 namespace vemba {
 
@@ -134,13 +134,21 @@ void TProxiesWindow::HelpBtnClick() {
 }
 
 bool TProxiesWindow::event(QEvent* E) {
-  // The caption's help button asks for the dialog's own topic.
-  if (E->type() == QEvent::EnterWhatsThisMode && isActiveWindow()) {
-    if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
+  // A click in help mode (the caption's help button) asks for the dialog's
+  // own topic, whichever control was clicked.
+  if (E->type() == QEvent::WhatsThis) {
     HelpBtnClick();
     return true;
   }
   return QDialog::event(E);
+}
+
+void TProxiesWindow::keyPressEvent(QKeyEvent* E) {
+  if (E->key() == Qt::Key_F1 && E->modifiers() == Qt::NoModifier) {
+    HelpBtnClick();
+    return;
+  }
+  QDialog::keyPressEvent(E);
 }
 
 }  // namespace vemba

@@ -38,6 +38,8 @@ class TProxiesWindow : public QDialog {
 
  protected:
   bool event(QEvent* E) override;
+  // F1 opens the dialog's help topic.
+  void keyPressEvent(QKeyEvent* E) override;
 
  private:
   int FHelpContext = 0;

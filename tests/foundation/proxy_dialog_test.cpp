@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,12 +146,17 @@ TEST_F(ProxiesWindowTest, CancelClosesWithoutSaving) {
   EXPECT_EQ(folder.Read("DIVODEVE.INI"), "");
 }
 
-TEST_F(ProxiesWindowTest, HelpReportsThatHelpIsNotAvailableAndKeepsTheDialogOpen) {
+TEST_F(ProxiesWindowTest, HelpButtonF1AndHelpModeReportThatHelpIsNotAvailable) {
   TProxiesWindow form;
   form.show();
   form.HelpBtn->click();
-  ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_NE(prompts.Boxes[0].Text.find("not available"), std::string::npos);
+  // F1 typed in a control reaches the dialog.
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.SocksHostEdit, &f1);
+  QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(1, 1), QPoint(1, 1));
+  QCoreApplication::sendEvent(&form, &whatsThis);
+  ASSERT_EQ(prompts.Boxes.size(), 3u);
+  for (const auto& box : prompts.Boxes) EXPECT_NE(box.Text.find("not available"), std::string::npos) << box.Text;
   EXPECT_TRUE(form.isVisible());
 }
 
