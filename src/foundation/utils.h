@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace vemba {
+#include "platform/strings.h"
 
-class TStringList;
+namespace vemba {
 
 // A set of 8-bit characters.
 class TCharSet {
@@ -80,19 +80,8 @@ std::string UnscrambleString(const std::string& S);
 
 constexpr int CopyBufferSize = 8192;
 
-// The class library's stream exceptions.
-class EStreamError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EFOpenError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EFCreateError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
+// EStreamError, EFOpenError and EFCreateError come with the string list
+// (platform/strings.h), whose file operations raise them too.
 class EFCantMove : public EStreamError {
  public:
   using EStreamError::EStreamError;
