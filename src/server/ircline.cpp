@@ -1,5 +1,7 @@
 #include "server/ircline.h"
 
+#include "foundation/ircutil.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -78,18 +80,17 @@ void UpperCaseAscii(std::string& S) {
 namespace {
 
 struct TWordRoute {
-  const char* Word;
+  int16_t Id;
   TIrcRoute Route;
 };
 
-// Server command words with a handler of their own (the command table's
-// synonyms MSG and LEAVE included).
+// Command ids (of the command table) with a handler of their own: PRIVMSG
+// and MSG (1), NOTICE (2), JOIN (4), PART and LEAVE (5), QUIT (6), MODE (8),
+// NICK (9), PING (10), KICK (11), WALLOPS (12), TOPIC (15), INVITE (24).
 constexpr TWordRoute WordRoutes[] = {
-    {"PRIVMSG", TIrcRoute::Privmsg}, {"MSG", TIrcRoute::Privmsg},     {"NOTICE", TIrcRoute::Privmsg},
-    {"JOIN", TIrcRoute::Join},       {"PART", TIrcRoute::Part},       {"LEAVE", TIrcRoute::Part},
-    {"QUIT", TIrcRoute::Quit},       {"MODE", TIrcRoute::Mode},       {"NICK", TIrcRoute::Nick},
-    {"PING", TIrcRoute::Ping},       {"KICK", TIrcRoute::Kick},       {"WALLOPS", TIrcRoute::Wallops},
-    {"TOPIC", TIrcRoute::Topic},     {"INVITE", TIrcRoute::Invite},
+    {1, TIrcRoute::Privmsg}, {2, TIrcRoute::Privmsg},  {4, TIrcRoute::Join},   {5, TIrcRoute::Part},
+    {6, TIrcRoute::Quit},    {8, TIrcRoute::Mode},     {9, TIrcRoute::Nick},   {10, TIrcRoute::Ping},
+    {11, TIrcRoute::Kick},   {12, TIrcRoute::Wallops}, {15, TIrcRoute::Topic}, {24, TIrcRoute::Invite},
 };
 
 struct TNumericRoute {
@@ -135,19 +136,22 @@ TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
 }
 
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
-  UpperCaseAscii(Word);
+  int16_t id = KeywordToIndex(Word);
   for (const TWordRoute& r : WordRoutes)
-    if (Word == r.Word) return r.Route;
+    if (id == r.Id) return r.Route;
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
   return RouteNumeric(Numeric, LinksAsText);
 }
 
 TIrcRoute RoutePrefixless(std::string& Word) {
-  UpperCaseAscii(Word);
-  if (Word == "ERROR") return TIrcRoute::ErrorReply;
-  if (Word == "NOTICE") return TIrcRoute::Welcome;
-  if (Word == "PING") return TIrcRoute::Ping;
-  return TIrcRoute::Unknown;
+  std::string upper = Word;
+  UpperCaseAscii(upper);
+  if (upper == "ERROR") return TIrcRoute::ErrorReply;
+  switch (KeywordToIndex(Word)) {
+    case 2: return TIrcRoute::Welcome;  // NOTICE AUTH and the like before registration
+    case 10: return TIrcRoute::Ping;
+    default: return TIrcRoute::Unknown;
+  }
 }
 
 const char* RouteName(TIrcRoute Route) {
