@@ -55,6 +55,7 @@ struct TPrivmsgContext {
 
   void OperatorNotice() {
     const char* cursor = Text.c_str() + OpNoticeMark.size();
+    SkipDelimiters(cursor, ParamDelims);
     NextToken(cursor, ParamDelims);
     const std::string channel = NextToken(cursor, ParamDelims);
     const std::string rest = cursor;
