@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace vemba {
+#include "platform/strings.h"
 
-class TStringList;
+namespace vemba {
 
 // A set of 8-bit characters.
 class TCharSet {
@@ -49,6 +49,8 @@ std::string CutFirstWord(std::string& S, const TCharSet& Delims);
 
 // --- Conversions and small routines -----------------------------------------
 
+// The whole of S as a 32-bit integer: leading blanks, then a signed decimal
+// or '$' and hexadecimal digits; anything else, or a value out of range, is 0.
 int32_t LeadingNumber(const std::string& S);
 int MaxInt2(int A, int B);
 int MinInt2(int A, int B);
@@ -61,10 +63,10 @@ void CopyStrings(const TStringList& Source, TStringList& Dest);
 
 void ReadIniList(const std::string& FileName, const std::string& Section, TStringList& List);
 void LoadNetworkList(TStringList& List);
-std::string ReadProfileString(const std::string& FileName, const std::string& Section,
-                              const std::string& Key, const std::string& Default);
-void WriteProfileString(const std::string& FileName, const std::string& Section,
-                        const std::string& Key, const std::string& Value);
+std::string ReadProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
+                              const std::string& Default);
+void WriteProfileString(const std::string& FileName, const std::string& Section, const std::string& Key,
+                        const std::string& Value);
 void EraseProfileSection(const std::string& FileName, const std::string& Section);
 
 // --- Secrets in settings files -----------------------------------------------
@@ -78,20 +80,18 @@ std::string UnscrambleString(const std::string& S);
 
 constexpr int CopyBufferSize = 8192;
 
-// The class library's stream exceptions.
-class EStreamError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EFOpenError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EFCreateError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
+// EStreamError, EFOpenError and EFCreateError come with the string list
+// (platform/strings.h), whose file operations raise them too.
 class EFCantMove : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+// A copy that could not read its source or write its destination whole.
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
@@ -106,9 +106,21 @@ enum : uint16_t {
   faArchive = 0x20,
 };
 
+// Copies Source to Dest; a Dest that ends in '/' or names an existing folder
+// receives Source's file name. Raises EFOpenError, EFCreateError (also when
+// the destination is the source itself), EReadError or EWriteError; a
+// destination file left incomplete is removed.
 void CopyFileTo(const std::string& Source, const std::string& Dest);
+// Renames Source to Dest (same folder rule), across file systems by a copy
+// and a delete; the source is deleted only after a complete copy. Raises
+// EFCantMove for a source that is read-only or missing, else what CopyFileTo
+// raises.
 void MoveFileTo(const std::string& Source, const std::string& Dest);
+// Size of a regular file, 0 for a folder or device, -1 when nothing is there.
 int64_t FileSizeOf(const std::string& Name);
+// faDirectory for folders, faArchive for regular files, faReadOnly when the
+// mode gives this user no write bit, faHidden for names starting with '.'.
+// A missing file has every attribute.
 bool FileHasAttr(const std::string& Name, uint16_t Attr);
 
 }  // namespace vemba

@@ -6,8 +6,22 @@
 // resolves to the program's folder (SettingsPath). One cached copy per file
 // is shared by every reader, so a write is seen at once by every later read;
 // every rewrite of the file goes through a temporary file and a rename.
+//
+// Edits made behind the cache's back (a user's editor, another program) are
+// noticed: every access compares the file's modification time (to the
+// nanosecond), size, inode and device with what the cache last read or
+// wrote, and reads the file again when any of them differ. A write therefore
+// always applies to the file as it is on disk, never to a stale copy.
+//
+// Writes cut section names, keys and values at their first CR or LF
+// (a value can never become a second line), and a value that would not read
+// back as written (surrounding blanks, or a pair of matching quotes around
+// it) is stored inside double quotes, which the read removes again.
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vemba {
 
@@ -37,6 +51,64 @@ void ResetProfileCache();
 // Files holding a secret are (re)written with mode 0600.
 void MarkProfileSecret(const std::string& FileName);
 
+// --- Whole-file rewrites ---------------------------------------------------
+
+// Replaces the file Path by Bytes through a temporary file in the same
+// folder and a rename, so the file is always either the old or the new
+// content. An existing file keeps its mode (a symbolic link is followed and
+// its target replaced); a new one gets the process's default mode. Secret:
+// the file ends with mode 0600 at most (bits are only ever taken away).
+// False, with the old file untouched and no temporary file left, when any
+// step fails; an existing file that is not writable is refused as well.
+bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool Secret);
+
+// Fault injection for tests: the rename step (nullptr restores rename(2)).
+using TRenameFunction = int (*)(const char* From, const char* To);
+void SetRenameFunctionForTests(TRenameFunction Function);
+
+// --- An INI document in memory ----------------------------------------------
+// The parse and serialise of one file's bytes, with the rules above. Lines
+// are kept as they stand; only the lines a write changes are rewritten.
+
+class TIniDocument {
+ public:
+  TIniDocument() = default;
+  explicit TIniDocument(std::string_view Bytes) { Parse(Bytes); }
+
+  // Lines end at CR LF, LF or CR; a leading UTF-8 byte-order mark is kept.
+  void Parse(std::string_view Bytes);
+  // The lines joined by the file's own line break (LF for a new file).
+  std::string Serialize() const;
+
+  // The value of the first Key of the first Section (blanks, tabs and one
+  // pair of matching quotes removed); false when there is none.
+  bool Find(const std::string& Section, const std::string& Key, std::string& Value) const;
+  std::string ReadString(const std::string& Section, const std::string& Key,
+                         const std::string& Default) const;
+  // False (nothing changed) for a key that no line could hold: empty, with
+  // '=' in it, or starting with ';' or '['; or a section name with ']'.
+  bool WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
+  // Every line of Key in the first Section; false when there was none.
+  bool DeleteKey(const std::string& Section, const std::string& Key);
+  // Every section of that name with all its lines; false when there was none.
+  bool EraseSection(const std::string& Section);
+
+  bool HasSection(const std::string& Section) const;
+  // Section names in file order (first spelling of each).
+  std::vector<std::string> SectionNames() const;
+  // Keys of the first Section in file order (first spelling of each).
+  std::vector<std::string> KeyNames(const std::string& Section) const;
+  // Key and value pairs of the first Section, first match of each key.
+  std::vector<std::pair<std::string, std::string>> SectionValues(const std::string& Section) const;
+
+  const std::vector<std::string>& Lines() const { return FLines; }
+
+ private:
+  std::vector<std::string> FLines;
+  std::string FLineBreak = "\n";
+  bool FBom = false;
+};
+
 // --- The class library's INI object ---------------------------------------
 
 class TIniFile {
@@ -47,7 +119,7 @@ class TIniFile {
   std::string ReadString(const std::string& Section, const std::string& Ident,
                          const std::string& Default) const;
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
-  // Whole text as a decimal or "$hex" number, else Default.
+  // Whole text as a decimal or "$hex" (or "0x" hex) number, else Default.
   int ReadInteger(const std::string& Section, const std::string& Ident, int Default) const;
   void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
   // "0" is false, any other number true, anything else Default.
