@@ -94,7 +94,8 @@ int TTextScroller::ClientExtent(Qt::Orientation Kind) const {
 }
 
 void TTextScroller::UpdateWrapWidth() {
-  FModel.WrapWidth = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) - 2 * frameWidth();
+  if (FScrollBarExtent < 0) FScrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  FModel.WrapWidth = width() - FScrollBarExtent - 2 * frameWidth();
 }
 
 void TTextScroller::UpdateVertRange() { FVert.SetParams(TextCount() * LineHeight(), FVert.Position()); }
@@ -106,6 +107,9 @@ void TTextScroller::Add(const std::string& S) {
 }
 
 void TTextScroller::AddLine(std::string P) {
+  // A hidden widget gets its resize event only when shown: take the width
+  // as it stands now.
+  UpdateWrapWidth();
   const int lh = LineHeight();
   const int oldPos = FVert.Position();
   const bool atEnd = oldPos >= FVert.Maximum();

@@ -145,6 +145,7 @@ class TTextScroller : public QAbstractScrollArea {
   bool FUpdatePending = false;  // a repaint is on its way
   TCursorKind FCursor = TCursorKind::Default;
   QSize FLastSize;
+  int FScrollBarExtent = -1;
 
   int ClientExtent(Qt::Orientation Kind) const;
   int LineAt(int Y) const;
