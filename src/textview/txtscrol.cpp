@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include <QDateTime>
 #include <QTime>
 
 #include <algorithm>
@@ -444,6 +445,21 @@ std::size_t ChooseCut(const std::vector<TLayoutItem>& Items, int EndX, int W) {
   return i == 0 && n > 0 ? 1 : i;
 }
 
+// The local hour and minute. Asking the zone for every line costs a file
+// check each time, so the answer is kept for the minute of the clock it
+// was asked in.
+std::pair<int, int> LocalHourMinute() {
+  static long long cachedMinute = -1;
+  static std::pair<int, int> cached;
+  const long long minute = QDateTime::currentSecsSinceEpoch() / 60;
+  if (minute != cachedMinute) {
+    const QTime now = QTime::currentTime();
+    cached = {now.hour(), now.minute()};
+    cachedMinute = minute;
+  }
+  return cached;
+}
+
 std::string FormatStamp(int Hour, int Minute) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "\x15%02d:%02d  ", std::clamp(Hour, 0, 99), std::clamp(Minute, 0, 99));
@@ -503,7 +519,7 @@ int TLineModel::FormatLine(std::string P) {
     stamp.resize(StampLength, ' ');
     body.remove_prefix(n);
   } else {
-    auto [h, m] = Clock ? Clock() : std::pair<int, int>{QTime::currentTime().hour(), QTime::currentTime().minute()};
+    auto [h, m] = Clock ? Clock() : LocalHourMinute();
     stamp = FormatStamp(h, m);
   }
   int type = 0;
