@@ -604,7 +604,8 @@ void TLineModel::LayoutRow(int Row, TRowLayout& Out) const {
   Out.Utf8 = line.Utf8;
 
   // The logical line's type and the state its earlier rows leave.
-  int first = LogicalLineRows(Row).first;
+  int first = Row;
+  while (first > 0 && !Text(first).empty() && Text(first)[0] == ccContinue) --first;
   std::string_view head = Text(first);
   int type = 0;
   if (!head.empty() && head[0] == ccStamp && head.size() > StampLength &&

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -407,6 +409,52 @@ TEST_F(ModelFixture, RewrapKeepsTheRestOfATrimmedLineAsContinuation) {
   model.Rewrap();
   EXPECT_EQ(model.Text(0), Cont + orphan);
   EXPECT_EQ(model.Text(1), Stamp + N + "x");
+}
+
+// Lines of random bytes (codes, digits, commas, blanks, UTF-8 and stray
+// high bytes, address prefixes) at random widths: the rows always join back
+// into the formatted line, no row splits a UTF-8 character, and laying out,
+// hit-testing and copying any row stays inside its text.
+TEST_F(ModelFixture, RandomLinesWrapBackIntoTheirText) {
+  std::mt19937 rng(20240611);
+  const std::vector<std::string> pieces = {" ", "  ", "a", "word", ",", "7", "12", "\x03", "\x02", "\x06", "\x11",
+                                           "\x14", "\x15", "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                                           "\xe9", "\xc3", "http://", "ftp://x"};
+  for (int iter = 0; iter < 60; ++iter) {
+    model.Clear();
+    model.WrapWidth = 5 + static_cast<int>(rng() % 300);
+    model.UseTimeStamps = rng() % 2;
+    model.ShowGlyphs = rng() % 2;
+    std::string line;
+    if (rng() % 2) line += static_cast<char>(1 + rng() % 19);
+    const std::size_t target = rng() % 700;
+    while (line.size() < target) line += pieces[rng() % pieces.size()];
+    std::string expected = line;
+    CutToLimit(expected, MaxLineBytes);
+    MarkUrls(expected);
+    model.FormatLine(line);
+    const std::vector<std::string> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    std::string joined = rows[0].substr(StampLength);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i][0], ccContinue);
+      joined += rows[i].substr(1);
+    }
+    ASSERT_EQ(joined, expected) << iter;
+    const bool utf8 = IsValidUtf8(expected);
+    TSelection all{0, 1, model.TextCount() - 1, 1000};
+    EXPECT_LE(model.SelectedLines(all).size(), rows.size());
+    for (int r = 0; r < model.TextCount(); ++r) {
+      if (utf8) {
+        EXPECT_TRUE(IsValidUtf8(model.Text(r))) << iter << " row " << r;
+      }
+      TRowLayout l;
+      model.LayoutRow(r, l);
+      for (const TLayoutItem& it : l.Items)
+        ASSERT_LE(static_cast<std::size_t>(it.Byte + it.ByteLen), l.Shown.size());
+      model.WordAt(r, static_cast<int>(rng() % 400));
+    }
+  }
 }
 
 struct ViewFixture : ModelFixture {

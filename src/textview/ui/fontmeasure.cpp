@@ -52,10 +52,12 @@ int TFontMeasurer::CharWidth(char32_t Ch, std::uint8_t Style, std::uint8_t Face)
   if (!metrics) metrics = std::make_unique<QFontMetrics>(Font(Style & 3, Face));
   const char32_t ucs[1] = {Ch};
   int w = metrics->horizontalAdvance(QString::fromUcs4(ucs, 1));
-  if (Ch < 256)
+  if (Ch < 256) {
     latin[Ch] = static_cast<std::int16_t>(w);
-  else
+  } else {
+    if (FOther.size() >= 65536) FOther.clear();  // text from outside can name every code point
     FOther.insert(key, w);
+  }
   return w;
 }
 
