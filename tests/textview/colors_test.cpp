@@ -135,6 +135,8 @@ TEST_F(DialogFixture, OpensWithTheListAndOneSampleLinePerTypeAndStyle) {
   EXPECT_EQ(preview.Text(23).substr(8), "\x13\x1EThis is Bubble text.");
   EXPECT_NE(preview.Text(24).find("\x06http://"), std::string::npos);  // marked
   EXPECT_EQ(dialog.Scheme(), scheme);
+  // For a person to look at.
+  EXPECT_TRUE(dialog.grab().save(QStringLiteral(VEMBA32_BINARY_DIR "/color_setup.png")));
 }
 
 TEST_F(DialogFixture, GridChoiceSetsColourAndGlyphVariant) {
