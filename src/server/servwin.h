@@ -165,7 +165,8 @@ class TMessageRouter {
   virtual void FreeWindow(TServerWindow& Server, const std::string& Name);
   virtual void FreeAllWindows(TServerWindow& Server);
   // A new conversation window: Kind 0 channel, 1 query, 2 the shared
-  // messages window; Mode 0 normal, 1 minimised, 2 maximised.
+  // messages window; Mode 0 normal, 1 minimised, 2 maximised; a channel
+  // window tiles the frame when the AutoTile option says so.
   virtual bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode);
   virtual bool ActiveChildMaximized();
   // The channel window applies a 324 reply; false without one.

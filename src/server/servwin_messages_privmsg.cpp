@@ -43,13 +43,13 @@ struct TPrivmsgContext {
     return Router.NewWindow(Server, MessagesWindowName, 2, mode) ? MessagesWindowName : "";
   }
 
-  void DeliverToNewWindow(bool RaiseIncoming, bool CheckActive) {
+  void DeliverToNewWindow(int TextCode, bool RaiseIncoming, bool CheckActive) {
     const std::string name = OpenMessageWindow(RaiseIncoming);
     if (name.empty()) {
-      Router.Undelivered(Server, Nick, Code, true, Nick, UserHost, Text);
+      Router.Undelivered(Server, Nick, TextCode, true, Nick, UserHost, Text);
       return;
     }
-    Router.ProcessText(Server, name, Code, Nick, UserHost, Text);
+    Router.ProcessText(Server, name, TextCode, Nick, UserHost, Text);
     if (Server.FOptions.NoMsgInterrupts) Router.KeepFocus(Server, name, Remembered, CheckActive);
   }
 
@@ -72,10 +72,11 @@ struct TPrivmsgContext {
         if (Fire("ON NOTICE")) Server.DisplayMessage(NoticeLine());
         break;
       case 1:
+        // A sound request arrives here too; the window takes it as a notice.
         if (Router.Find(Server, Nick).Conversation)
-          Router.ProcessText(Server, Nick, Code, Nick, UserHost, Text);
+          Router.ProcessText(Server, Nick, 2, Nick, UserHost, Text);
         else
-          DeliverToNewWindow(false, false);
+          DeliverToNewWindow(2, false, false);
         break;
       case 2: {
         const TRouteTarget current = Router.WindowKind(Remembered);
@@ -111,7 +112,7 @@ struct TPrivmsgContext {
       }
     }
     if (Code == 1 || Code == 0) {
-      DeliverToNewWindow(true, true);
+      DeliverToNewWindow(Code, true, true);
       return;
     }
     if (Server.FOptions.BeepNotice) Prompts().Beep();

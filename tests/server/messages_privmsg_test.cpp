@@ -133,3 +133,22 @@ TEST_F(Privmsg, ChannelTextAndOtherTargets) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].size(), 512u);
 }
+
+TEST_F(Privmsg, ASoundRequestLeftByTheCtcpAnswersGoesOnAsANotice) {
+  auto sound = [](int D) {
+    return [D](OptionsRecord& o, RecordingRouter& r) {
+      o.PrivNoticeDest = D;
+      o.BeepNotice = true;
+      r.Ctcp = [](int& Code, std::string& Text) { Code = 25, Text = "bell.wav"; return false; };
+    };
+  };
+  Run({
+      {"an open query window takes it as it is", ":bob!b@h PRIVMSG me :\x01SOUND bell.wav\x01", {},
+       {"text bob 25 bob b@h |bell.wav"}, {"bob"}, sound(1)},
+      {"into a new one", ":bob!b@h PRIVMSG me :\x01SOUND bell.wav\x01", {},
+       {"new bob kind 1 mode 0", "text bob 2 bob b@h |bell.wav"}, {}, sound(1)},
+      {"into the status view", ":bob!b@h PRIVMSG me :\x01SOUND bell.wav\x01", {L(1, "[bob] : bell.wav")},
+       {"fire ON NOTICE bob b@h [] [] |bell.wav"}, {}, sound(0)},
+  });
+  EXPECT_EQ(Prompts.Beeps, 2);  // not for the open query window
+}
