@@ -45,6 +45,11 @@ class TMainForm;
 // forgets a window that is destroyed while listed.
 class TFormList {
  public:
+  TFormList();
+  ~TFormList();
+  TFormList(const TFormList&) = delete;
+  TFormList& operator=(const TFormList&) = delete;
+
   int Count() const { return static_cast<int>(FItems.size()); }
   const std::string& Strings(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).Text; }
   QWidget* Objects(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).Form; }
@@ -58,8 +63,9 @@ class TFormList {
     std::string Text;
     QPointer<QWidget> Form;
   };
-  void Prune();
+  void Prune(const QObject* Gone = nullptr);
   std::vector<TItem> FItems;
+  std::unique_ptr<QObject> FContext;
 };
 
 // How a tab's caption is drawn.

@@ -21,8 +21,13 @@ namespace vemba {
 
 // --- The list of torn-off windows -------------------------------------------
 
-void TFormList::Prune() {
-  FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [](const TItem& i) { return i.Form.isNull(); }),
+TFormList::TFormList() : FContext(std::make_unique<QObject>()) {}
+
+TFormList::~TFormList() = default;
+
+void TFormList::Prune(const QObject* Gone) {
+  FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
+                              [Gone](const TItem& i) { return i.Form.isNull() || i.Form.data() == Gone; }),
                FItems.end());
 }
 
@@ -35,6 +40,7 @@ int TFormList::IndexOfObject(const QWidget* Form) const {
 int TFormList::AddObject(const std::string& Text, QWidget* Form) {
   Prune();
   FItems.push_back({Text, Form});
+  QObject::connect(Form, &QObject::destroyed, FContext.get(), [this](QObject* Gone) { Prune(Gone); });
   return Count() - 1;
 }
 
@@ -84,9 +90,11 @@ void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
   if (FObjects.size() == 1) FTabIndex = -1;
   // A window that goes without removing its tab loses it all the same, so no
   // tab ever names a window that is gone.
-  connect(Form, &QObject::destroyed, this, [this] {
-    for (int i = static_cast<int>(FObjects.size()) - 1; i >= 0; --i)
-      if (FObjects[static_cast<std::size_t>(i)].isNull()) DeleteTab(i);
+  connect(Form, &QObject::destroyed, this, [this](QObject* Gone) {
+    for (int i = static_cast<int>(FObjects.size()) - 1; i >= 0; --i) {
+      const QPointer<QWidget>& o = FObjects[static_cast<std::size_t>(i)];
+      if (o.isNull() || o.data() == Gone) DeleteTab(i);
+    }
   });
   update();
 }
@@ -229,7 +237,8 @@ bool TMainForm::Busy() const { return Animated1->Play(); }
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   QMdiSubWindow* sub = FMdiArea->addSubWindow(Form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  FActiveFormHooks.push_back(connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }));
+  // Queued: while the frame is still taking the window down it is listed.
+  connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
   UpdateMenuItems();
   return sub;
 }
