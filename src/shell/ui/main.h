@@ -261,6 +261,11 @@ class TMainForm : public QMainWindow {
 // The one main window; none before it is created and after it is gone.
 extern TMainForm* MainForm;
 
+// What the running instance does with a name a later start handed over:
+// the main window comes to the front, and a name goes as WM_OPENLINKFILE to
+// the application's window.
+void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name);
+
 // Runs the program: the application object, the start-up forms, the loop.
 int RunApplication(int argc, char** argv);
 

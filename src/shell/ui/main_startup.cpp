@@ -76,6 +76,15 @@ std::string AbsoluteLinkName(const std::string& Name) {
 
 }  // namespace
 
+void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name) {
+  if (Form.isMinimized()) Form.showNormal();
+  Form.raise();
+  Form.activateWindow();
+  if (!Name.empty())
+    PostMessage(ApplicationHandle(), WM_OPENLINKFILE, StoreHandedOverName(Name),
+                static_cast<LPARAM>(Name.size() + 3));
+}
+
 int RunApplication(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VEMBA32"));
@@ -103,14 +112,7 @@ int RunApplication(int argc, char** argv) {
   form.SetQuitOnClose(true);
   for (const TStartupForm& f : StartupForms) f.Create();
 
-  TInstanceServer instance([&form](const std::string& Name) {
-    if (form.isMinimized()) form.showNormal();
-    form.raise();
-    form.activateWindow();
-    if (!Name.empty())
-      PostMessage(ApplicationHandle(), WM_OPENLINKFILE, StoreHandedOverName(Name),
-                  static_cast<LPARAM>(Name.size() + 3));
-  });
+  TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
   if (!socketPath.empty() && !instance.Listen(socketPath))
     std::fprintf(stderr, "VEMBA32: no hand-over socket; later starts run on their own\n");
 
