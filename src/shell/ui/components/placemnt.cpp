@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vemba {
 
 TPlacement::TPlacement(QWidget* Owner, std::string IniFileName, std::string Section)
@@ -59,9 +61,9 @@ void TPlacement::RestorePlacement() const {
   // window where the form put it.
   if (right > left) {
     // Widths beyond any screen come only from a damaged file.
-    constexpr int MaxExtent = 1 << 15;
-    int width = std::min(right - left, MaxExtent);
-    int height = std::max(0, std::min(bottom - top, MaxExtent));
+    constexpr long long MaxExtent = 1 << 15;
+    auto width = static_cast<int>(std::min(static_cast<long long>(right) - left, MaxExtent));
+    auto height = static_cast<int>(std::max(0LL, std::min(static_cast<long long>(bottom) - top, MaxExtent)));
     FOwner->setGeometry(left, top, width, height);
   }
 }
