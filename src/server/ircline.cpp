@@ -1,0 +1,285 @@
+#include "server/ircline.h"
+
+#include "foundation/ircutil.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace vemba {
+
+namespace {
+
+constexpr bool IsTokenDelim(char c) { return c == ' ' || c == '\0'; }
+
+// The server line scanner: a token runs to the next blank or NUL; the blanks
+// and NULs after it are skipped. Nothing is skipped before the token.
+std::string_view NextLineToken(std::string_view Line, size_t& Pos) {
+  size_t start = Pos;
+  while (Pos < Line.size() && !IsTokenDelim(Line[Pos])) ++Pos;
+  std::string_view token = Line.substr(start, Pos - start);
+  while (Pos < Line.size() && IsTokenDelim(Line[Pos])) ++Pos;
+  return token;
+}
+
+}  // namespace
+
+std::string_view StripOneCR(std::string_view Line) {
+  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+  return Line;
+}
+
+TIrcLine SplitIrcLine(std::string_view Line) {
+  TIrcLine out;
+  size_t pos = 0;
+  if (!Line.empty() && Line[0] == ':') {
+    out.HasPrefix = true;
+    pos = 1;
+    std::string_view prefix = NextLineToken(Line, pos);
+    std::string_view uh = prefix.substr(0, MaxUserHostLength);
+    size_t bang = uh.find('!');
+    if (bang != std::string_view::npos) {
+      out.Nick = uh.substr(0, std::min(bang, MaxNickLength));
+      out.UserHost = uh.substr(bang + 1);
+    } else {
+      out.Nick = prefix.substr(0, MaxNickLength);
+      out.UserHost = uh;
+    }
+  }
+  out.Command = NextLineToken(Line, pos);
+  out.RestOffset = pos;
+  return out;
+}
+
+bool StrToIntStrict(std::string_view Text, int32_t& Value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) {
+    negative = Text[i] == '-';
+    ++i;
+  }
+  if (i == Text.size()) return false;
+  int64_t v = 0;
+  for (; i < Text.size(); ++i) {
+    char c = Text[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  Value = static_cast<int32_t>(v);
+  return true;
+}
+
+void UpperCaseAscii(std::string& S) {
+  for (char& c : S)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+namespace {
+
+struct TWordRoute {
+  int16_t Id;
+  TIrcRoute Route;
+};
+
+// Command ids (of the command table) with a handler of their own: PRIVMSG
+// and MSG (1), NOTICE (2), JOIN (4), PART and LEAVE (5), QUIT (6), MODE (8),
+// NICK (9), PING (10), KICK (11), WALLOPS (12), TOPIC (15), INVITE (24).
+constexpr TWordRoute WordRoutes[] = {
+    {1, TIrcRoute::Privmsg}, {2, TIrcRoute::Privmsg},  {4, TIrcRoute::Join},   {5, TIrcRoute::Part},
+    {6, TIrcRoute::Quit},    {8, TIrcRoute::Mode},     {9, TIrcRoute::Nick},   {10, TIrcRoute::Ping},
+    {11, TIrcRoute::Kick},   {12, TIrcRoute::Wallops}, {15, TIrcRoute::Topic}, {24, TIrcRoute::Invite},
+};
+
+struct TNumericRoute {
+  int32_t Low, High;
+  TIrcRoute Route;
+};
+
+// Numeric replies with a handler of their own; every other number gets the
+// general display. 422 (no message of the day) ends the logon as 376 does.
+constexpr TNumericRoute NumericRoutes[] = {
+    {1, 4, TIrcRoute::Welcome},        {250, 259, TIrcRoute::Welcome},    {263, 263, TIrcRoute::Welcome},
+    {271, 272, TIrcRoute::Welcome},    {372, 372, TIrcRoute::Welcome},    {375, 376, TIrcRoute::Welcome},
+    {381, 381, TIrcRoute::Welcome},    {422, 422, TIrcRoute::Welcome},    {221, 221, TIrcRoute::UserMode},
+    {302, 302, TIrcRoute::Userhost},   {303, 303, TIrcRoute::Ison},       {305, 306, TIrcRoute::AwayReply},
+    {317, 317, TIrcRoute::WhoisIdle},  {321, 321, TIrcRoute::ListStart},  {322, 322, TIrcRoute::ListEntry},
+    {323, 323, TIrcRoute::ListEnd},    {324, 324, TIrcRoute::ChannelMode}, {329, 329, TIrcRoute::CreationTime},
+    {331, 332, TIrcRoute::TopicReply}, {333, 333, TIrcRoute::TopicSetBy}, {341, 341, TIrcRoute::Inviting},
+    {352, 352, TIrcRoute::WhoReply},   {353, 353, TIrcRoute::Names},      {364, 364, TIrcRoute::LinkLine},
+    {365, 365, TIrcRoute::LinksDone},  {366, 366, TIrcRoute::EndOfNames}, {367, 368, TIrcRoute::BanList},
+    {401, 432, TIrcRoute::ErrorReply}, {433, 433, TIrcRoute::NickInUse},  {434, 502, TIrcRoute::ErrorReply},
+};
+
+constexpr const char* RouteNames[] = {
+    "HandlePrivmsg",     "HandleJoin",       "HandlePart",        "HandleQuit",       "HandleMode",
+    "HandleNick",        "HandlePing",       "HandleKick",        "HandleWallops",    "HandleTopic",
+    "HandleInvite",      "HandleWelcome",    "HandleUserMode",    "HandleUserhost",   "HandleIson",
+    "HandleAwayReply",   "HandleWhoisIdle",  "HandleListStart",   "HandleListEntry",  "HandleListEnd",
+    "HandleChannelMode", "HandleCreationTime", "HandleTopicReply", "HandleTopicSetBy", "HandleInviting",
+    "HandleWhoReply",    "HandleNames",      "AddLinkLine",       "HandleLinksDone",  "HandleEndOfNames",
+    "HandleBanList",     "HandleErrorReply", "HandleNickInUse",   "HandleNumeric",    "HandleUnknown",
+};
+static_assert(std::size(RouteNames) == size_t(TIrcRoute::Count));
+
+}  // namespace
+
+TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
+  for (const TNumericRoute& r : NumericRoutes) {
+    if (Numeric < r.Low || Numeric > r.High) continue;
+    if (r.Route == TIrcRoute::LinkLine && LinksAsText) return TIrcRoute::Numeric;
+    return r.Route;
+  }
+  return TIrcRoute::Numeric;
+}
+
+TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
+  int16_t id = KeywordToIndex(Word);
+  for (const TWordRoute& r : WordRoutes)
+    if (id == r.Id) return r.Route;
+  if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
+  return RouteNumeric(Numeric, LinksAsText);
+}
+
+TIrcRoute RoutePrefixless(std::string& Word) {
+  std::string upper = Word;
+  UpperCaseAscii(upper);
+  if (upper == "ERROR") return TIrcRoute::ErrorReply;
+  switch (KeywordToIndex(Word)) {
+    case 2: return TIrcRoute::Welcome;  // NOTICE AUTH and the like before registration
+    case 10: return TIrcRoute::Ping;
+    default: return TIrcRoute::Unknown;
+  }
+}
+
+const char* RouteName(TIrcRoute Route) {
+  size_t i = static_cast<size_t>(Route);
+  return i < std::size(RouteNames) ? RouteNames[i] : "?";
+}
+
+// --- TLineAssembler -------------------------------------------------------------
+
+TLineAssembler::TLineAssembler() { FText.reserve(BufferSize); }
+
+void TLineAssembler::Compact() {
+  if (FStart == 0) return;
+  FText.erase(0, FStart);
+  FStart = 0;
+}
+
+void TLineAssembler::Put(const char* Data, size_t Count) {
+  if (FText.size() + Count >= BufferSize) Compact();
+  FText.append(Data, Count);
+}
+
+void TLineAssembler::Append(const char* Data, size_t Count) {
+  if (Count == 0) return;
+  if (BufferedLength() + Count < FillLimit && FPending.empty()) {
+    Put(Data, Count);
+    return;
+  }
+  Refill();
+  FPending.emplace_back(Data, Count);
+}
+
+void TLineAssembler::Refill() {
+  while (!FPending.empty()) {
+    std::string& front = FPending.front();
+    if (front.size() + BufferedLength() >= FillLimit) {
+      // Only a chunk larger than the whole buffer is ever split.
+      if (BufferedLength() != 0 || front.size() < FillLimit) return;
+      Put(front.data(), FillLimit - 1);
+      front.erase(0, FillLimit - 1);
+      return;
+    }
+    Put(front.data(), front.size());
+    FPending.pop_front();
+  }
+}
+
+bool TLineAssembler::NextLine(std::string& Line) {
+  for (;;) {
+    const char* base = FText.data() + FStart;
+    size_t len = BufferedLength();
+    const void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
+    if (lf) {
+      size_t cut = static_cast<size_t>(static_cast<const char*>(lf) - base);
+      bool skipped = FSkipToLF;
+      if (!skipped) Line.assign(base, std::min(cut, MaxIrcLineLength));
+      FSkipToLF = false;
+      FStart += cut + 1;
+      FScanned = 0;
+      if (FStart == FText.size()) {
+        FText.clear();
+        FStart = 0;
+      }
+      Refill();
+      if (skipped) continue;
+      return true;
+    }
+    FScanned = len;
+    if (FSkipToLF) {
+      // Still inside the tail of an over-long line: drop what is here.
+      FText.clear();
+      FStart = FScanned = 0;
+      Refill();
+      if (BufferedLength() == 0) return false;
+      continue;
+    }
+    Refill();
+    if (BufferedLength() != len) continue;
+    if (FPending.empty()) return false;
+    // Full without an LF: the text can never be cut into a line of its own.
+    Line.assign(base, std::min(len, MaxIrcLineLength));
+    FSkipToLF = true;
+    FText.clear();
+    FStart = FScanned = 0;
+    Refill();
+    return true;
+  }
+}
+
+void TLineAssembler::Clear() {
+  FText.clear();
+  FStart = FScanned = 0;
+  FSkipToLF = false;
+  FPending.clear();
+}
+
+}  // namespace vemba
+
+namespace vemba {
+
+std::string FormatRawLine(std::string_view Text) {
+  size_t end = Text.find_first_of(std::string_view("\r\n\0", 3));
+  if (end != std::string_view::npos) Text = Text.substr(0, end);
+  if (Text.empty()) return {};
+  std::string line(Text.substr(0, MaxRawLineText));
+  line += "\r\n";
+  return line;
+}
+
+TPacingStep PacingTick(int32_t& FloodCount, int32_t FloodLimit, int32_t& KeepAliveTicks, bool QueueEmpty) {
+  TPacingStep step;
+  if (++KeepAliveTicks > 60) {
+    KeepAliveTicks = 0;
+    step.KeepAlive = true;
+  }
+  if (!QueueEmpty) {
+    if (FloodCount < FloodLimit) {
+      step.SendLine = true;
+      ++FloodCount;
+    } else if (FloodCount > INT32_MIN) {
+      --FloodCount;
+    }
+  } else if (FloodCount > 0) {
+    --FloodCount;
+  } else {
+    FloodCount = 0;
+  }
+  return step;
+}
+
+}  // namespace vemba

@@ -1,0 +1,164 @@
+#pragma once
+// The pure pieces of the server receive path: assembling received bytes
+// into lines, splitting one line into sender prefix, command word and
+// parameters (RFC 1459, 2.3.1), and choosing the handler of a command word
+// or numeric reply. Nothing here knows a window or a socket, so tests and the
+// fuzzer call it directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vemba {
+
+// --- Line splitting ---------------------------------------------------------
+
+constexpr size_t MaxNickLength = 45;
+constexpr size_t MaxUserHostLength = 80;
+// The per-line buffer: longer received lines are cut to this many bytes.
+constexpr size_t MaxIrcLineLength = 1024;
+
+// One received line, split. Every view points into the text given to
+// SplitIrcLine and stays valid as long as that text does.
+struct TIrcLine {
+  bool HasPrefix = false;
+  // Sender's nick: the prefix up to "!" (the whole prefix without one), at
+  // most 45 bytes; empty without a prefix.
+  std::string_view Nick;
+  // The prefix after "!" (user@host); the whole prefix without one; the
+  // prefix is cut to 80 bytes before the "!" is looked for.
+  std::string_view UserHost;
+  std::string_view Command;  // as received
+  size_t RestOffset = 0;     // where the parameters start in the line
+};
+
+// Removes one trailing CR, if there is one.
+std::string_view StripOneCR(std::string_view Line);
+// Splits Line (without its LF and CR) as the server line parser reads it:
+// tokens end at a blank or NUL, and the blanks and NULs after a token are
+// skipped.
+TIrcLine SplitIrcLine(std::string_view Line);
+
+// The decimal conversion of the class library: optional sign, digits only,
+// inside the 32-bit range. False when the text is no such number.
+bool StrToIntStrict(std::string_view Text, int32_t& Value);
+
+// Upper-cases ASCII a..z in place (the keyword look-ups' conversion).
+void UpperCaseAscii(std::string& S);
+
+// --- Routing ------------------------------------------------------------------
+
+// The handlers a server line can reach.
+enum class TIrcRoute : uint8_t {
+  Privmsg,
+  Join,
+  Part,
+  Quit,
+  Mode,
+  Nick,
+  Ping,
+  Kick,
+  Wallops,
+  Topic,
+  Invite,
+  Welcome,
+  UserMode,
+  Userhost,
+  Ison,
+  AwayReply,
+  WhoisIdle,
+  ListStart,
+  ListEntry,
+  ListEnd,
+  ChannelMode,
+  CreationTime,
+  TopicReply,
+  TopicSetBy,
+  Inviting,
+  WhoReply,
+  Names,
+  LinkLine,   // 364 collected for the links tree
+  LinksDone,  // 365 ends the collection
+  EndOfNames,
+  BanList,
+  ErrorReply,
+  NickInUse,
+  Numeric,
+  Unknown,
+  Count
+};
+
+// The handler of a command word of a line with a prefix. Word is
+// upper-cased in place; Numeric receives its number when it is one.
+TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric);
+// The handler of a numeric reply.
+TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText);
+// The handler of a line without a prefix: ERROR, NOTICE (server notices
+// sent before registration) and PING; anything else is unknown.
+TIrcRoute RoutePrefixless(std::string& Word);
+
+// A printable name of a route (for traces and test messages).
+const char* RouteName(TIrcRoute Route);
+
+// --- Line assembly ------------------------------------------------------------
+
+// Received text not yet cut into lines. The line buffer takes chunks while
+// its text stays below 32766 bytes; chunks that do not fit wait whole, in
+// arrival order, and move in as lines are cut. A NUL byte is ordinary data.
+// A buffer that fills up without an LF can never be cut into lines: its
+// first MaxIrcLineLength bytes are given out as one (cut) line and the rest
+// of that line, up to its LF, is dropped, so memory stays bounded.
+class TLineAssembler {
+ public:
+  static constexpr size_t BufferSize = 32768;
+  static constexpr size_t FillLimit = 32766;  // text length + chunk must stay below
+
+  TLineAssembler();
+
+  // Takes one received chunk.
+  void Append(const char* Data, size_t Count);
+  // Cuts the next line (without its LF, cut to MaxIrcLineLength) into Line;
+  // false when no whole line is waiting.
+  bool NextLine(std::string& Line);
+  // Drops everything (the connection ended).
+  void Clear();
+
+  size_t BufferedLength() const { return FText.size() - FStart; }
+  size_t PendingChunkCount() const { return FPending.size(); }
+  bool Empty() const { return BufferedLength() == 0 && FPending.empty(); }
+
+ private:
+  void Refill();
+  void Compact();
+  void Put(const char* Data, size_t Count);
+
+  std::string FText;  // the line buffer; text starts at FStart
+  size_t FStart = 0;
+  size_t FScanned = 0;       // bytes after FStart known to hold no LF
+  bool FSkipToLF = false;    // dropping the tail of an over-long line
+  std::deque<std::string> FPending;
+};
+
+}  // namespace vemba
+
+namespace vemba {
+
+// --- Outgoing lines -------------------------------------------------------------
+
+constexpr size_t MaxRawLineText = 510;  // plus CR LF: 512 bytes on the wire
+
+// One protocol line for the queue: Text up to its first CR, LF or NUL, cut
+// to 510 bytes, then CR LF. Empty when nothing is left to send. So no text
+// from a user, a file, a peer or a script can become a second line.
+std::string FormatRawLine(std::string_view Text);
+
+// One tick of the pacing timer over its counters (see NoFloodTimerTimer).
+struct TPacingStep {
+  bool KeepAlive = false;  // send the keep-alive PONG now
+  bool SendLine = false;   // send the oldest queued line now
+};
+TPacingStep PacingTick(int32_t& FloodCount, int32_t FloodLimit, int32_t& KeepAliveTicks, bool QueueEmpty);
+
+}  // namespace vemba

@@ -1,0 +1,142 @@
+#include "server/servwin.h"
+
+#include "platform/prompts.h"
+
+#include <algorithm>
+
+namespace vemba {
+
+namespace {
+
+TServerHost DefaultHost;
+TServerHost* CurrentHost = &DefaultHost;
+std::vector<TServerWindow*> Registry;
+int NextServerTag = 0;
+
+}  // namespace
+
+void SetServerHost(TServerHost* Host) { CurrentHost = Host ? Host : &DefaultHost; }
+TServerHost& ServerHost() { return *CurrentHost; }
+
+const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Registry; }
+
+TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
+    : FProfileFile(ProfileFile.substr(0, 79)), FView(View) {
+  FTag = std::to_string(NextServerTag++);
+  FHandle = AllocateHWnd([this](UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowProc(Msg, wParam, lParam); });
+  NoFloodTimer.SetEnabled(false);
+  NoFloodTimer.SetInterval(500);
+  NoFloodTimer.SetOnTimer([this] { NoFloodTimerTimer(); });
+  NotificationTimer.SetEnabled(false);
+  NotificationTimer.SetInterval(15000);
+  Dcctimer.SetEnabled(false);
+  Dcctimer.SetInterval(1000);
+  Registry.push_back(this);
+}
+
+TServerWindow::~TServerWindow() {
+  Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());
+  DeallocateHWnd(FHandle);
+  NoFloodTimer.SetEnabled(false);
+  FSocket.reset();
+  FReleasedSockets.clear();
+}
+
+void TServerWindow::InitServerWindow() {
+  FInParse = false;
+  FFloodCount = FFloodLimit = 0;
+  FAltNickTried = FLoggedOn = FRegistered = false;
+  FServerHost.clear();
+  FPort.clear();
+  FServerName.clear();
+  FReceiveBuffer.assign(ReadSize + 2, '\0');
+  FLineBuffer.Clear();
+  LoadOptions(FProfileFile, FOptions);
+  ApplyWindowOptions();
+  FSocket.reset();
+  ConnectBtnEnabled = true;
+  StateChanged();
+}
+
+LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM, LPARAM) {
+  switch (Msg) {
+    case WM_RECONNECT:
+      ReconnectMessage();
+      return 0;
+    case WM_RELEASESOCKET:
+      FReleasedSockets.clear();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void TServerWindow::StateChanged() {
+  if (FView) FView->StateChanged();
+}
+
+// --- Status view --------------------------------------------------------------
+
+void TServerWindow::DisplayMessage(const std::string& Text) {
+  std::string line = Text;
+  size_t crlf = line.find("\r\n");
+  if (crlf != std::string::npos) line.erase(crlf, 2);
+  if (FView) FView->AddLine(line);
+}
+
+void TServerWindow::DisplayMessageBreak(const std::string& Text) {
+  DisplayMessage(Text);
+  DisplayMessage("-");
+}
+
+void TServerWindow::DisplayPChar(const std::string& Text) {
+  if (FView) FView->AddPCharLine(Text);
+}
+
+// --- Options ---------------------------------------------------------------------
+
+void TServerWindow::ApplyWindowOptions() {
+  if (FRegistered) {
+    NotificationTimer.SetEnabled(FOptions.noEnabled);
+    NoFloodTimer.SetEnabled(FOptions.FloodControl);
+    NoFloodTimer.SetInterval(FOptions.FloodDelay);
+    FFloodLimit = FOptions.FloodLimit;
+  }
+}
+
+// --- User modes ------------------------------------------------------------------
+
+std::string TServerWindow::EncodeUserMode() const {
+  const bool flags[3] = {FModeInvisible, FModeServerMsg, FModeWallops};
+  const char letters[3] = {'i', 's', 'w'};
+  std::string plus, minus;
+  for (int i = 0; i < 3; ++i) (flags[i] ? plus : minus) += letters[i];
+  std::string out;
+  if (!plus.empty()) out += "+" + plus;
+  if (!minus.empty()) out += "-" + minus;
+  return out;
+}
+
+void TServerWindow::DecodeUserMode(const std::string& Text, bool Reset) {
+  if (Reset) FModeInvisible = FModeServerMsg = FModeWallops = FModeOper = false;
+  bool on = false;
+  for (char c : Text) {
+    switch (c) {
+      case '+': on = true; break;
+      case '-': on = false; break;
+      case 'i': FModeInvisible = on; break;
+      case 's': FModeServerMsg = on; break;
+      case 'w': FModeWallops = on; break;
+      case 'O': FModeOper = on; break;
+      default: break;
+    }
+  }
+}
+
+void TServerWindow::SetNewNick(const std::string& Nick) {
+  FNick = Nick.substr(0, MaxNickLength);
+  Caption = FServerName + ":" + FNick;
+  StateChanged();
+}
+
+}  // namespace vemba

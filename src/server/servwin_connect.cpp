@@ -1,0 +1,344 @@
+// Connecting, registering (RFC 1459, 4.1: PASS, NICK, USER), the logon at
+// the end of the message of the day, and taking the connection down again.
+
+#include "server/servwin.h"
+
+#include "foundation/utils.h"
+#include "platform/profile.h"
+#include "platform/prompts.h"
+
+#include <exception>
+
+namespace vemba {
+
+namespace {
+
+TServerLinkFactory LinkFactory;
+
+const TCharSet HostDelims{'\0', ' ', ':', ';'};
+const TCharSet PortListDelims{'\0', ' ', '(', ':', ';', '['};
+const TCharSet PortDelims{','};
+
+bool IsDigitsAndDots(const std::string& S) {
+  if (S.empty()) return false;
+  for (char c : S)
+    if ((c < '0' || c > '9') && c != '.') return false;
+  return true;
+}
+
+const char* const SocketStateTexts[] = {"Inactive", "Looking up host", "Connecting", "Connected",
+                                        "Waiting",  "Reading",         "Sending",    "Closed",
+                                        "Timed Out", "Accepted",       "Error"};
+
+// Registration lines keep to one protocol line of at most 255 bytes.
+std::string RegistrationLine(const std::string& Text) {
+  std::string line = FormatRawLine(std::string_view(Text).substr(0, 253));
+  return line;
+}
+
+}  // namespace
+
+void SetServerLinkFactory(TServerLinkFactory Factory) { LinkFactory = std::move(Factory); }
+
+void SplitServerEntry(const std::string& Entry, std::string& Host, std::string& PortList) {
+  std::string text = Entry;
+  TrimLeftSet(text, TCharSet{' '});
+  const char* cursor = text.c_str();
+  Host = NextToken(cursor, HostDelims);
+  PortList = NextToken(cursor, PortListDelims);
+}
+
+std::string CutFirstPort(std::string& PortList) {
+  const char* cursor = PortList.c_str();
+  std::string port = NextToken(cursor, PortDelims);
+  PortList = cursor;
+  return port;
+}
+
+bool TServerWindow::SocketConnected() const { return FSocket && FSocket->HasSocket() && FSocket->Connected(); }
+
+void TServerWindow::AbandonAttempt() {
+  ConnectBtnCaption = "Connect";
+  ServerHost().SetBusy(false);
+  StateChanged();
+}
+
+void TServerWindow::ConnectBtnClick() {
+  if (FConnecting || FSocksPending) {
+    if (FLoggedOn || FConnecting || FRegistered || FSocksPending) CloseConnection();
+    return;
+  }
+  ServerHost().SetBusy(true);
+  FSocksPending = false;
+  FUserQuit = false;
+  ConnectBtnCaption = "Cancel";
+  StateChanged();
+
+  if (!FReconnectNextPort) {
+    SplitServerEntry(ConnectionText, FServerHost, FPortList);
+    FPort = CutFirstPort(FPortList);
+    FNetworkName = NetworkText.substr(0, 25);
+    if (FPort.empty()) FPort = "6667";
+  } else {
+    FReconnectNextPort = false;
+    if (!FPortList.empty()) FPort = CutFirstPort(FPortList);
+  }
+  if (FServerHost.empty()) {
+    ShowError(" No server specified");
+    AbandonAttempt();
+    return;
+  }
+  if (FPort.empty()) {
+    ShowError(" No port specified");
+    AbandonAttempt();
+    return;
+  }
+
+  int32_t port = 0;
+  if (!LinkFactory || !StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {
+    DisplayMessageBreak("\x0fUnable to connect to server");
+    AbandonAttempt();
+    ProcessMessages();
+    PostMessage(FHandle, WM_RECONNECT);
+    return;
+  }
+  if (FSocket) ReleaseSocketLater();
+  TServerLinkEvents events;
+  events.OnConnect = [this] { IRCClientSocketConnect(); };
+  events.OnDisconnect = [this] { IRCClientSocketDisconnect(); };
+  events.OnRead = [this] { IRCClientSocketRead(); };
+  events.OnTimeOut = [this] { IRCClientSocketTimeOut(); };
+  events.OnInfo = [this](int Code) { IRCClientSocketInfo(Code); };
+  FSocket = LinkFactory(std::move(events));
+
+  DisplayMessage("\x07" "Attempting to connect to " + FServerHost + " on port " + FPort);
+  DisplayMessage("\x07" + FSocket->WinSockDescription());
+
+  std::string target = FServerHost;
+  int targetPort = port;
+  SocksProxy(target, targetPort);
+  FConnecting = true;
+  try {
+    FSocket->Open(target, IsDigitsAndDots(target), targetPort, FOptions.ConnectTimeout);
+  } catch (const std::exception& e) {
+    std::string message = e.what();
+    if (FLoggedOn || FConnecting || FRegistered || FSocksPending) CloseConnection();
+    ShowError(message);
+  }
+  if (FView) FView->FocusCommandLine();
+}
+
+void TServerWindow::IRCClientSocketConnect() {
+  if (!FSocket || !FSocket->Connected() || FSocket->LastError() != 0) {
+    CloseConnection();
+    ShowError("Unable to connect to " + FServerHost);
+    ProcessMessages();
+    PostMessage(FHandle, WM_RECONNECT);
+    return;
+  }
+  std::string proxyHost;
+  int proxyPort = 0;
+  if (!SocksProxy(proxyHost, proxyPort)) {
+    RegisteronNetwork();
+    return;
+  }
+  if (!SendSocks4Request()) {
+    FRegistered = false;
+    FConnecting = false;
+    ShowError("Unable to connect via SOCKS");
+    CloseConnection();
+  }
+}
+
+void TServerWindow::WriteRegistrationLine(const std::string& Text) {
+  std::string line = RegistrationLine(Text);
+  if (line.empty() || !FSocket) return;
+  SendToSocket(line);
+}
+
+void TServerWindow::SendNickRetry() {
+  if (SocketConnected()) WriteRegistrationLine("NICK :" + FNick);
+}
+
+void TServerWindow::RegisteronNetwork() {
+  if (FOptions.LogServerMsg) {
+    ServerHost().MaintainLog(*this, true);
+  }
+  ServerHost().AddNetworkLines(*this);
+  FKeepAliveTicks = 0;
+  ConnectBtnEnabled = false;
+  DisconnectBtnEnabled = ListBtnEnabled = true;
+
+  std::string localName = FSocket ? FSocket->LocalHostName() : std::string();
+  TrimLeftSet(localName, TCharSet{' '});
+  FLocalHost = CutFirstWord(localName, TCharSet{' '});
+  FLocalIP = FSocket ? FSocket->LocalAddress() : std::string();
+  FLocalAddr = FSocket ? FSocket->LocalAddr() : 0;
+  if (FLocalHost.empty()) FLocalHost = FLocalIP;
+  FInParse = false;
+
+  DisplayMessage("\x07Local Host is " + FLocalHost);
+  if (FSocket) {
+    DisplayMessage("\x07IP  : " + FLocalIP + " Port: " + std::to_string(FSocket->LocalPort()));
+    DisplayMessage("\x07IP  : " + FSocket->PeerAddress() + " Port: " + std::to_string(FSocket->PeerPort()));
+  }
+  if (!FVerbose) {
+    if (!FPassword.empty()) WriteRegistrationLine("PASS :" + FPassword);
+    WriteRegistrationLine("NICK " + FNick);
+    WriteRegistrationLine("USER " + FUserName + " " + FLocalHost + " " + FServerHost + " :" + FRealName);
+  }
+  // The reverse look-up lets messages run; the connection may be gone after it.
+  std::string peerName;
+  try {
+    peerName = FSocket ? FSocket->PeerHostName() : std::string();
+  } catch (const std::exception&) {
+    peerName.clear();
+  }
+  if (!FSocket) return;
+  FServerName = peerName.substr(0, MaxUserHostLength);
+  Caption = FServerName + ":" + FNick;
+  FRegistered = true;
+  FConnecting = false;
+  ConnectBtnCaption = "Connect";
+  StateChanged();
+}
+
+void TServerWindow::Logon() {
+  if (FLoggedOn) return;
+  FLoggedOn = true;
+  ModeBtnEnabled = true;
+  StateChanged();
+  DisplayMessageBreak("\x01You are now logged on. Enjoy");
+  ProcessCommand(this, "/MODE " + FNick + " " + EncodeUserMode());
+  if (!FPendingJoins.empty()) {
+    std::vector<std::string> joins;
+    joins.swap(FPendingJoins);
+    for (const std::string& channel : joins) ProcessCommand(this, "/JOIN #" + channel);
+  } else if (!FProfileFile.empty()) {
+    for (int i = 1;; ++i) {
+      std::string command;
+      GetPrivateProfileString("AutoExec", "auto" + std::to_string(i), "", command, 256, FProfileFile);
+      if (command.empty()) break;
+      ProcessCommand(this, command);
+      if (!FRegistered) break;
+    }
+  }
+  NotificationTimer.SetEnabled(FOptions.noEnabled);
+  NoFloodTimer.SetEnabled(FOptions.FloodControl);
+  if (NotificationTimer.Enabled() && FOptions.NotifyList) {
+    std::string ison = "/ISON ";
+    if (BuildIsonList(*FOptions.NotifyList, ison)) {
+      FIsonByTimer = true;
+      ExecuteCommand(this, ison);
+    }
+  }
+  ServerHost().SetBusy(false);
+}
+
+void TServerWindow::DisconnectBtnClick() {
+  NotificationTimer.SetEnabled(false);
+  ConnectBtnEnabled = true;
+  DisconnectBtnEnabled = ListBtnEnabled = false;
+  StateChanged();
+  ProcessCommand(this, "/QUIT " + FOptions.LogOffMsg);
+}
+
+void TServerWindow::IRCClientSocketDisconnect() {
+  bool wasLoggedOn = FLoggedOn;
+  CloseConnection();
+  ReleaseNetwork();
+  if (FUserQuit || !FOptions.Reconnect) return;
+  if (wasLoggedOn) {
+    ConnectBtnClick();
+  } else if (!FPortList.empty()) {
+    ProcessMessages();
+    PostMessage(FHandle, WM_RECONNECT);
+  }
+}
+
+void TServerWindow::IRCClientSocketTimeOut() {
+  ShowError("Connection Timed Out");
+  CloseConnection();
+}
+
+void TServerWindow::IRCClientSocketInfo(int Code) {
+  if (Code == 5 || Code == 6) return;
+  if (Code < 0 || Code >= int(std::size(SocketStateTexts))) return;
+  SocketInfoText = SocketStateTexts[Code];
+  StateChanged();
+}
+
+void TServerWindow::ReconnectMessage() {
+  if (FPortList.empty()) {
+    // Next entry of the server list; an empty list or the last entry ends
+    // the walk (a hand-typed entry alone is not retried without end).
+    if (ConnectionItems.empty()) return;
+    auto it = std::find(ConnectionItems.begin(), ConnectionItems.end(), ConnectionText);
+    if (it != ConnectionItems.end() && it + 1 == ConnectionItems.end()) return;
+    ConnectionText = it == ConnectionItems.end() ? ConnectionItems.front() : *(it + 1);
+    FReconnectNextPort = false;
+    StateChanged();
+  } else {
+    FReconnectNextPort = true;
+  }
+  ConnectBtnClick();
+  FReconnectNextPort = false;
+}
+
+void TServerWindow::ReleaseSocketLater() {
+  if (!FSocket) return;
+  FReleasedSockets.push_back(std::move(FSocket));
+  PostMessage(FHandle, WM_RELEASESOCKET);
+}
+
+void TServerWindow::CloseConnection() {
+  FReconnectNextPort = false;
+  ServerHost().SetBusy(false);
+  FSocksPending = false;
+  ServerHost().MaintainLog(*this, false);
+  Logservertofile1Checked = false;
+  FCallbacks.clear();
+  DisplayMessage("\x07*** SHUTDOWN ***");
+  if (FSocket) FSocket->SetCancelled(true);
+  FOutQueue.clear();
+  NoFloodTimer.SetEnabled(false);
+  NotificationTimer.SetEnabled(false);
+  Dcctimer.SetEnabled(false);
+  ConnectBtnCaption = "Connect";
+  ConnectBtnEnabled = true;
+  DisconnectBtnEnabled = ListBtnEnabled = ModeBtnEnabled = false;
+  FLoggedOn = FConnecting = FRegistered = FSocksPending = false;
+  FServerName = "Server/Status";
+  FPendingJoins.clear();
+  if (FSocket) {
+    try {
+      if (FSocket->Connected()) FSocket->Close();
+    } catch (const std::exception&) {
+      // Closing a connection that already failed has nothing to report.
+    }
+    // This can run inside one of the socket's own handlers: it is released
+    // from the message loop.
+    ReleaseSocketLater();
+  }
+  FLineBuffer.Clear();
+  SocketInfoText = "Inactive";
+  FNotifyOnline.clear();
+  ReleaseNetwork();
+  ServerHost().CloseChannelWindows(*this);
+  Caption = "Server/Status";
+  StateChanged();
+  Prompts().Beep();
+}
+
+void TServerWindow::ReleaseNetwork() {
+  for (TServerWindow* other : ServerWindows()) {
+    if (other == this) continue;
+    std::string a = other->FNetworkName, b = FNetworkName;
+    UpperCaseAscii(a);
+    UpperCaseAscii(b);
+    if (a == b) return;
+  }
+  ServerHost().RemoveNetwork(FNetworkName);
+}
+
+}  // namespace vemba

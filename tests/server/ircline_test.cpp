@@ -1,0 +1,367 @@
+#include "server/ircline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vemba;
+
+namespace {
+
+struct SplitCase {
+  std::string Line;
+  bool HasPrefix;
+  std::string Nick, UserHost, Command, Rest;
+};
+
+std::string S(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+TEST(IrcLineSplit, PrefixCommandAndParameters) {
+  const std::string longHost(100, 'h');
+  const std::string longNick(60, 'n');
+  const std::vector<SplitCase> cases = {
+      {":bob!bobby@host.example PRIVMSG #a :hello there", true, "bob", "bobby@host.example", "PRIVMSG",
+       "#a :hello there"},
+      // A server prefix holds no "!": it is both the nick and the address.
+      {":irc.test.local 001 me :Welcome", true, "irc.test.local", "irc.test.local", "001", "me :Welcome"},
+      {"PING :irc.test.local", false, "", "", "PING", ":irc.test.local"},
+      {"ERROR :Closing link", false, "", "", "ERROR", ":Closing link"},
+      // Blanks after a token are skipped, never before one.
+      {":a!b@c   JOIN    #x", true, "a", "b@c", "JOIN", "#x"},
+      {" PING x", false, "", "", "", "PING x"},
+      {":", true, "", "", "", ""},
+      {"", false, "", "", "", ""},
+      {":nick!user@host", true, "nick", "user@host", "", ""},
+      // The prefix is cut to 80 bytes before the "!" is looked for.
+      // A "!" at position 80 is still inside the cut: the address is empty.
+      {":" + std::string(79, 'x') + "!u@h CMD", true, std::string(45, 'x'), "", "CMD", ""},
+      {":" + std::string(70, 'x') + "!u@h CMD", true, std::string(45, 'x'), "u@h", "CMD", ""},
+      {":" + std::string(81, 'x') + "!u@h CMD", true, std::string(45, 'x'), std::string(80, 'x'), "CMD", ""},
+      {":n!" + longHost + " CMD r", true, "n", longHost.substr(0, 78), "CMD", "r"},
+      {":" + longNick + "!u@h CMD", true, longNick.substr(0, 45), "u@h", "CMD", ""},
+      // NUL separates tokens like a blank does.
+      {std::string(":a!b@c\0PING\0\0x y", 16), true, "a", "b@c", "PING", "x y"},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    TIrcLine l = SplitIrcLine(c.Line);
+    EXPECT_EQ(l.HasPrefix, c.HasPrefix);
+    EXPECT_EQ(S(l.Nick), c.Nick);
+    EXPECT_EQ(S(l.UserHost), c.UserHost);
+    EXPECT_EQ(S(l.Command), c.Command);
+    EXPECT_EQ(c.Line.substr(l.RestOffset), c.Rest);
+  }
+}
+
+TEST(IrcLineSplit, OneTrailingCROnlyIsRemoved) {
+  EXPECT_EQ(S(StripOneCR("abc\r")), "abc");
+  EXPECT_EQ(S(StripOneCR("abc\r\r")), "abc\r");
+  EXPECT_EQ(S(StripOneCR("abc")), "abc");
+  EXPECT_EQ(S(StripOneCR("\r")), "");
+  EXPECT_EQ(S(StripOneCR("")), "");
+}
+
+TEST(IrcLineNumbers, DecimalConversion) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    int32_t Value;
+  };
+  const Case cases[] = {
+      {"001", true, 1},          {"0433", true, 433},        {"-5", true, -5},        {"+7", true, 7},
+      {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
+      {"99999999999999999999", false, 0}, {"", false, 0},   {"-", false, 0},         {"12a", false, 0},
+      {" 12", false, 0},         {"0x1F", false, 0},         {"PRIVMSG", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    int32_t v = 0;
+    EXPECT_EQ(StrToIntStrict(c.Text, v), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value);
+    }
+  }
+}
+
+TEST(IrcLineRouting, CommandWordsAndNumerics) {
+  struct Case {
+    std::string Word;
+    bool LinksAsText;
+    TIrcRoute Route;
+  };
+  const std::vector<Case> cases = {
+      {"privmsg", false, TIrcRoute::Privmsg}, {"MSG", false, TIrcRoute::Privmsg},
+      {"Notice", false, TIrcRoute::Privmsg},  {"JOIN", false, TIrcRoute::Join},
+      {"PART", false, TIrcRoute::Part},       {"LEAVE", false, TIrcRoute::Part},
+      {"QUIT", false, TIrcRoute::Quit},       {"MODE", false, TIrcRoute::Mode},
+      {"nick", false, TIrcRoute::Nick},       {"PING", false, TIrcRoute::Ping},
+      {"KICK", false, TIrcRoute::Kick},       {"WALLOPS", false, TIrcRoute::Wallops},
+      {"TOPIC", false, TIrcRoute::Topic},     {"INVITE", false, TIrcRoute::Invite},
+      // A command-table word without a handler and an unknown word.
+      {"AWAY", false, TIrcRoute::Unknown},    {"CAP", false, TIrcRoute::Unknown},
+      {"PRIVMSGX", false, TIrcRoute::Unknown}, {"", false, TIrcRoute::Unknown},
+      {"001", false, TIrcRoute::Welcome},     {"004", false, TIrcRoute::Welcome},
+      {"005", false, TIrcRoute::Numeric},     {"250", false, TIrcRoute::Welcome},
+      {"259", false, TIrcRoute::Welcome},     {"260", false, TIrcRoute::Numeric},
+      {"263", false, TIrcRoute::Welcome},     {"271", false, TIrcRoute::Welcome},
+      {"272", false, TIrcRoute::Welcome},     {"372", false, TIrcRoute::Welcome},
+      {"375", false, TIrcRoute::Welcome},     {"376", false, TIrcRoute::Welcome},
+      {"381", false, TIrcRoute::Welcome},     {"422", false, TIrcRoute::Welcome},
+      {"221", false, TIrcRoute::UserMode},    {"302", false, TIrcRoute::Userhost},
+      {"303", false, TIrcRoute::Ison},        {"305", false, TIrcRoute::AwayReply},
+      {"306", false, TIrcRoute::AwayReply},   {"317", false, TIrcRoute::WhoisIdle},
+      {"321", false, TIrcRoute::ListStart},   {"322", false, TIrcRoute::ListEntry},
+      {"323", false, TIrcRoute::ListEnd},     {"324", false, TIrcRoute::ChannelMode},
+      {"329", false, TIrcRoute::CreationTime}, {"331", false, TIrcRoute::TopicReply},
+      {"332", false, TIrcRoute::TopicReply},  {"333", false, TIrcRoute::TopicSetBy},
+      {"341", false, TIrcRoute::Inviting},    {"352", false, TIrcRoute::WhoReply},
+      {"353", false, TIrcRoute::Names},       {"364", false, TIrcRoute::LinkLine},
+      {"364", true, TIrcRoute::Numeric},      {"365", false, TIrcRoute::LinksDone},
+      {"365", true, TIrcRoute::LinksDone},    {"366", false, TIrcRoute::EndOfNames},
+      {"367", false, TIrcRoute::BanList},     {"368", false, TIrcRoute::BanList},
+      {"400", false, TIrcRoute::Numeric},     {"401", false, TIrcRoute::ErrorReply},
+      {"432", false, TIrcRoute::ErrorReply},  {"433", false, TIrcRoute::NickInUse},
+      {"0433", false, TIrcRoute::NickInUse},  {"434", false, TIrcRoute::ErrorReply},
+      {"502", false, TIrcRoute::ErrorReply},  {"503", false, TIrcRoute::Numeric},
+      {"0", false, TIrcRoute::Numeric},       {"-1", false, TIrcRoute::Numeric},
+      {"999", false, TIrcRoute::Numeric},     {"1000", false, TIrcRoute::Numeric},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    std::string w = c.Word;
+    int32_t n = -99;
+    EXPECT_EQ(RouteName(RouteCommand(w, c.LinksAsText, n)), RouteName(c.Route));
+  }
+}
+
+TEST(IrcLineRouting, TheLookUpUpperCasesTheWordInPlace) {
+  std::string w = "privMsg";
+  int32_t n = 0;
+  RouteCommand(w, false, n);
+  EXPECT_EQ(w, "PRIVMSG");
+  w = "cap";
+  RouteCommand(w, false, n);
+  EXPECT_EQ(w, "CAP");
+  w = "0433";
+  RouteCommand(w, false, n);
+  EXPECT_EQ(n, 433);
+}
+
+TEST(IrcLineRouting, LinesWithoutPrefix) {
+  struct Case {
+    const char* Word;
+    TIrcRoute Route;
+  };
+  const Case cases[] = {{"ERROR", TIrcRoute::ErrorReply}, {"error", TIrcRoute::ErrorReply},
+                        {"NOTICE", TIrcRoute::Welcome},   {"ping", TIrcRoute::Ping},
+                        {"PRIVMSG", TIrcRoute::Unknown},  {"001", TIrcRoute::Unknown},
+                        {"", TIrcRoute::Unknown}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    std::string w = c.Word;
+    EXPECT_EQ(RouteName(RoutePrefixless(w)), RouteName(c.Route));
+  }
+}
+
+// --- Line assembly ---------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> Feed(TLineAssembler& a, const std::vector<std::string>& chunks) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::string& c : chunks) {
+    a.Append(c.data(), c.size());
+    while (a.NextLine(line)) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(IrcLineAssembly, ChunksBecomeLines) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Chunks;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"split across reads", {"PING :a", "bc\r\n"}, {"PING :abc\r"}},
+      {"several in one read", {"a\r\nb\nc\r\n"}, {"a\r", "b", "c\r"}},
+      {"bare LF and CR LF", {"x\ny\r\n"}, {"x", "y\r"}},
+      {"no LF yet", {"partial"}, {}},
+      {"empty lines", {"\n\r\n"}, {"", "\r"}},
+      {"NUL inside a line is kept", {std::string("a\0b\nc\n", 6)}, {std::string("a\0b", 3), "c"}},
+      {"NUL does not end the chunk", {std::string("x\0", 2), "y\nz\n"}, {std::string("x\0y", 3), "z"}},
+      {"over-long line is cut", {std::string(3000, 'q') + "\nnext\n"}, {std::string(1024, 'q'), "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLineAssembler a;
+    EXPECT_EQ(Feed(a, c.Chunks), c.Lines);
+  }
+}
+
+TEST(IrcLineAssembly, ChunksThatDoNotFitWaitInOrder) {
+  TLineAssembler a;
+  // 32765 bytes without an LF fill the buffer; later chunks wait whole.
+  std::string big(32765, 'a');
+  a.Append(big.data(), big.size());
+  EXPECT_EQ(a.BufferedLength(), 32765u);
+  a.Append("b", 1);
+  a.Append("c\n", 2);
+  EXPECT_EQ(a.PendingChunkCount(), 2u);
+  EXPECT_EQ(a.BufferedLength(), 32765u);
+}
+
+TEST(IrcLineAssembly, AChunkMovesInOnlyWhenTheTextStaysBelowTheLimit) {
+  TLineAssembler a;
+  std::string first(16383, 'x');
+  first[100] = '\n';
+  a.Append(first.data(), first.size());
+  std::string second(16383, 'y');
+  second.back() = '\n';
+  // 16383 + 16383 = 32766 is not below the limit: the second chunk waits.
+  a.Append(second.data(), second.size());
+  EXPECT_EQ(a.PendingChunkCount(), 1u);
+  std::string line;
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(line, std::string(100, 'x'));
+  // Cutting the first line made room: the waiting chunk has moved in.
+  EXPECT_EQ(a.PendingChunkCount(), 0u);
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(line.size(), MaxIrcLineLength);
+  EXPECT_FALSE(a.NextLine(line));
+  EXPECT_TRUE(a.Empty());
+}
+
+TEST(IrcLineAssembly, AFullBufferWithoutLFIsCutAndTheRestOfThatLineDropped) {
+  TLineAssembler a;
+  std::vector<std::string> chunks(5, std::string(16383, 'z'));
+  chunks.push_back("tail of the long line\nPING :after\r\n");
+  std::vector<std::string> lines = Feed(a, chunks);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(1024, 'z'));
+  EXPECT_EQ(lines[1], "PING :after\r");
+  EXPECT_TRUE(a.Empty());
+}
+
+TEST(IrcLineAssembly, EndlessTextWithoutLFStaysBounded) {
+  TLineAssembler a;
+  std::string chunk(16383, 'w');
+  std::string line;
+  size_t cut = 0;
+  for (int i = 0; i < 200; ++i) {
+    a.Append(chunk.data(), chunk.size());
+    while (a.NextLine(line)) ++cut;
+    ASSERT_LE(a.BufferedLength(), TLineAssembler::FillLimit);
+    ASSERT_LE(a.PendingChunkCount(), 2u);
+  }
+  EXPECT_EQ(cut, 1u);
+  a.Append("\nok\n", 4);
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(line, "ok");
+}
+
+TEST(IrcLineAssembly, AChunkLargerThanTheBufferIsTakenInParts) {
+  TLineAssembler a;
+  std::string huge(70000, 'h');
+  huge += "\nend\n";
+  std::vector<std::string> lines = Feed(a, {huge});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), MaxIrcLineLength);
+  EXPECT_EQ(lines[1], "end");
+}
+
+TEST(IrcLineAssembly, ClearDropsTextAndPendingChunks) {
+  TLineAssembler a;
+  std::string big(32000, 'a');
+  a.Append(big.data(), big.size());
+  a.Append(big.data(), big.size());
+  a.Clear();
+  EXPECT_TRUE(a.Empty());
+  std::string line;
+  a.Append("x\n", 2);
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(line, "x");
+}
+
+// --- Outgoing lines and pacing -------------------------------------------------
+
+TEST(IrcLineOutgoing, OneProtocolLinePerSend) {
+  struct Case {
+    std::string Text, Wire;
+  };
+  const std::vector<Case> cases = {
+      {"PRIVMSG #a :hello!", "PRIVMSG #a :hello!\r\n"},
+      {"", ""},
+      {"\r\nQUIT", ""},
+      {"PRIVMSG #a :x\r\nQUIT :bye", "PRIVMSG #a :x\r\n"},
+      {"PRIVMSG #a :x\nQUIT", "PRIVMSG #a :x\r\n"},
+      {"PRIVMSG #a :x\rQUIT", "PRIVMSG #a :x\r\n"},
+      {std::string("PRIVMSG #a :x\0QUIT", 18), "PRIVMSG #a :x\r\n"},
+      {std::string(510, 'a'), std::string(510, 'a') + "\r\n"},
+      {std::string(511, 'a'), std::string(510, 'a') + "\r\n"},
+      {std::string(600, 'a') + "\nQUIT", std::string(510, 'a') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    EXPECT_EQ(FormatRawLine(c.Text), c.Wire);
+  }
+  EXPECT_EQ(FormatRawLine("fourteen chars").size(), 16u);
+}
+
+namespace {
+
+// The ticks (1-based) at which lines leave when Count lines are queued at once.
+std::vector<int> SendTicks(int Count, int32_t Limit, int Ticks) {
+  int32_t flood = 0, keep = 0;
+  int queued = Count;
+  std::vector<int> sent;
+  for (int t = 1; t <= Ticks; ++t) {
+    TPacingStep s = PacingTick(flood, Limit, keep, queued == 0);
+    if (s.SendLine) {
+      --queued;
+      sent.push_back(t);
+    }
+  }
+  return sent;
+}
+
+}  // namespace
+
+TEST(IrcLinePacing, BurstThenOneLineEverySecondTick) {
+  EXPECT_EQ(SendTicks(10, 4, 30), (std::vector<int>{1, 2, 3, 4, 6, 8, 10, 12, 14, 16}));
+  // Before the options are applied the limit is 0: every second tick.
+  EXPECT_EQ(SendTicks(4, 0, 30), (std::vector<int>{2, 4, 6, 8}));
+  EXPECT_EQ(SendTicks(3, 1, 30), (std::vector<int>{1, 3, 5}));
+}
+
+TEST(IrcLinePacing, IdleTicksRebuildTheBurst) {
+  int32_t flood = 0, keep = 0;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(PacingTick(flood, 4, keep, false).SendLine);
+  EXPECT_EQ(flood, 4);
+  for (int i = 0; i < 3; ++i) PacingTick(flood, 4, keep, true);
+  EXPECT_EQ(flood, 1);
+  PacingTick(flood, 4, keep, true);
+  PacingTick(flood, 4, keep, true);
+  EXPECT_EQ(flood, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(PacingTick(flood, 4, keep, false).SendLine);
+}
+
+TEST(IrcLinePacing, KeepAliveOnEverySixtyFirstTick) {
+  int32_t flood = 0, keep = 0;
+  std::vector<int> at;
+  for (int t = 1; t <= 200; ++t)
+    if (PacingTick(flood, 4, keep, t % 3 == 0).KeepAlive) at.push_back(t);
+  EXPECT_EQ(at, (std::vector<int>{61, 122, 183}));
+}
+
+TEST(IrcLinePacing, ANegativeLimitNeverOverflowsTheCounter) {
+  int32_t flood = INT32_MIN + 1, keep = 0;
+  for (int i = 0; i < 5; ++i) PacingTick(flood, INT32_MIN, keep, false);
+  EXPECT_EQ(flood, INT32_MIN);
+}

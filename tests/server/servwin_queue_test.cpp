@@ -1,0 +1,139 @@
+#include "servwin_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace vemba;
+using namespace vemba::test;
+
+namespace {
+
+class OutgoingQueue : public ServerWindowTest {
+ protected:
+  // Flood control on, as after the options were applied to a registered window.
+  void PacedLogOn(int Limit) {
+    Win->FOptions.FloodControl = true;
+    Win->FOptions.FloodDelay = 500;
+    Win->FOptions.FloodLimit = Limit;
+    LogOn();
+    Win->ApplyWindowOptions();
+  }
+  int SentLines() const { return int(std::count(Links.back()->Sent.begin(), Links.back()->Sent.end(), '\n')); }
+};
+
+}  // namespace
+
+TEST_F(OutgoingQueue, WithoutFloodControlEveryLineLeavesAtOnce) {
+  LogOn();
+  Win->SendRaw("PRIVMSG #a :hello");
+  Win->SendRaw("");
+  Win->SendRaw(std::string(511, 'a'));
+  EXPECT_EQ(Link().Sent, "PRIVMSG #a :hello\r\n" + std::string(510, 'a') + "\r\n");
+  EXPECT_FALSE(Win->OutQueuePending());
+}
+
+TEST_F(OutgoingQueue, TextNeverBecomesASecondProtocolLine) {
+  LogOn();
+  Win->SendRaw("PRIVMSG #a :x\r\nQUIT :gotcha");
+  Win->SendRaw(std::string("PRIVMSG #a :y\0KILL z", 20));
+  Win->ProcessCommand(Win.get(), "/privmsg #a :z\nQUIT");
+  EXPECT_EQ(Link().Sent, "PRIVMSG #a :x\r\nPRIVMSG #a :y\r\nPRIVMSG #a :z\r\n");
+}
+
+TEST_F(OutgoingQueue, ProcessCommandCutsTheLineTo512) {
+  LogOn();
+  Win->ProcessCommand(Win.get(), "/foo " + std::string(600, 'b'));
+  // "/foo " + 507 characters reach the interpreter; "FOO " + 507 go out, cut to 510.
+  EXPECT_EQ(Link().Sent, "FOO " + std::string(506, 'b') + "\r\n");
+}
+
+TEST_F(OutgoingQueue, SendingWhileDisconnectedShowsNotConnectedPerLine) {
+  Win->SendRaw("PRIVMSG a :1");
+  Win->SendRaw("PRIVMSG a :2");
+  EXPECT_EQ(View.Count("\x0fNot connected"), 2);
+  EXPECT_FALSE(Win->OutQueuePending());
+}
+
+TEST_F(OutgoingQueue, APacedQueueSendsBurstsThenEverySecondTick) {
+  PacedLogOn(4);
+  for (int i = 0; i < 10; ++i) Win->SendRaw("PRIVMSG #a :" + std::to_string(i));
+  EXPECT_EQ(SentLines(), 0);
+  std::vector<int> sentAt;
+  for (int tick = 1; tick <= 20; ++tick) {
+    int before = SentLines();
+    Win->NoFloodTimerTimer();
+    if (SentLines() != before) sentAt.push_back(tick);
+  }
+  EXPECT_EQ(sentAt, (std::vector<int>{1, 2, 3, 4, 6, 8, 10, 12, 14, 16}));
+  EXPECT_EQ(Link().Sent.substr(0, 15), "PRIVMSG #a :0\r\n");
+}
+
+TEST_F(OutgoingQueue, RightAfterLogonTheLimitIsZero) {
+  Win->FOptions.FloodControl = true;
+  LogOn();
+  EXPECT_TRUE(Win->NoFloodTimer.Enabled());
+  EXPECT_EQ(Win->FFloodLimit, 0);
+  for (int i = 0; i < 3; ++i) Win->SendRaw("PRIVMSG #a :x");
+  std::vector<int> sentAt;
+  for (int tick = 1; tick <= 8; ++tick) {
+    int before = SentLines();
+    Win->NoFloodTimerTimer();
+    if (SentLines() != before) sentAt.push_back(tick);
+  }
+  EXPECT_EQ(sentAt, (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(OutgoingQueue, KeepAlivePongGoesPastTheQueue) {
+  PacedLogOn(4);
+  Win->FServerName = "irc.test.local";
+  for (int tick = 1; tick <= 60; ++tick) Win->NoFloodTimerTimer();
+  EXPECT_EQ(Link().Sent, "");
+  Win->NoFloodTimerTimer();
+  EXPECT_EQ(Link().Sent, "PONG irc.test.local\r\n");
+  Link().Sent.clear();
+  for (int i = 0; i < 30; ++i) Win->SendRaw("PRIVMSG #a :x");
+  for (int tick = 62; tick <= 122; ++tick) Win->NoFloodTimerTimer();
+  EXPECT_EQ(std::count(Link().Sent.begin(), Link().Sent.end(), '\n'), 31);
+  EXPECT_NE(Link().Sent.find("PONG irc.test.local\r\n"), std::string::npos);
+}
+
+TEST_F(OutgoingQueue, ASendErrorInsideTheTimerIsShownNotThrown) {
+  PacedLogOn(4);
+  Win->SendRaw("PRIVMSG #a :x");
+  Link().FailSend = true;
+  EXPECT_NO_THROW(Win->NoFloodTimerTimer());
+  EXPECT_TRUE(View.Has("\x0f" "Error 10054 (Connection reset by peer) sending"));
+  Win->FKeepAliveTicks = 60;
+  EXPECT_NO_THROW(Win->NoFloodTimerTimer());
+}
+
+TEST_F(OutgoingQueue, CloseConnectionDropsUnsentLinesAndStopsTheTimer) {
+  PacedLogOn(4);
+  Win->SendRaw("PRIVMSG #a :x");
+  Win->CloseConnection();
+  EXPECT_FALSE(Win->OutQueuePending());
+  EXPECT_FALSE(Win->NoFloodTimer.Enabled());
+}
+
+TEST_F(OutgoingQueue, ThePingHandlerAnswersWithTheArgumentAsReceived) {
+  LogOn();
+  Receive("PING :irc.test.local\r\n:irc PING irc\r\n");
+  EXPECT_EQ(Link().Sent, "PONG :irc.test.local\r\nPONG irc\r\n");
+  EXPECT_EQ(View.Count("\x01*** PING, PONG ***"), 2);
+  Win->FOptions.HidePingPong = true;
+  Receive("PING :x\r\n");
+  EXPECT_EQ(View.Count("\x01*** PING, PONG ***"), 2);
+}
+
+TEST_F(OutgoingQueue, TheCommandEntryRejectsLinesWithoutSlash) {
+  LogOn();
+  Win->ProcessCommand(Win.get(), "hello");
+  Win->ProcessCommand(Win.get(), "/");
+  Win->ProcessCommand(Win.get(), "/ word");
+  EXPECT_TRUE(View.Has("\x0f ***INTERNAL*** hello *** Not a Command"));
+  EXPECT_EQ(Link().Sent, "");
+  Win->ProcessCommand(Win.get(), "/join #a");
+  Win->ProcessCommand(Win.get(), "/quit bye now");
+  EXPECT_EQ(Link().Sent, "JOIN #a\r\nQUIT :bye now\r\n");
+  EXPECT_TRUE(Win->FUserQuit);
+}

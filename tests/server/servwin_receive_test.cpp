@@ -1,0 +1,196 @@
+#include "servwin_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace vemba;
+using namespace vemba::test;
+
+namespace {
+
+struct Seen {
+  std::string Handler, Nick, UserHost, Command, Rest;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << s.Handler << "{" << s.Nick << "|" << s.UserHost << "|" << s.Command << "|" << s.Rest << "}";
+}
+
+class ReceivePath : public ServerWindowTest {
+ protected:
+  void SetUp() override {
+    ServerWindowTest::SetUp();
+    Win->OnDispatch = [this](const TIrcMessage& m) {
+      Dispatched.push_back({RouteName(m.Route), std::string(m.Nick), std::string(m.UserHost), m.Command, m.Rest});
+    };
+  }
+  std::vector<Seen> Dispatched;
+};
+
+}  // namespace
+
+TEST_F(ReceivePath, ReadsAreCutIntoLinesAndDispatched) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Reads;
+    std::vector<Seen> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"split across two reads",
+       {":bob!b@h PRIV", "MSG #a :hi\r\n"},
+       {{"HandlePrivmsg", "bob", "b@h", "PRIVMSG", "#a :hi"}}},
+      {"several lines, CR LF and bare LF",
+       {"PING :one\r\n:s 004 me x\n:s 005 me y\r\n"},
+       {{"HandlePing", "", "", "PING", ":one"},
+        {"HandleWelcome", "s", "s", "004", "me x"},
+        {"HandleNumeric", "s", "s", "005", "me y"}}},
+      {"CR CR LF keeps one CR", {":s 999 me x\r\r\n"}, {{"HandleNumeric", "s", "s", "999", "me x\r"}}},
+      {"NUL inside a line does not lose the next line",
+       {std::string(":a!b@c NOTICE me :x") + '\0' + "y\r\n:s 433 me me :taken\r\n"},
+       {{"HandlePrivmsg", "a", "b@c", "NOTICE", "me :x"}, {"HandleNickInUse", "s", "s", "433", "me me :taken"}}},
+      {"over-long line is cut to 1024 bytes",
+       {":s 372 me :" + std::string(2000, 'm') + "\r\n:s 375 me :next\r\n"},
+       {{"HandleWelcome", "s", "s", "372", "me :" + std::string(1024 - 11, 'm')},
+        {"HandleWelcome", "s", "s", "375", "me :next"}}},
+      {"prefix-less ERROR and NOTICE",
+       {"ERROR :Closing\r\nNOTICE AUTH :*** hello\r\nFOO bar\r\n"},
+       {{"HandleErrorReply", "", "", "ERROR", ":Closing"},
+        {"HandleWelcome", "", "", "NOTICE", "AUTH :*** hello"},
+        {"HandleUnknown", "", "", "FOO", "bar"}}},
+      {"server-prefixed PING and a word without a handler",
+       {":irc PING :irc\r\n:irc away me :gone\r\n"},
+       {{"HandlePing", "irc", "irc", "PING", ":irc"}, {"HandleUnknown", "irc", "irc", "AWAY", "me :gone"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dispatched.clear();
+    Connect();
+    for (const std::string& r : c.Reads) Receive(r);
+    EXPECT_EQ(Dispatched, c.Lines);
+    Win->CloseConnection();
+  }
+}
+
+TEST_F(ReceivePath, OneReadTakesAtMost16383Bytes) {
+  Connect();
+  std::string line = ":s 372 me :" + std::string(88, 'x') + "\r\n";  // 101 bytes
+  std::string burst;
+  while (burst.size() < 20000) burst += line;
+  Link().Inbound = burst;
+  Link().Events.OnRead();
+  ASSERT_EQ(Link().ReadSizes, std::vector<int>{16383});
+  EXPECT_EQ(Link().Inbound.size(), burst.size() - 16383);
+  EXPECT_EQ(Dispatched.size(), 16383u / line.size());
+  Link().Events.OnRead();
+  EXPECT_EQ(Dispatched.size(), burst.size() / line.size());
+}
+
+TEST_F(ReceivePath, DataBeforeRegistrationWaitsInTheSocket) {
+  Win->ConnectBtnClick();
+  Link().Inbound = ":s 001 me :hi\r\n";
+  Link().Events.OnRead();
+  EXPECT_TRUE(Link().ReadSizes.empty());
+  Link().Connected = true;
+  Link().Events.OnConnect();
+  Link().Events.OnRead();
+  EXPECT_EQ(Dispatched.size(), 1u);
+}
+
+TEST_F(ReceivePath, AReadErrorShowsTheCountAndDropsTheData) {
+  Connect();
+  Link().LastError = 10054;
+  Receive(":s 001 me :hi\r\n");
+  EXPECT_TRUE(Dispatched.empty());
+  EXPECT_TRUE(View.Has("\x0f" "Error 10054 15 bytes data not processed"));
+  EXPECT_EQ(View.Lines.back(), "-");
+}
+
+TEST_F(ReceivePath, ALineThatEndsTheConnectionDropsTheRest) {
+  Connect();
+  Win->OnDispatch = [this](const TIrcMessage& m) {
+    Dispatched.push_back({RouteName(m.Route), "", "", m.Command, ""});
+    if (m.Command == "ERROR") Win->CloseConnection();
+  };
+  auto state = Links.back();
+  Receive("ERROR :bye\r\n:s 001 me :late\r\n:s 002 me :late\r\n");
+  ASSERT_EQ(Dispatched.size(), 1u);
+  EXPECT_TRUE(Win->FLineBuffer.Empty());
+  // The socket closed from inside its own read handler lives until the loop runs.
+  EXPECT_FALSE(state->Destroyed);
+  EXPECT_EQ(state->Closes, 1);
+  ProcessMessages();
+  EXPECT_TRUE(state->Destroyed);
+}
+
+TEST_F(ReceivePath, ANestedReadOnlyAppendsAndTheOuterLoopCutsItsLines) {
+  Connect();
+  std::vector<std::string> order;
+  bool nested = false;
+  Win->OnDispatch = [&](const TIrcMessage& m) {
+    order.push_back(m.Rest);
+    if (!nested) {
+      nested = true;
+      Receive(":s 999 me second\r\n");
+      EXPECT_EQ(order.size(), 1u);
+    }
+  };
+  Receive(":s 999 me first\r\n");
+  EXPECT_EQ(order, (std::vector<std::string>{"me first", "me second"}));
+  EXPECT_FALSE(Win->FInParse);
+}
+
+TEST_F(ReceivePath, AHandlerThatThrowsLeavesTheGuardClearAndTheRestBuffered) {
+  Connect();
+  Win->OnDispatch = [](const TIrcMessage& m) {
+    if (m.Command == "998") throw std::runtime_error("handler failed");
+  };
+  EXPECT_THROW(Receive(":s 998 me a\r\n:s 999 me b\r\n"), std::runtime_error);
+  EXPECT_FALSE(Win->FInParse);
+  std::vector<std::string> later;
+  Win->OnDispatch = [&](const TIrcMessage& m) { later.push_back(m.Command); };
+  Receive("");
+  EXPECT_EQ(later, std::vector<std::string>{});
+  Receive(":s 997 me c\r\n");
+  EXPECT_EQ(later, (std::vector<std::string>{"999", "997"}));
+}
+
+TEST_F(ReceivePath, CallbacksSeeTheLineAndCanHideIt) {
+  Connect();
+  Win->FCallbacks.push_back({"privmsg", "myscript"});
+  Host.CallbackResult = false;
+  Receive(":bob!b@h PRIVMSG #a :hi\r\n:irc.s NOTICE me :x\r\n");
+  EXPECT_EQ(Host.CallbackLines, std::vector<std::string>{"MYSCRIPT|bob!b@h PRIVMSG #a :hi"});
+  ASSERT_EQ(Dispatched.size(), 1u);
+  EXPECT_EQ(Dispatched[0].Command, "NOTICE");
+  Win->FCallbacks = {{"NOTICE", "s"}};
+  Host.CallbackResult = true;
+  Receive(":irc.s NOTICE me :y\r\n");
+  EXPECT_EQ(Host.CallbackLines.back(), "S|irc.s NOTICE me :y");
+  EXPECT_EQ(Dispatched.size(), 2u);
+}
+
+TEST_F(ReceivePath, UnknownWordsShowAsBracketedInfoLines) {
+  Connect();
+  Receive(":irc away me :gone\r\n");
+  EXPECT_TRUE(View.Has("\x10[AWAY] me :gone"));
+}
+
+TEST_F(ReceivePath, LinksAreCollectedOrShownAsText) {
+  Connect();
+  Host.Busy = 1;
+  Receive(":s 364 me a.b c.d :1 hub\r\n:s 365 me * :End\r\n");
+  EXPECT_EQ(Win->FLinkLines, std::vector<std::string>{"me a.b c.d :1 hub"});
+  EXPECT_EQ(Host.Busy, 0);
+  Win->FLinksAsText = true;
+  Receive(":s 364 me e.f g.h :1 x\r\n");
+  EXPECT_EQ(Win->FLinkLines.size(), 1u);
+  EXPECT_EQ(Dispatched.back().Handler, "HandleNumeric");
+}
+
+TEST_F(ReceivePath, ErrorRepliesCarryTheirSuffix) {
+  Connect();
+  Receive(":s 474 me #c :Cannot join\r\n:s 401 me bob :No such nick\r\n");
+  EXPECT_TRUE(View.Has("\x0f" "#c :Cannot join [ You have been banned ]"));
+  EXPECT_TRUE(View.Has("\x0f" "bob :No such nick "));
+}
