@@ -3,6 +3,7 @@
 
 #include "server/servwin.h"
 
+#include "foundation/tolvsock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -32,9 +33,6 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
     &TServerWindow::HandleNumeric,     &TServerWindow::HandleUnknown,
 };
 
-// The text after a socket error code, as the read error line shows it.
-std::string ReadErrorText(int Code) { return "Error " + std::to_string(Code); }
-
 }  // namespace
 
 void TServerWindow::IRCClientSocketRead() {
@@ -47,7 +45,7 @@ void TServerWindow::IRCClientSocketRead() {
       FSocket->Receive(FReceiveBuffer.data(), ReadSize);
       return;
     }
-    if (!FSocket || !FRegistered || FSocket->BytesWaiting() <= 0) return;
+    if (!FSocket || !FRegistered) return;
     if (FSocksPending) {
       ReadSocksReply();
       return;
@@ -56,6 +54,8 @@ void TServerWindow::IRCClientSocketRead() {
     ShowError(e.what());
     return;
   }
+  // Read even when nothing is waiting: the read re-enables the socket's
+  // notifications, and a closed connection is then reported.
   int error = FSocket->LastError();
   int n = 0;
   try {
@@ -63,9 +63,10 @@ void TServerWindow::IRCClientSocketRead() {
   } catch (const std::exception& e) {
     ShowError(e.what());
     n = 0;
+    PostMessage(FHandle, WM_LINKLOST);
   }
   if (error != 0) {
-    ShowError(ReadErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
+    ShowError(GetSocketErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
     DisplayMessage("-");
     return;
   }
