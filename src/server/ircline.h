@@ -24,6 +24,7 @@ constexpr size_t MaxIrcLineLength = 1024;
 // SplitIrcLine and stays valid as long as that text does.
 struct TIrcLine {
   bool HasPrefix = false;
+  std::string_view Prefix;  // the whole prefix without its ":"
   // Sender's nick: the prefix up to "!" (the whole prefix without one), at
   // most 45 bytes; empty without a prefix.
   std::string_view Nick;

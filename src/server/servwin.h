@@ -211,6 +211,8 @@ class TServerWindow {
 
   // Called with every parsed line before its handler (tests and traces).
   std::function<void(const TIrcMessage&)> OnDispatch;
+  // When set and true for a line, the line's handler is not called.
+  std::function<bool(TIrcMessage&)> OnIntercept;
 
   // --- State (the form binds these) --------------------------------------------
   std::string Caption = "Server/Status";
@@ -276,7 +278,13 @@ class TServerWindow {
   static constexpr int ReadSize = 16383;
 
  private:
-  void ShowError(const std::string& Text) { DisplayMessage("\x0f" + Text); }
+  // A status line of message type Type.
+  void ShowLine(char Type, const std::string& Text) {
+    std::string line(1, Type);
+    line += Text;
+    DisplayMessage(line);
+  }
+  void ShowError(const std::string& Text) { ShowLine('\x0f', Text); }
   void StateChanged();
   bool SocketConnected() const;
   void SendToSocket(const std::string& Bytes);

@@ -108,8 +108,8 @@ void TServerWindow::ConnectBtnClick() {
   events.OnInfo = [this](int Code) { IRCClientSocketInfo(Code); };
   FSocket = LinkFactory ? LinkFactory(std::move(events)) : MakeClientSocketLink(std::move(events));
 
-  DisplayMessage("\x07" "Attempting to connect to " + FServerHost + " on port " + FPort);
-  DisplayMessage("\x07" + FSocket->WinSockDescription());
+  ShowLine('\x07', "Attempting to connect to " + FServerHost + " on port " + FPort);
+  ShowLine('\x07', FSocket->WinSockDescription());
 
   std::string target = FServerHost;
   int targetPort = port;

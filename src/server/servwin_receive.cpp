@@ -104,8 +104,7 @@ void TServerWindow::ParseMessage(std::string& Line) {
   msg.Command.assign(split.Command);
   msg.Rest = Line.c_str() + split.RestOffset;
   if (split.HasPrefix) {
-    size_t prefixEnd = std::min(Line.find_first_of(std::string_view(" \0", 2), 1), Line.size());
-    msg.Prefix = std::string_view(Line).substr(1, prefixEnd - 1);
+    msg.Prefix = split.Prefix;
     if (!OfferToCallback(msg)) return;
     msg.Route = RouteCommand(msg.Command, FLinksAsText, msg.Numeric);
   } else {
@@ -116,6 +115,7 @@ void TServerWindow::ParseMessage(std::string& Line) {
 
 void TServerWindow::Dispatch(TIrcMessage& Msg) {
   if (OnDispatch) OnDispatch(Msg);
+  if (OnIntercept && OnIntercept(Msg)) return;
   (this->*Handlers[size_t(Msg.Route)])(Msg);
 }
 
