@@ -19,29 +19,15 @@ using namespace vemba;
 
 namespace {
 
-using test::WaitUntil;
-
-void IdleFor(int Ms) {
-  QEventLoop loop;
-  QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using test::IdleFor;
+using test::ProcessCpuSeconds;
 
 template <typename F>
 std::string SockErrorOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const ESockError& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
+  return test::MessageOf<ESockError>(Fn);
 }
+
+using test::WaitUntil;
 
 std::string ReadAll(TTolvSocket* s) {
   std::string out;

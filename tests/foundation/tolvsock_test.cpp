@@ -13,19 +13,14 @@ using namespace vemba;
 
 namespace {
 
+template <typename F>
+std::string SockErrorOf(F&& Fn) {
+  return test::MessageOf<ESockError>(Fn);
+}
+
 std::string RaisedText(int WinSockError, int OwnCode) {
   try {
     RaiseSockError(WinSockError, OwnCode);
-  } catch (const ESockError& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
-
-template <typename F>
-std::string SockErrorOf(F&& Fn) {
-  try {
-    Fn();
   } catch (const ESockError& e) {
     return e.what();
   }

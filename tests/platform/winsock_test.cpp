@@ -19,6 +19,9 @@ using namespace vemba;
 
 namespace {
 
+using test::IdleFor;
+using test::ProcessCpuSeconds;
+
 constexpr UINT WM_TESTSOCKET = WM_USER + 500;
 constexpr UINT WM_TESTLOOKUP = WM_USER + 501;
 
@@ -53,20 +56,6 @@ struct Recorder {
     return nullptr;
   }
 };
-
-// Sleeps in the event loop for Ms without spinning (the test helpers' pumps
-// poll, which would hide a spinning notifier in their own processor time).
-void IdleFor(int Ms) {
-  QEventLoop loop;
-  QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 TSockAddrIn Loopback(std::uint16_t PortNetOrder) {
   TSockAddrIn a;

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
+
+#include <ctime>
+#include <exception>
 
 #include <deque>
 #include <functional>
@@ -32,6 +36,31 @@ inline void PumpFor(int Ms) {
   t.start();
   while (t.elapsed() < Ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Sleeps in the event loop for Ms without polling, so that a test measuring
+// processor time sees only what the code under test spends.
+inline void IdleFor(int Ms) {
+  QEventLoop loop;
+  QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+inline double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The message of the exception of type E that Fn raises.
+template <typename E, typename F>
+std::string MessageOf(F&& Fn) {
+  try {
+    Fn();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
 }
 
 // Records every prompt and answers from queues the test fills; an empty
