@@ -294,6 +294,7 @@ void TServerWindow::CloseConnection() {
   FReconnectNextPort = false;
   ServerHost().SetBusy(false);
   FSocksPending = false;
+  FSocksReply.clear();
   ServerHost().MaintainLog(*this, false);
   Logservertofile1Checked = false;
   FCallbacks.clear();

@@ -52,6 +52,7 @@ void TServerWindow::IRCClientSocketRead() {
     }
   } catch (const std::exception& e) {
     ShowError(e.what());
+    PostMessage(FHandle, WM_LINKLOST);
     return;
   }
   // Read even when nothing is waiting: the read re-enables the socket's
