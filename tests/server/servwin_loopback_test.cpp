@@ -98,3 +98,30 @@ TEST_F(LoopbackServer, ARefusedPortIsReportedAndTheNextPortTried) {
   ASSERT_TRUE(WaitUntil([&] { return Win->FRegistered; }));
   EXPECT_TRUE(View.Has("\x0fUnable to connect to 127.0.0.1"));
 }
+
+TEST_F(LoopbackServer, WritesOfAnyShapeGiveTheSameLines) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Writes;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"one line in three writes", {":s 999 me ab", "c d", "ef\r\n"}, {"999 me abc def"}},
+      {"CR LF and bare LF mixed", {":s 998 me x\n:s 997 me y\r\n:s 996 me z\r\r\n"},
+       {"998 me x", "997 me y", "996 me z\r"}},
+      {"NUL inside a line", {std::string(":s 995 me a") + '\0' + "b\r\n:s 994 me c\r\n"}, {"995 me a", "994 me c"}},
+      {"over-long line cut", {":s 993 me " + std::string(3000, 'q') + "\r\n:s 992 me ok\r\n"},
+       {"993 me " + std::string(1024 - 10, 'q'), "992 me ok"}},
+  };
+  Register();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Seen.clear();
+    for (const std::string& w : c.Writes) {
+      Peer.Write(w);
+      PumpFor(10);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Seen.size() >= c.Lines.size(); })) << Seen.size();
+    EXPECT_EQ(Seen, c.Lines);
+  }
+}
