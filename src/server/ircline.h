@@ -1,5 +1,5 @@
 #pragma once
-// The pure pieces of the server receive path: assembling received bytes
+// The widget-free side of the server line protocol: assembling received bytes
 // into lines, splitting one line into sender prefix, command word and
 // parameters (RFC 1459, 2.3.1), and choosing the handler of a command word
 // or numeric reply. Nothing here knows a window or a socket, so tests and the
