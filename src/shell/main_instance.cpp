@@ -1,6 +1,7 @@
 #include "shell/main_instance.h"
 
 #include "platform/paths.h"
+#include "platform/winsock.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,19 +40,9 @@ bool IsOwnPrivateFolder(const char* Path) {
          st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-// The user id of the process at the other end of a connected local socket.
-bool PeerUid(qintptr Descriptor, uid_t& Uid) {
-  struct ucred cred {};
-  socklen_t len = sizeof cred;
-  if (Descriptor < 0) return false;
-  if (::getsockopt(static_cast<int>(Descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  Uid = cred.uid;
-  return true;
-}
-
 bool PeerIsUs(const QLocalSocket& Socket) {
-  uid_t uid = 0;
-  return PeerUid(Socket.socketDescriptor(), uid) && uid == ::getuid();
+  std::uint32_t uid = 0;
+  return WsLocalPeerUid(Socket.socketDescriptor(), uid) && uid == ::getuid();
 }
 
 // FNV-1a: the same settings folder always gives the same socket name.
