@@ -1,14 +1,12 @@
-// A server window against a real ngircd, with two raw clients of the test's
-// own doing what other users do: every kind of server message and reply the
-// window receives reaches its status view with its own text.
+// A server window over its socket component against a real ngircd, with
+// two raw clients of the test's own doing what other users do: every kind of
+// server message and reply the window receives reaches its status view with
+// its own text.
 
 #include "server/servwin.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
 #include "support/test_support.h"
-
-#include <QHostAddress>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -19,66 +17,6 @@
 
 namespace vemba::test {
 namespace {
-
-// The window's connection over a plain Qt socket to 127.0.0.1.
-class TcpLink final : public TServerLink {
- public:
-  explicit TcpLink(TServerLinkEvents Events) : E(std::move(Events)) {
-    QObject::connect(&S, &QTcpSocket::connected, [this] { Fire(E.OnConnect); });
-    QObject::connect(&S, &QTcpSocket::readyRead, [this] { Read(); });
-    QObject::connect(&S, &QTcpSocket::disconnected, [this] {
-      // A close that arrives while the read handler lets messages run waits
-      // until the read is done, as the socket components queue theirs.
-      if (FInRead)
-        FClosePending = true;
-      else
-        Fire(E.OnDisconnect);
-    });
-  }
-  ~TcpLink() override { S.disconnect(); }
-  void Open(const std::string& Host, bool, int Port, int) override {
-    S.connectToHost(QString::fromStdString(Host), quint16(Port));
-  }
-  bool HasSocket() const override { return true; }
-  bool Connected() const override { return S.state() == QAbstractSocket::ConnectedState; }
-  int LastError() const override { return 0; }
-  bool Cancelled() const override { return FCancelled; }
-  void SetCancelled(bool On) override { FCancelled = On; }
-  int Send(const char* Data, int Count) override { return int(S.write(Data, Count)); }
-  int Receive(char* Buffer, int Count) override { return int(S.read(Buffer, Count)); }
-  int BytesWaiting() override { return int(S.bytesAvailable()); }
-  void Close() override { S.abort(); }
-  std::string LocalHostName() override { return "localhost"; }
-  std::string LocalAddress() override { return S.localAddress().toString().toStdString(); }
-  uint32_t LocalAddr() override { return 0x0100007f; }
-  int LocalPort() override { return S.localPort(); }
-  std::string PeerAddress() override { return S.peerAddress().toString().toStdString(); }
-  int PeerPort() override { return S.peerPort(); }
-  std::string PeerHostName() override { return "localhost"; }
-  std::string WinSockDescription() override { return "Qt loopback socket"; }
-
- private:
-  void Fire(const std::function<void()>& F) {
-    if (F) F();
-  }
-  void Read() {
-    if (FInRead) return;
-    FInRead = true;
-    Fire(E.OnRead);
-    FInRead = false;
-    if (FClosePending) {
-      FClosePending = false;
-      // The window may have freed this link by now; nothing here is touched after.
-      auto onDisconnect = E.OnDisconnect;
-      if (onDisconnect) onDisconnect();
-    }
-  }
-  bool FInRead = false;
-  bool FClosePending = false;
-  TServerLinkEvents E;
-  QTcpSocket S;
-  bool FCancelled = false;
-};
 
 class StatusView final : public TServerView {
  public:
@@ -94,7 +32,6 @@ class ServerMessagesE2E : public ::testing::Test {
     TNgircdOptions o;
     o.Motd = "Welcome to the message test net\n";
     ASSERT_TRUE(Server.Start(o)) << Server.Output();
-    SetServerLinkFactory([](TServerLinkEvents Events) { return std::make_unique<TcpLink>(std::move(Events)); });
     Win = std::make_unique<TServerWindow>("", &View);
     Win->InitServerWindow();
     Win->FNick = "vemba";
@@ -109,7 +46,6 @@ class ServerMessagesE2E : public ::testing::Test {
   void TearDown() override {
     Win.reset();
     ProcessMessages();
-    SetServerLinkFactory(nullptr);
     Server.Stop();
   }
 
@@ -279,7 +215,6 @@ TEST_F(ServerMessagesE2E, ErrorRepliesAndTheServersError) {
 TEST(ServerMessagesScripted, AHalfopAnnouncementParses) {
   TScriptedIrcServer server;
   ASSERT_TRUE(server.Listen());
-  SetServerLinkFactory([](TServerLinkEvents Events) { return std::make_unique<TcpLink>(std::move(Events)); });
   StatusView view;
   {
     TServerWindow win("", &view);
@@ -302,7 +237,6 @@ TEST(ServerMessagesScripted, AHalfopAnnouncementParses) {
     EXPECT_NE(std::find(view.Lines.begin(), view.Lines.end(), Type(16) + "%half @op plain voice+ "), view.Lines.end());
   }
   ProcessMessages();
-  SetServerLinkFactory(nullptr);
 }
 
 }  // namespace
