@@ -8,9 +8,7 @@ namespace {
 
 // Letters and symbols of a mode announcement: printable, no blank, no
 // comma, no parenthesis, no ":" (those carry the syntax itself).
-bool ModeCharOk(char c) {
-  return c > ' ' && c < 0x7f && c != ',' && c != '(' && c != ')' && c != ':';
-}
+bool ModeCharOk(char c) { return c > ' ' && c < 0x7f && c != ',' && c != '(' && c != ')' && c != ':'; }
 
 bool AllDistinctAndOk(std::string_view S) {
   for (size_t i = 0; i < S.size(); ++i) {
@@ -44,7 +42,8 @@ bool ParseChanModes(TISupport& Info, std::string_view Value) {
   size_t start = 0;
   for (int g = 0; g < 4; ++g) {
     size_t comma = Value.find(',', start);
-    std::string_view part = Value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view part =
+        Value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     groups[g].assign(part);
     if (comma == std::string_view::npos) {
       start = Value.size() + 1;

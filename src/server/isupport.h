@@ -24,7 +24,9 @@ struct TISupport {
   char PrefixOf(char Mode) const;
   // The member mode letter of a symbol ('@' -> 'o'), or 0.
   char ModeOfPrefix(char Symbol) const;
-  bool IsPrefixChar(char Symbol) const { return Symbol != 0 && PrefixChars.find(Symbol) != std::string::npos; }
+  bool IsPrefixChar(char Symbol) const {
+    return Symbol != 0 && PrefixChars.find(Symbol) != std::string::npos;
+  }
   // Whether mode letter Mode takes a parameter when set (Plus) or cleared.
   bool TakesParameter(char Mode, bool Plus) const;
 };

@@ -98,12 +98,18 @@ void TServerWindow::HandleNick(TIrcMessage& Msg) {
   // first word is the nick itself.
   if (newNick.empty() && !word.empty()) newNick = word.substr(0, MaxNickLength);
   if (newNick.empty()) {
-    DisplayMessageBreak("\x07" "Nick change to \"" + newNick + "\" was not valid. Retaining nickname.");
+    DisplayMessageBreak(
+        "\x07"
+        "Nick change to \"" +
+        newNick + "\" was not valid. Retaining nickname.");
     return;
   }
   MessageRouter().ProcessEventAll(*this, 9, from.Nick, from.UserHost, newNick);
   if (SameText(from.Nick, FNick)) {
-    DisplayMessageBreak("\x07" "You are now known as " + newNick);
+    DisplayMessageBreak(
+        "\x07"
+        "You are now known as " +
+        newNick);
     SetNewNick(newNick);
   }
 }
@@ -128,7 +134,10 @@ void TServerWindow::HandleMode(TIrcMessage& Msg) {
   const std::string modes = cursor;
   if (SameText(target, FNick)) {
     DecodeUserMode(modes, false);
-    DisplayMessageBreak("\x07" "Your client mode is modified " + modes);
+    DisplayMessageBreak(
+        "\x07"
+        "Your client mode is modified " +
+        modes);
     return;
   }
   TMessageRouter& router = MessageRouter();
@@ -148,7 +157,10 @@ void TServerWindow::HandleTopic(TIrcMessage& Msg) {
   if (router.Find(*this, channel).Conversation)
     router.ProcessEvent(*this, channel, 15, from.Nick, from.UserHost, topic);
   else
-    DisplayMessageBreak("\x10" "Topic set for " + channel + " is: " + topic);
+    DisplayMessageBreak(
+        "\x10"
+        "Topic set for " +
+        channel + " is: " + topic);
 }
 
 void TServerWindow::HandleInvite(TIrcMessage& Msg) {
@@ -157,7 +169,10 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
   NextToken(cursor, WordDelims);
   SkipColon(cursor);
   const std::string channel = cursor;
-  DisplayMessage("\x01" "You have been invited to " + channel + " by " + from.Nick);
+  DisplayMessage(
+      "\x01"
+      "You have been invited to " +
+      channel + " by " + from.Nick);
   const std::string extra = "#=" + channel + "\r" + "target=" + channel;
   if (!MessageRouter().FireServerEvent(*this, "ON INVITE", from.Nick, from.UserHost, channel, extra, channel))
     return;
@@ -167,7 +182,9 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
   // key or more channels of the inviter's choosing.
   const bool plain = !channel.empty() && channel.find_first_of(" ,") == std::string::npos;
   if (!plain || channel[0] == '0') {
-    DisplayMessageBreak("\x01" "Auto Ignoring the invitation!");
+    DisplayMessageBreak(
+        "\x01"
+        "Auto Ignoring the invitation!");
     return;
   }
   ProcessCommand(this, "/JOIN " + channel);
@@ -176,7 +193,8 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
 void TServerWindow::HandleWallops(TIrcMessage& Msg) {
   const TSender from(Msg);
   const std::string text = Msg.Rest;
-  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", "0=" + text, text)) return;
+  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", "0=" + text, text))
+    return;
   DisplayMessage("\x0a" + from.Nick + text);
 }
 

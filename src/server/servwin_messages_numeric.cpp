@@ -185,7 +185,10 @@ void TServerWindow::HandleTopicReply(TIrcMessage& Msg) {
   if (router.Find(*this, channel).Conversation)
     router.ProcessEvent(*this, channel, 332, nick, std::string(Msg.UserHost), topic);
   else
-    DisplayMessageBreak("\x10" "Topic for " + channel + " is: " + topic);
+    DisplayMessageBreak(
+        "\x10"
+        "Topic for " +
+        channel + " is: " + topic);
 }
 
 void TServerWindow::HandleTopicSetBy(TIrcMessage& Msg) {
@@ -231,7 +234,10 @@ void TServerWindow::HandleEndOfNames(TIrcMessage& Msg) {
   if (!FNamesList) return;
   std::unique_ptr<std::vector<std::string>> names = std::move(FNamesList);
   if (MessageRouter().FillNamesList(*this, channel, *names) == 0) return;
-  DisplayMessage("\x10" "Names for " + channel);
+  DisplayMessage(
+      "\x10"
+      "Names for " +
+      channel);
   std::string line = "\x10";
   for (const std::string& name : *names) {
     if (line.size() > 1 && line.size() + name.size() + 1 > 512) {
@@ -241,7 +247,10 @@ void TServerWindow::HandleEndOfNames(TIrcMessage& Msg) {
     line += name + " ";
   }
   if (line.size() > 1) DisplayMessage(line);
-  DisplayMessageBreak("\x10" "End of Names for " + channel);
+  DisplayMessageBreak(
+      "\x10"
+      "End of Names for " +
+      channel);
 }
 
 void TServerWindow::HandleBanList(TIrcMessage& Msg) {
@@ -279,7 +288,10 @@ void TServerWindow::HandleUserMode(TIrcMessage& Msg) {
   SkipColon(cursor);
   const std::string modes = NextToken(cursor, WordDelims);
   DecodeUserMode(modes, true);
-  DisplayMessageBreak("\x10" "Your mode is " + modes);
+  DisplayMessageBreak(
+      "\x10"
+      "Your mode is " +
+      modes);
 }
 
 void TServerWindow::HandleAwayReply(TIrcMessage& Msg) {
@@ -309,7 +321,12 @@ void TServerWindow::HandleUserhost(TIrcMessage& Msg) {
   const std::string host = NextToken(cursor, WordDelims);
   if (reply.empty() && !FPendingUserhost.empty()) reply = FPendingUserhost.front().first + " not found";
   auto pending = nick.empty() ? FPendingUserhost.end() : FindPending(FPendingUserhost, nick);
-  auto showReply = [&] { DisplayMessageBreak("\x10" "USERHOST: " + reply); };
+  auto showReply = [&] {
+    DisplayMessageBreak(
+        "\x10"
+        "USERHOST: " +
+        reply);
+  };
   if (pending == FPendingUserhost.end()) {
     showReply();
     if (!FPendingUserhost.empty()) FPendingUserhost.erase(FPendingUserhost.begin());
@@ -329,9 +346,9 @@ void TServerWindow::HandleUserhost(TIrcMessage& Msg) {
     showReply();
   } else {
     const size_t index = size_t(pending - FPendingUserhost.begin());
-    RunLookupContinuation(FPendingUserhost, index,
-                          "nick=" + nick + "\rident=" + user + "\raddress=" + host + "\rport=" + port +
-                              "\rdomain=" + domain);
+    RunLookupContinuation(
+        FPendingUserhost, index,
+        "nick=" + nick + "\rident=" + user + "\raddress=" + host + "\rport=" + port + "\rdomain=" + domain);
   }
   auto again = FindPending(FPendingUserhost, nick);
   if (again != FPendingUserhost.end()) FPendingUserhost.erase(again);
@@ -346,7 +363,8 @@ void TServerWindow::HandleWhoReply(TIrcMessage& Msg) {
   NextToken(cursor, WordDelims);  // server
   const std::string nick = NextToken(cursor, WordDelims);
   const std::string flags = NextToken(cursor, WordDelims);
-  DisplayMessage("\x10\x05" + nick + "\x05 " + flags + " " + user + "@" + host + " " + cursor + " (" + channel + ")");
+  DisplayMessage("\x10\x05" + nick + "\x05 " + flags + " " + user + "@" + host + " " + cursor + " (" +
+                 channel + ")");
   if (FPendingWho.empty() || !FPendingWho.front()) return;
   TDeferredCommands& lookup = *FPendingWho.front();
   SetVariable(lookup, "nick", nick);
@@ -363,10 +381,17 @@ void TServerWindow::HandleErrorReply(TIrcMessage& Msg) {
   NextToken(text, ParamDelims);
   std::string suffix = " ";
   switch (Msg.Numeric) {
-    case 473: suffix = " [ Channel is invite only ]"; break;
-    case 474: suffix = " [ You have been banned ]"; break;
-    case 475: suffix = " [ Channel key required ]"; break;
-    default: break;
+    case 473:
+      suffix = " [ Channel is invite only ]";
+      break;
+    case 474:
+      suffix = " [ You have been banned ]";
+      break;
+    case 475:
+      suffix = " [ Channel key required ]";
+      break;
+    default:
+      break;
   }
   if (FDebug) suffix += " (" + std::string(Msg.UserHost) + ")";
   DisplayMessageBreak(std::string("\x0f") + text + suffix);

@@ -13,7 +13,10 @@ namespace vemba {
 
 namespace {
 
-const std::string MessagesWindowName = "\xAB" "Messages" "\xBB";
+const std::string MessagesWindowName =
+    "\xAB"
+    "Messages"
+    "\xBB";
 const std::string OpNoticeMark = "-CHANOPS-";
 
 struct TPrivmsgContext {
@@ -25,7 +28,8 @@ struct TPrivmsgContext {
 
   bool Fire(const std::string& Event, const std::string& Channel = "", const std::string& Extra = "",
             const std::string* EventText = nullptr) {
-    return Router.FireServerEvent(Server, Event, Nick, UserHost, Channel, Extra, EventText ? *EventText : Text);
+    return Router.FireServerEvent(Server, Event, Nick, UserHost, Channel, Extra,
+                                  EventText ? *EventText : Text);
   }
   std::string NoticeLine() const { return "\x01[" + Nick + "] : " + Text; }
 
@@ -140,8 +144,14 @@ struct TPrivmsgContext {
 }  // namespace
 
 void TServerWindow::HandlePrivmsg(TIrcMessage& Msg) {
-  TPrivmsgContext c{*this, MessageRouter(), std::string(Msg.Nick), std::string(Msg.UserHost), "", "",
-                    Msg.Command == "NOTICE" ? 2 : 1, nullptr};
+  TPrivmsgContext c{*this,
+                    MessageRouter(),
+                    std::string(Msg.Nick),
+                    std::string(Msg.UserHost),
+                    "",
+                    "",
+                    Msg.Command == "NOTICE" ? 2 : 1,
+                    nullptr};
   const bool ignored = c.Router.IsIgnoredAddress(*this, c.Nick + "!" + c.UserHost);
   const char* cursor = Msg.Rest;
   c.Target = NextToken(cursor, WordDelims);
@@ -149,7 +159,8 @@ void TServerWindow::HandlePrivmsg(TIrcMessage& Msg) {
   if (!c.Text.empty() && c.Text.back() == '\r') c.Text.pop_back();
   if (!c.Text.empty() && c.Text[0] == ':') c.Text.erase(0, 1);
   c.Remembered = c.Router.CurrentWindow();
-  if (c.Router.HandleCtcp(*this, c.Code, c.UserHost, ignored, c.Text, c.Target, c.Nick) || c.Text.empty()) return;
+  if (c.Router.HandleCtcp(*this, c.Code, c.UserHost, ignored, c.Text, c.Target, c.Nick) || c.Text.empty())
+    return;
   if (c.Nick == c.UserHost) {
     // A server's own message (no "!" in the prefix).
     if (c.Fire("ON SNOTICE")) DisplayMessage("\x09" + c.Text);

@@ -22,10 +22,10 @@ void SetMessageRouter(TMessageRouter* Router) { CurrentRouter = Router ? Router 
 TMessageRouter& MessageRouter() { return *CurrentRouter; }
 
 TRouteTarget TMessageRouter::Find(TServerWindow&, const std::string&) { return {}; }
-void TMessageRouter::ProcessEvent(TServerWindow&, const std::string&, int, const std::string&, const std::string&,
-                                  const std::string&) {}
-void TMessageRouter::ProcessText(TServerWindow&, const std::string&, int, const std::string&, const std::string&,
-                                 const std::string&) {}
+void TMessageRouter::ProcessEvent(TServerWindow&, const std::string&, int, const std::string&,
+                                  const std::string&, const std::string&) {}
+void TMessageRouter::ProcessText(TServerWindow&, const std::string&, int, const std::string&,
+                                 const std::string&, const std::string&) {}
 void TMessageRouter::ProcessEventAll(TServerWindow&, int, const std::string&, const std::string&,
                                      const std::string&) {}
 void TMessageRouter::FreeWindow(TServerWindow&, const std::string&) {}
@@ -33,14 +33,17 @@ void TMessageRouter::FreeAllWindows(TServerWindow&) {}
 bool TMessageRouter::NewWindow(TServerWindow&, const std::string&, int, int) { return false; }
 bool TMessageRouter::ActiveChildMaximized() { return false; }
 bool TMessageRouter::SetChannelModes(TServerWindow&, const std::string&, const std::string&) { return false; }
-int TMessageRouter::FillNamesList(TServerWindow&, const std::string&, const std::vector<std::string>&) { return -1; }
-bool TMessageRouter::FireServerEvent(TServerWindow&, const std::string&, const std::string&, const std::string&,
-                                     const std::string&, const std::string&, const std::string&) {
+int TMessageRouter::FillNamesList(TServerWindow&, const std::string&, const std::vector<std::string>&) {
+  return -1;
+}
+bool TMessageRouter::FireServerEvent(TServerWindow&, const std::string&, const std::string&,
+                                     const std::string&, const std::string&, const std::string&,
+                                     const std::string&) {
   return true;
 }
 bool TMessageRouter::IsIgnoredAddress(TServerWindow&, const std::string&) { return false; }
-bool TMessageRouter::HandleCtcp(TServerWindow&, int&, const std::string&, bool, std::string&, const std::string&,
-                                const std::string&) {
+bool TMessageRouter::HandleCtcp(TServerWindow&, int&, const std::string&, bool, std::string&,
+                                const std::string&, const std::string&) {
   return false;
 }
 void TMessageRouter::RunDeferred(TServerWindow&, const TDeferredCommands&) {}

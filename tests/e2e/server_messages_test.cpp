@@ -62,7 +62,9 @@ class ServerMessagesE2E : public ::testing::Test {
         TimeoutMs);
     return found;
   }
-  bool ShownLine(const std::string& Line) { return Shown([&](const std::string& l) { return l == Line; }); }
+  bool ShownLine(const std::string& Line) {
+    return Shown([&](const std::string& l) { return l == Line; });
+  }
   bool ShownStart(const std::string& Start) {
     return Shown([&](const std::string& l) { return l.rfind(Start, 0) == 0; });
   }
@@ -75,7 +77,8 @@ class ServerMessagesE2E : public ::testing::Test {
     std::string all;
     for (const std::string& l : View.Lines) {
       std::string shown = l;
-      if (!shown.empty() && shown[0] < 32) shown = "[" + std::to_string(int(shown[0])) + "]" + shown.substr(1);
+      if (!shown.empty() && shown[0] < 32)
+        shown = "[" + std::to_string(int(shown[0])) + "]" + shown.substr(1);
       all += shown + "\n";
     }
     return all;
@@ -95,8 +98,9 @@ class ServerMessagesE2E : public ::testing::Test {
 };
 
 TEST_F(ServerMessagesE2E, MotdAndTheServersModeAnnouncement) {
-  EXPECT_TRUE(Shown([](const std::string& l) { return l.find("Welcome to the message test net") != std::string::npos; }))
-      << Dump();
+  EXPECT_TRUE(Shown([](const std::string& l) {
+    return l.find("Welcome to the message test net") != std::string::npos;
+  })) << Dump();
   // The window read the same 005 the raw clients got.
   auto it = std::find_if(Ann.Lines().begin(), Ann.Lines().end(), LineContains("PREFIX="));
   ASSERT_NE(it, Ann.Lines().end());
@@ -108,8 +112,9 @@ TEST_F(ServerMessagesE2E, MotdAndTheServersModeAnnouncement) {
   EXPECT_NE(Win->FISupport.PrefixOf('o'), 0);
 
   Win->SendRaw("MOTD");
-  EXPECT_TRUE(Shown([](const std::string& l) { return l.find("Welcome to the message test net") != std::string::npos; }))
-      << Dump();
+  EXPECT_TRUE(Shown([](const std::string& l) {
+    return l.find("Welcome to the message test net") != std::string::npos;
+  })) << Dump();
 }
 
 TEST_F(ServerMessagesE2E, WhoisWhoNamesAndList) {
@@ -125,8 +130,10 @@ TEST_F(ServerMessagesE2E, WhoisWhoNamesAndList) {
   Win->SendRaw("WHO #room");
   ASSERT_TRUE(ShownStart(Type(16) + "#room :End of WHO list")) << Dump();
   EXPECT_EQ(Next(), "-");
-  for (const std::string who : {"\x05" "ann\x05 H@ ~raw@127.0.0.1 :0 raw test peer (#room)",
-                                "\x05" "bob\x05 H ~raw@127.0.0.1 :0 raw test peer (#room)"})
+  for (const std::string who : {"\x05"
+                                "ann\x05 H@ ~raw@127.0.0.1 :0 raw test peer (#room)",
+                                "\x05"
+                                "bob\x05 H ~raw@127.0.0.1 :0 raw test peer (#room)"})
     EXPECT_NE(std::find(View.Lines.begin(), View.Lines.end(), Type(16) + who), View.Lines.end()) << Dump();
 
   Win->SendRaw("NAMES #room");
@@ -152,8 +159,9 @@ TEST_F(ServerMessagesE2E, TopicModeKickAndInvitation) {
   Ann.Send("MODE #room +m");
   EXPECT_TRUE(ShownLine(Type(5) + "+m")) << Dump();
   Win->SendRaw("MODE #room");
-  EXPECT_TRUE(Shown([](const std::string& l) { return l.rfind(Type(16) + "#room channel mode: +", 0) == 0 && l.find('m') != std::string::npos; }))
-      << Dump();
+  EXPECT_TRUE(Shown([](const std::string& l) {
+    return l.rfind(Type(16) + "#room channel mode: +", 0) == 0 && l.find('m') != std::string::npos;
+  })) << Dump();
 
   Bob.Send("JOIN #room");
   ASSERT_TRUE(ShownLine(Type(2) + " bob ~raw@127.0.0.1")) << Dump();
@@ -196,7 +204,8 @@ TEST_F(ServerMessagesE2E, ErrorRepliesAndTheServersError) {
     Win->SendRaw(std::string("JOIN ") + r.Channel);
     const std::string start = Type(15) + r.Channel + " :";
     EXPECT_TRUE(Shown([&](const std::string& l) {
-      return l.rfind(start, 0) == 0 && l.size() > start.size() && l.substr(l.size() - strlen(r.Suffix)) == r.Suffix;
+      return l.rfind(start, 0) == 0 && l.size() > start.size() &&
+             l.substr(l.size() - strlen(r.Suffix)) == r.Suffix;
     })) << Dump();
     EXPECT_EQ(Next(), "-");
   }
@@ -225,16 +234,19 @@ TEST(ServerMessagesScripted, AHalfopAnnouncementParses) {
     win.ConnectBtnClick();
     ASSERT_TRUE(server.WaitForClient());
     ASSERT_TRUE(server.WaitFor(LineCommandIs("USER")));
-    server.Replay({":srv 001 vemba :Welcome", ":srv 005 vemba PREFIX=(ohv)@%+ CHANMODES=beI,k,l,imnpst :are supported",
-                   ":srv 376 vemba :End", ":srv 353 vemba = #h :@op %half +voice plain", ":srv 366 vemba #h :End"});
+    server.Replay(
+        {":srv 001 vemba :Welcome", ":srv 005 vemba PREFIX=(ohv)@%+ CHANMODES=beI,k,l,imnpst :are supported",
+         ":srv 376 vemba :End", ":srv 353 vemba = #h :@op %half +voice plain", ":srv 366 vemba #h :End"});
     ASSERT_TRUE(WaitUntil([&] {
-      return std::find(view.Lines.begin(), view.Lines.end(), Type(16) + "End of Names for #h") != view.Lines.end();
+      return std::find(view.Lines.begin(), view.Lines.end(), Type(16) + "End of Names for #h") !=
+             view.Lines.end();
     }));
     EXPECT_EQ(win.FISupport.PrefixModes, "ohv");
     EXPECT_EQ(win.FISupport.PrefixChars, "@%+");
     EXPECT_EQ(win.FISupport.PrefixOf('h'), '%');
     EXPECT_TRUE(win.FISupport.TakesParameter('h', false));
-    EXPECT_NE(std::find(view.Lines.begin(), view.Lines.end(), Type(16) + "%half @op plain voice+ "), view.Lines.end());
+    EXPECT_NE(std::find(view.Lines.begin(), view.Lines.end(), Type(16) + "%half @op plain voice+ "),
+              view.Lines.end());
   }
   ProcessMessages();
 }

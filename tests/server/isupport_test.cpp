@@ -11,7 +11,8 @@ struct Shape {
   bool operator==(const Shape&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Shape& s) {
-  return os << "(" << s.PrefixModes << ")" << s.PrefixChars << " " << s.A << "," << s.B << "," << s.C << "," << s.D;
+  return os << "(" << s.PrefixModes << ")" << s.PrefixChars << " " << s.A << "," << s.B << "," << s.C << ","
+            << s.D;
 }
 Shape ShapeOf(const TISupport& I) {
   return {I.PrefixModes, I.PrefixChars, I.ListModes, I.AlwaysParam, I.SetParam, I.NoParam};
@@ -54,7 +55,8 @@ TEST(ISupport, TokensChangeOnlyWhatTheyAnnounce) {
 TEST(ISupport, AReplyLineSkipsTheTargetAndTheTrailingText) {
   TISupport info;
   // The first word is the user's own nick, even when it looks like a token.
-  ParseISupportParams(info, "PREFIX=(q)~ CHANMODES=eIb,k,l,imnpst PREFIX=(ohv)@%+ NETWORK=x :are supported PREFIX=(a)&");
+  ParseISupportParams(
+      info, "PREFIX=(q)~ CHANMODES=eIb,k,l,imnpst PREFIX=(ohv)@%+ NETWORK=x :are supported PREFIX=(a)&");
   EXPECT_EQ(ShapeOf(info), (Shape{"ohv", "@%+", "eIb", "k", "l", "imnpst"}));
   EXPECT_TRUE(info.HasPrefix);
   EXPECT_TRUE(info.HasChanModes);
@@ -72,9 +74,17 @@ TEST(ISupport, ParametersAndPrefixesFollowTheAnnouncement) {
     char Mode;
     bool Plus, Takes;
   };
-  for (Case c : std::vector<Case>{{'h', true, true}, {'h', false, true}, {'o', false, true}, {'e', true, true},
-                                  {'I', false, true}, {'k', false, true}, {'l', true, true}, {'l', false, false},
-                                  {'t', true, false}, {'x', true, false}, {'\0', true, false}}) {
+  for (Case c : std::vector<Case>{{'h', true, true},
+                                  {'h', false, true},
+                                  {'o', false, true},
+                                  {'e', true, true},
+                                  {'I', false, true},
+                                  {'k', false, true},
+                                  {'l', true, true},
+                                  {'l', false, false},
+                                  {'t', true, false},
+                                  {'x', true, false},
+                                  {'\0', true, false}}) {
     SCOPED_TRACE(std::string(1, c.Mode) + (c.Plus ? " set" : " cleared"));
     EXPECT_EQ(info.TakesParameter(c.Mode, c.Plus), c.Takes);
   }

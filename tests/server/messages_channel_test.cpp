@@ -45,26 +45,47 @@ TEST_F(ChannelEvents, MembershipGoesToTheChannelWindowOrTheStatusView) {
       {"part with a window", {"#a"}, ":bob!b@h PART #a :bye now", {}, {"event #a 5 bob b@h |:bye now"}},
       {"own part frees the window and sends nothing", {"#a"}, ":me!u@h PART #a", {}, {"free #a"}},
       {"part without a window", {}, ":bob!b@h PART :#a", {L(3, "bob b@h from #a"), Sep}, {}},
-      {"quit goes to every window", {"#a"}, ":bob!b@h QUIT :gone fishing", {}, {"all 6 bob b@h |gone fishing"}},
+      {"quit goes to every window",
+       {"#a"},
+       ":bob!b@h QUIT :gone fishing",
+       {},
+       {"all 6 bob b@h |gone fishing"}},
       {"own quit frees every window", {"#a", "bob"}, ":me!u@h QUIT :bye", {}, {"free all"}},
       {"kick with a window", {"#a"}, ":op!o@h KICK #a bob :out", {}, {"event #a 11 op o@h |bob :out"}},
-      {"kick without a window is not lost", {}, ":op!o@h KICK #a bob :out", {}, {"undelivered #a 11 event op |bob :out"}},
+      {"kick without a window is not lost",
+       {},
+       ":op!o@h KICK #a bob :out",
+       {},
+       {"undelivered #a 11 event op |bob :out"}},
   });
 }
 
 TEST_F(ChannelEvents, NickModeAndTopic) {
   Run({
       {"someone's nick change", {"#a"}, ":bob!b@h NICK :robert", {}, {"all 9 bob b@h |robert"}},
-      {"own nick change", {}, ":me!u@h NICK :myself", {L(7, "You are now known as myself"), Sep},
+      {"own nick change",
+       {},
+       ":me!u@h NICK :myself",
+       {L(7, "You are now known as myself"), Sep},
        {"all 9 me u@h |myself"}},
-      {"a new nick without a colon still counts", {}, ":myself!u@h NICK again", {L(7, "You are now known as again"), Sep},
+      {"a new nick without a colon still counts",
+       {},
+       ":myself!u@h NICK again",
+       {L(7, "You are now known as again"), Sep},
        {"all 9 myself u@h |again"}},
-      {"an empty new nick is refused", {}, ":again!u@h NICK :",
-       {L(7, "Nick change to \"\" was not valid. Retaining nickname."), Sep}, {}},
+      {"an empty new nick is refused",
+       {},
+       ":again!u@h NICK :",
+       {L(7, "Nick change to \"\" was not valid. Retaining nickname."), Sep},
+       {}},
       {"channel mode with a window", {"#a"}, ":op!o@h MODE #a +o bob", {}, {"event #a 8 op o@h |+o bob"}},
       {"channel mode without a window", {}, ":op!o@h MODE #a :+t", {L(5, "+t")}, {}},
       {"topic with a window", {"#a"}, ":bob!b@h TOPIC #a :new topic", {}, {"event #a 15 bob b@h |new topic"}},
-      {"topic without a window", {}, ":bob!b@h TOPIC #a :new topic", {L(16, "Topic set for #a is: new topic"), Sep}, {}},
+      {"topic without a window",
+       {},
+       ":bob!b@h TOPIC #a :new topic",
+       {L(16, "Topic set for #a is: new topic"), Sep},
+       {}},
   });
   EXPECT_EQ(Win->FNick, "again");
   EXPECT_EQ(Win->Caption, "irc.test.local:again");
@@ -73,7 +94,8 @@ TEST_F(ChannelEvents, NickModeAndTopic) {
 TEST_F(ChannelEvents, OwnUserModeChangesTheModeFlags) {
   Win->FModeInvisible = false;
   Win->FModeWallops = true;
-  EXPECT_EQ(Feed(":me MODE me :+i"), (std::vector<std::string>{L(7, "Your client mode is modified +i"), Sep}));
+  EXPECT_EQ(Feed(":me MODE me :+i"),
+            (std::vector<std::string>{L(7, "Your client mode is modified +i"), Sep}));
   EXPECT_TRUE(Win->FModeInvisible);
   EXPECT_TRUE(Win->FModeWallops);  // other flags are kept
   Feed(":me MODE ME -w");
@@ -113,13 +135,30 @@ TEST_F(ChannelEvents, InvitationsAndAutoJoin) {
   const std::vector<Case> cases = {
       {"shown, not joined", false, true, "#x", {L(1, "You have been invited to #x by bob")}, ""},
       {"auto-joined", true, true, "#x", {L(1, "You have been invited to #x by bob")}, "JOIN #x\r\n"},
-      {"the event keeps the default off", true, false, "#x", {L(1, "You have been invited to #x by bob")}, ""},
-      {"channel 0 is refused", true, true, "0",
-       {L(1, "You have been invited to 0 by bob"), L(1, "Auto Ignoring the invitation!"), Sep}, ""},
-      {"a list that would part everything is refused", true, true, "#x,0",
-       {L(1, "You have been invited to #x,0 by bob"), L(1, "Auto Ignoring the invitation!"), Sep}, ""},
-      {"extra words are refused", true, true, "#x key",
-       {L(1, "You have been invited to #x key by bob"), L(1, "Auto Ignoring the invitation!"), Sep}, ""},
+      {"the event keeps the default off",
+       true,
+       false,
+       "#x",
+       {L(1, "You have been invited to #x by bob")},
+       ""},
+      {"channel 0 is refused",
+       true,
+       true,
+       "0",
+       {L(1, "You have been invited to 0 by bob"), L(1, "Auto Ignoring the invitation!"), Sep},
+       ""},
+      {"a list that would part everything is refused",
+       true,
+       true,
+       "#x,0",
+       {L(1, "You have been invited to #x,0 by bob"), L(1, "Auto Ignoring the invitation!"), Sep},
+       ""},
+      {"extra words are refused",
+       true,
+       true,
+       "#x key",
+       {L(1, "You have been invited to #x key by bob"), L(1, "Auto Ignoring the invitation!"), Sep},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -127,22 +166,26 @@ TEST_F(ChannelEvents, InvitationsAndAutoJoin) {
     Router.EventDefault["ON INVITE"] = c.EventDefault;
     Link().Sent.clear();
     EXPECT_EQ(Feed(":bob!b@h INVITE me :" + c.Channel), c.Shown);
-    EXPECT_EQ(Router.Calls.front(),
-              "fire ON INVITE bob b@h [" + c.Channel + "] [#=" + c.Channel + "/target=" + c.Channel + "] |" + c.Channel);
+    EXPECT_EQ(Router.Calls.front(), "fire ON INVITE bob b@h [" + c.Channel + "] [#=" + c.Channel +
+                                        "/target=" + c.Channel + "] |" + c.Channel);
     EXPECT_EQ(Link().Sent, c.Sent);
   }
 }
 
 TEST_F(ChannelEvents, WallopsRaiseTheirEventAndKeepTheColon) {
-  EXPECT_EQ(Feed(":oper!o@h WALLOPS :server going down"), (std::vector<std::string>{L(10, "oper:server going down")}));
-  EXPECT_EQ(Router.Calls, (std::vector<std::string>{"fire ON WALLOPS oper o@h [] [0=:server going down] |:server going down"}));
+  EXPECT_EQ(Feed(":oper!o@h WALLOPS :server going down"),
+            (std::vector<std::string>{L(10, "oper:server going down")}));
+  EXPECT_EQ(
+      Router.Calls,
+      (std::vector<std::string>{"fire ON WALLOPS oper o@h [] [0=:server going down] |:server going down"}));
   Router.EventDefault["ON WALLOPS"] = false;
   EXPECT_TRUE(Feed(":oper!o@h WALLOPS :again").empty());
 }
 
 TEST_F(ChannelEvents, TheDefaultRouterShowsWhatOnlyAWindowWouldHave) {
   SetMessageRouter(nullptr);
-  EXPECT_EQ(Feed(":op!o@h KICK #a bob :flooding"), (std::vector<std::string>{L(6, "op has kicked bob from #a (flooding)")}));
+  EXPECT_EQ(Feed(":op!o@h KICK #a bob :flooding"),
+            (std::vector<std::string>{L(6, "op has kicked bob from #a (flooding)")}));
   EXPECT_EQ(Feed(":me!u@h JOIN #a"), (std::vector<std::string>{L(2, " me u@h"), Sep}));
   EXPECT_EQ(Feed(":bob!b@h PRIVMSG me :hello there"), (std::vector<std::string>{L(19, "<bob> hello there")}));
   SetMessageRouter(&Router);

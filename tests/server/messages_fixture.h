@@ -20,14 +20,14 @@ inline std::string LowerAscii(std::string S) {
 
 class RecordingRouter final : public TMessageRouter {
  public:
-  std::set<std::string> Windows;        // conversation windows, lower case
-  std::set<std::string> ServerNames;    // names that are server windows
-  std::vector<std::string> Calls;       // every hand-over, in order
+  std::set<std::string> Windows;             // conversation windows, lower case
+  std::set<std::string> ServerNames;         // names that are server windows
+  std::vector<std::string> Calls;            // every hand-over, in order
   std::map<std::string, bool> EventDefault;  // event name -> default stays on (true when absent)
-  std::set<std::string> Ignored;        // ignored nick!user@host masks
+  std::set<std::string> Ignored;             // ignored nick!user@host masks
   bool CanCreate = true;
   bool Maximized = false;
-  int NamesAnswer = 0;                  // FillNamesList's answer for a known channel window
+  int NamesAnswer = 0;                   // FillNamesList's answer for a known channel window
   TServerWindow* OtherServer = nullptr;  // what ServerNames are found as
   void* Current = nullptr;
   TRouteTarget CurrentKind;
@@ -35,8 +35,10 @@ class RecordingRouter final : public TMessageRouter {
 
   TRouteTarget Find(TServerWindow&, const std::string& Name) override {
     TRouteTarget t;
-    if (Windows.count(LowerAscii(Name))) t.Conversation = true;
-    else if (ServerNames.count(LowerAscii(Name))) t.Server = OtherServer;
+    if (Windows.count(LowerAscii(Name)))
+      t.Conversation = true;
+    else if (ServerNames.count(LowerAscii(Name)))
+      t.Server = OtherServer;
     return t;
   }
   void ProcessEvent(TServerWindow&, const std::string& Name, int Code, const std::string& Nick,
@@ -83,7 +85,8 @@ class RecordingRouter final : public TMessageRouter {
     std::string extra = ExtraVars;
     for (char& c : extra)
       if (c == '\r') c = '/';
-    Calls.push_back("fire " + EventName + " " + Nick + " " + Address + " [" + Channel + "] [" + extra + "] |" + Text);
+    Calls.push_back("fire " + EventName + " " + Nick + " " + Address + " [" + Channel + "] [" + extra +
+                    "] |" + Text);
     auto it = EventDefault.find(EventName);
     return it == EventDefault.end() || it->second;
   }
@@ -106,10 +109,10 @@ class RecordingRouter final : public TMessageRouter {
   void KeepFocus(TServerWindow&, const std::string& Name, void*, bool CheckActive) override {
     Calls.push_back("keep focus " + Name + (CheckActive ? " if active" : " always"));
   }
-  void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText, const std::string& Nick,
-                   const std::string& Address, const std::string& Text) override {
-    Calls.push_back("undelivered " + Name + " " + std::to_string(Code) + (IsText ? " text " : " event ") + Nick +
-                    " |" + Text);
+  void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,
+                   const std::string& Nick, const std::string& Address, const std::string& Text) override {
+    Calls.push_back("undelivered " + Name + " " + std::to_string(Code) + (IsText ? " text " : " event ") +
+                    Nick + " |" + Text);
     (void)Server, (void)Address;
   }
 };
@@ -136,7 +139,9 @@ class MessagesTest : public ServerWindowTest {
     Receive(bytes);
     return View.Lines;
   }
-  std::vector<std::string> Feed(const std::string& ServerLine) { return Feed(std::vector<std::string>{ServerLine}); }
+  std::vector<std::string> Feed(const std::string& ServerLine) {
+    return Feed(std::vector<std::string>{ServerLine});
+  }
 
   RecordingRouter Router;
 };

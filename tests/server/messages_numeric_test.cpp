@@ -26,7 +26,8 @@ class Numerics : public MessagesTest {
       EXPECT_EQ(Router.Calls, c.Calls);
     }
   }
-  TDeferredCommands& AddLookup(TDeferredByNick& List, const std::string& Nick, std::vector<std::string> Body) {
+  TDeferredCommands& AddLookup(TDeferredByNick& List, const std::string& Nick,
+                               std::vector<std::string> Body) {
     auto entry = std::make_unique<TDeferredCommands>();
     entry->TargetName = "#here";
     entry->AliasList = std::move(Body);
@@ -39,16 +40,19 @@ class Numerics : public MessagesTest {
 
 TEST_F(Numerics, TheGeneralDisplay) {
   Run({
-      {"whois user reads as one address", {":s 311 me bob bobuser bob.host * :Bob Real"},
+      {"whois user reads as one address",
+       {":s 311 me bob bobuser bob.host * :Bob Real"},
        {L(16, "bob bobuser@bob.host * :Bob Real")}},
-      {"away is an Away line and raises ON AWAY", {":s 301 me bob :gone to lunch"}, {L(17, "bob :gone to lunch")},
+      {"away is an Away line and raises ON AWAY",
+       {":s 301 me bob :gone to lunch"},
+       {L(17, "bob :gone to lunch")},
        {"fire ON AWAY bob *@* [] [] |gone to lunch"}},
       {"operator tag", {":s 313 me bob :is an IRC operator"}, {L(18, "bob :is an IRC operator")}},
       {"ends of WHOIS, WHOWAS, WHO and INFO close with a separator",
        {":s 318 me bob :End of WHOIS list", ":s 369 me bob :End of WHOWAS", ":s 315 me #a :End of WHO list",
         ":s 374 me :End of INFO list"},
-       {L(16, "bob :End of WHOIS list"), Sep, L(16, "bob :End of WHOWAS"), Sep, L(16, "#a :End of WHO list"), Sep,
-        L(16, ":End of INFO list"), Sep}},
+       {L(16, "bob :End of WHOIS list"), Sep, L(16, "bob :End of WHOWAS"), Sep, L(16, "#a :End of WHO list"),
+        Sep, L(16, ":End of INFO list"), Sep}},
       {"any other number", {":s 999 me odd things", ":s 0 me zero"}, {L(16, "odd things"), L(16, "zero")}},
   });
 }
@@ -72,9 +76,14 @@ TEST_F(Numerics, AWhoisLookUpHidesItsRepliesAndRunsAtTheEnd) {
 TEST_F(Numerics, WhoRepliesRunEveryLineAndEndAtTheirEnd) {
   Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>(TDeferredCommands{"#w", {"/echo"}, {}}));
   Run({{"each WHO line is shown and runs the oldest look-up",
-        {":s 352 me #a ~alice a.host irc.test.local alice H@ :0 Alice A", ":s 352 me #a bob b.host s bob G :1 Bob",
-         ":s 315 me #a :End of WHO list"},
-        {L(16, "\x05" "alice\x05 H@ ~alice@a.host :0 Alice A (#a)"), L(16, "\x05" "bob\x05 G bob@b.host :1 Bob (#a)"),
+        {":s 352 me #a ~alice a.host irc.test.local alice H@ :0 Alice A",
+         ":s 352 me #a bob b.host s bob G :1 Bob", ":s 315 me #a :End of WHO list"},
+        {L(16,
+           "\x05"
+           "alice\x05 H@ ~alice@a.host :0 Alice A (#a)"),
+         L(16,
+           "\x05"
+           "bob\x05 G bob@b.host :1 Bob (#a)"),
          L(16, "#a :End of WHO list"), Sep},
         {"run #w nick=alice;ident=~alice;address=a.host;", "run #w nick=bob;ident=bob;address=b.host;"}}});
   EXPECT_TRUE(Win->FPendingWho.empty());
@@ -87,25 +96,37 @@ TEST_F(Numerics, ChannelInformation) {
       {"creation time", {":s 329 me #a 1700000000"}, {L(16, "#a created on 2023-11-14 22:13:20 (GMT)"), Sep}},
       {"creation time that is no number", {":s 329 me #a soon"}, {L(16, "#a created on soon"), Sep}},
       {"topic without a window", {":s 332 me #a :the topic"}, {L(16, "Topic for #a is: the topic"), Sep}},
-      {"no topic without a window", {":s 331 me #a :No topic is set"}, {L(16, "Topic for #a is: No topic is set"), Sep}},
+      {"no topic without a window",
+       {":s 331 me #a :No topic is set"},
+       {L(16, "Topic for #a is: No topic is set"), Sep}},
       {"topic with a window", {":s 332 me #a :the topic"}, {}, {"event #a 332 me s |the topic"}, {"#a"}},
-      {"topic setter, window or not", {":s 333 me #a bob!b@h 1700000000"},
-       {L(16, "#a: Topic set by bob!b@h on 2023-11-14 22:13:20 (GMT)")}, {}, {"#a"}},
+      {"topic setter, window or not",
+       {":s 333 me #a bob!b@h 1700000000"},
+       {L(16, "#a: Topic set by bob!b@h on 2023-11-14 22:13:20 (GMT)")},
+       {},
+       {"#a"}},
       {"invited", {":s 341 me bob #a"}, {L(7, "bob has been invited to #a"), Sep}},
   });
 }
 
 TEST_F(Numerics, NamesAreCollectedSortedAndShown) {
   Run({
-      {"without a window", {":s 353 me = #a :zed +voiced @Op alice", ":s 353 me = #a :%half", ":s 366 me #a :End"},
+      {"without a window",
+       {":s 353 me = #a :zed +voiced @Op alice", ":s 353 me = #a :%half", ":s 366 me #a :End"},
        {L(16, "Names for #a"), L(16, "%half @Op alice voiced+ zed "), L(16, "End of Names for #a"), Sep}},
-      {"a window's first list shows nothing here", {":s 353 me = #a :b a", ":s 366 me #a :End"}, {},
-       {"names #a |a,b,"}, {"#a"}},
+      {"a window's first list shows nothing here",
+       {":s 353 me = #a :b a", ":s 366 me #a :End"},
+       {},
+       {"names #a |a,b,"},
+       {"#a"}},
       {"an end without names", {":s 366 me #empty :End"}, {}},
   });
   Router.NamesAnswer = 1;
-  Run({{"a window that had names before", {":s 353 me = #a :b a", ":s 366 me #a :End"},
-        {L(16, "Names for #a"), L(16, "a b "), L(16, "End of Names for #a"), Sep}, {"names #a |a,b,"}, {"#a"}}});
+  Run({{"a window that had names before",
+        {":s 353 me = #a :b a", ":s 366 me #a :End"},
+        {L(16, "Names for #a"), L(16, "a b "), L(16, "End of Names for #a"), Sep},
+        {"names #a |a,b,"},
+        {"#a"}}});
   EXPECT_EQ(Win->FNamesList, nullptr);
 }
 
@@ -133,10 +154,13 @@ TEST_F(Numerics, LongNamesListsArePackedIntoLinesOf512) {
 TEST_F(Numerics, BanListEntries) {
   Run({
       {"without a window",
-       {":s 367 me #a *!*@bad.host op 1700000000", ":s 367 me #a *!*@odd op later", ":s 368 me #a :End of Channel Ban List"},
-       {L(16, "#a: *!*@bad.host banned by op on 2023-11-14 22:13:20 (GMT)"), L(16, "#a: *!*@odd banned by op on later"),
-        L(16, "#a: End of Channel Ban List"), Sep}},
-      {"with a window", {":s 367 me #a *!*@bad.host op 1700000000", ":s 368 me #a :End of Channel Ban List"}, {},
+       {":s 367 me #a *!*@bad.host op 1700000000", ":s 367 me #a *!*@odd op later",
+        ":s 368 me #a :End of Channel Ban List"},
+       {L(16, "#a: *!*@bad.host banned by op on 2023-11-14 22:13:20 (GMT)"),
+        L(16, "#a: *!*@odd banned by op on later"), L(16, "#a: End of Channel Ban List"), Sep}},
+      {"with a window",
+       {":s 367 me #a *!*@bad.host op 1700000000", ":s 368 me #a :End of Channel Ban List"},
+       {},
        {"event #a 367 s s |*!*@bad.host banned by op on 2023-11-14 22:13:20 (GMT)",
         "event #a 368 s s |End of Channel Ban List"},
        {"#a"}},
@@ -147,11 +171,15 @@ TEST_F(Numerics, UserInformation) {
   Win->FModeWallops = true;
   Run({
       {"user mode resets the flags first", {":s 221 me +i"}, {L(16, "Your mode is +i"), Sep}},
-      {"away replies", {":s 305 me :You are no longer marked as being away", ":s 306 me :You have been marked as being away"},
-       {L(1, "You are no longer marked as being away"), Sep, L(1, "You have been marked as being away"), Sep}},
-      {"idle time", {":s 317 me bob 42 1700000000 :seconds idle, signon time"},
+      {"away replies",
+       {":s 305 me :You are no longer marked as being away", ":s 306 me :You have been marked as being away"},
+       {L(1, "You are no longer marked as being away"), Sep, L(1, "You have been marked as being away"),
+        Sep}},
+      {"idle time",
+       {":s 317 me bob 42 1700000000 :seconds idle, signon time"},
        {L(16, "bob: 42 seconds idle, logged in at 2023-11-14 22:13:20 (GMT)")}},
-      {"idle time with a sign-on that is no number", {":s 317 me bob 42 :seconds idle"},
+      {"idle time with a sign-on that is no number",
+       {":s 317 me bob 42 :seconds idle"},
        {L(16, "bob: 42 seconds idle, logged in at seconds *** ")}},
   });
   EXPECT_TRUE(Win->FModeInvisible);
@@ -163,39 +191,53 @@ TEST_F(Numerics, UserhostRepliesAndTheirLookUps) {
 
   AddLookup(Win->FPendingUserhost, "bob", {"/echo"});
   AddLookup(Win->FPendingUserhost, "ann", {"/echo"});
-  Run({{"a name host", {":s 302 me :Bob=+b@dial.example.net"}, {},
+  Run({{"a name host",
+        {":s 302 me :Bob=+b@dial.example.net"},
+        {},
         {"run #here nick=Bob;ident=b;address=dial.example.net;port=dial;domain=example.net;"}}});
-  Run({{"a numeric host", {":s 302 me :ann=-a@10.1.2.3"}, {},
+  Run({{"a numeric host",
+        {":s 302 me :ann=-a@10.1.2.3"},
+        {},
         {"run #here nick=ann;ident=-a;address=10.1.2.3;port=3;domain=10.1.2;"}}});
   EXPECT_TRUE(Win->FPendingUserhost.empty());
 
   AddLookup(Win->FPendingUserhost, "op", {"/echo"});
   AddLookup(Win->FPendingUserhost, "later", {"/echo"});
-  Run({{"the operator mark stays on the nick: no match, the oldest is dropped", {":s 302 me :op*=+o@h"},
+  Run({{"the operator mark stays on the nick: no match, the oldest is dropped",
+        {":s 302 me :op*=+o@h"},
         {L(16, "USERHOST: op*=+o@h"), Sep}}});
   ASSERT_EQ(Win->FPendingUserhost.size(), 1u);
-  Run({{"an empty reply names the oldest look-up", {":s 302 me :"}, {L(16, "USERHOST: later not found"), Sep}}});
+  Run({{"an empty reply names the oldest look-up",
+        {":s 302 me :"},
+        {L(16, "USERHOST: later not found"), Sep}}});
   EXPECT_TRUE(Win->FPendingUserhost.empty());
 
   AddLookup(Win->FPendingUserhost, "quiet", {});
-  Run({{"a look-up without commands shows the reply", {":s 302 me :quiet=+q@h.x"}, {L(16, "USERHOST: quiet=+q@h.x"), Sep}}});
+  Run({{"a look-up without commands shows the reply",
+        {":s 302 me :quiet=+q@h.x"},
+        {L(16, "USERHOST: quiet=+q@h.x"), Sep}}});
   EXPECT_TRUE(Win->FPendingUserhost.empty());
 }
 
 TEST_F(Numerics, ErrorRepliesAndServerErrors) {
   Run({
-      {"invite only", {":s 473 me #a :Cannot join channel (+i)"},
+      {"invite only",
+       {":s 473 me #a :Cannot join channel (+i)"},
        {L(15, "#a :Cannot join channel (+i) [ Channel is invite only ]"), Sep}},
-      {"banned", {":s 474 me #a :Cannot join channel (+b)"},
+      {"banned",
+       {":s 474 me #a :Cannot join channel (+b)"},
        {L(15, "#a :Cannot join channel (+b) [ You have been banned ]"), Sep}},
-      {"key", {":s 475 me #a :Cannot join channel (+k)"},
+      {"key",
+       {":s 475 me #a :Cannot join channel (+k)"},
        {L(15, "#a :Cannot join channel (+k) [ Channel key required ]"), Sep}},
-      {"no such nick", {":s 401 me ghost :No such nick or channel name"},
+      {"no such nick",
+       {":s 401 me ghost :No such nick or channel name"},
        {L(15, "ghost :No such nick or channel name "), Sep}},
       {"server ERROR", {"ERROR :Closing connection"}, {L(15, "Closing connection "), Sep}},
   });
   Win->FDebug = true;
-  Run({{"debug adds the sender", {":s.example 482 me #a :You are not channel operator"},
+  Run({{"debug adds the sender",
+        {":s.example 482 me #a :You are not channel operator"},
         {L(15, "#a :You are not channel operator  (s.example)"), Sep}}});
 }
 
