@@ -32,6 +32,7 @@ class RecordingRouter final : public TMessageRouter {
   void* Current = nullptr;
   TRouteTarget CurrentKind;
   std::function<bool(int&, std::string&)> Ctcp;
+  std::string EventFailure;  // ProcessEvent raises this when set
 
   TRouteTarget Find(TServerWindow&, const std::string& Name) override {
     TRouteTarget t;
@@ -43,6 +44,7 @@ class RecordingRouter final : public TMessageRouter {
   }
   void ProcessEvent(TServerWindow&, const std::string& Name, int Code, const std::string& Nick,
                     const std::string& Address, const std::string& Text) override {
+    if (!EventFailure.empty()) throw std::runtime_error(EventFailure);
     Calls.push_back("event " + Name + " " + std::to_string(Code) + " " + Nick + " " + Address + " |" + Text);
   }
   void ProcessText(TServerWindow&, const std::string& Name, int Code, const std::string& Nick,
