@@ -366,6 +366,8 @@ class TServerWindow {
   TDeferredByNick FPendingUserhost;
   bool FDebug = false;                       // /SET DEBUG: error replies show the sender
   void RunLookupContinuation(TDeferredByNick& List, size_t Index, const std::string& Vars);
+  // The end of a connection: look-ups, a half-received names list and the
+  // server's announcements are dropped.
   void ClearPendingLookups();
   // === end of the handlers' state ============================================
 

@@ -109,6 +109,10 @@ void TServerWindow::ClearPendingLookups() {
   FPendingLookups.clear();
   FPendingWho.clear();
   FPendingUserhost.clear();
+  // A names list cut off by the end of the connection, and what the old
+  // server announced, do not carry over to the next one.
+  FNamesList.reset();
+  FISupport = TISupport{};
 }
 
 // --- General display ----------------------------------------------------------------

@@ -141,6 +141,9 @@ class MessagesTest : public ServerWindowTest {
     Receive(bytes);
     return View.Lines;
   }
+  std::vector<std::string> Feed(std::initializer_list<std::string> ServerLines) {
+    return Feed(std::vector<std::string>(ServerLines));
+  }
   std::vector<std::string> Feed(const std::string& ServerLine) {
     return Feed(std::vector<std::string>{ServerLine});
   }

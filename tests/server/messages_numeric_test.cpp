@@ -252,3 +252,20 @@ TEST_F(Numerics, ServerAnnouncementsAreReadAndShown) {
   Feed(":s 254 me many :channels formed");
   EXPECT_EQ(NetworkChannelCount, 0);
 }
+
+TEST_F(Numerics, TheEndOfAConnectionDropsItsLookUpsNamesAndAnnouncements) {
+  AddLookup(Win->FPendingLookups, "bob", {"/echo"});
+  AddLookup(Win->FPendingUserhost, "bob", {"/echo"});
+  Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>());
+  Feed({":s 005 me PREFIX=(ohv)@%+ :are supported", ":s 353 me = #a :half"});
+  Win->CloseConnection();
+  EXPECT_TRUE(Win->FPendingLookups.empty());
+  EXPECT_TRUE(Win->FPendingWho.empty());
+  EXPECT_TRUE(Win->FPendingUserhost.empty());
+  EXPECT_EQ(Win->FNamesList, nullptr);
+  EXPECT_EQ(Win->FISupport.PrefixModes, "ov");
+
+  // On the next connection the replies for that nick show again.
+  LogOn();
+  EXPECT_EQ(Feed(":s 311 me bob u h * :Bob"), (Lines{L(16, "bob u@h * :Bob")}));
+}
