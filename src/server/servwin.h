@@ -17,6 +17,7 @@
 #include "shell/option32.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -99,6 +100,10 @@ class TServerView {
   virtual void CloseWindow() {}
   virtual void SetWindowState(int State) { (void)State; }  // 0 normal, 1 minimized, 2 maximized
   virtual void ClearView() {}
+  // Whether the form is the active window, and a change of FActivity that
+  // the main window's tab bar shows.
+  virtual bool IsActiveWindow() const { return false; }
+  virtual void ActivityChanged() {}
 };
 
 // Services of the program around the server windows; every default does
@@ -109,7 +114,8 @@ class TServerHost {
   virtual void SetBusy(bool Busy) { (void)Busy; }
   virtual void AddNetworkLines(TServerWindow& Server) { (void)Server; }
   virtual void RemoveNetwork(const std::string& Network) { (void)Network; }
-  virtual void MaintainLog(TServerWindow& Server, bool Open) { (void)Server, (void)Open; }
+  // Opens or closes the window's server log (by default its own MaintainLog).
+  virtual void MaintainLog(TServerWindow& Server, bool Open);
   virtual bool CloseChannelWindows(TServerWindow& Server) { return (void)Server, true; }
   // A line of the receive path offered to the /CALLBACK script of its
   // command word; false hides the line.
@@ -413,6 +419,21 @@ class TServerWindow {
   TCommandVariables UserVariables;
   std::vector<std::string> FPopupCommands;
   int FCommandDepth = 0;
+
+  // Status view, server log and posted status lines (servwin_log.cpp).
+  void MaintainLog(bool Open);
+  // Queues a status line from another window and posts WM_SERVERTEXT, so
+  // it shows once control is back in the loop (Break adds the separator).
+  void PostServerText(const std::string& Text, bool Break);
+  void PostedDisplay(WPARAM wParam, LPARAM lParam);
+  void Logservertofile1Click() { MaintainLog(!FLogging); }
+  bool FActivity = false;
+  bool FLogging = false;
+  std::string FLogFileName;
+  std::deque<std::pair<std::string, bool>> FPostedTexts;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> FLogFile{nullptr, &std::fclose};
+  void WriteLogLine(const std::string& Text);
+  void NoteActivity(char Type, bool PChar);
   std::shared_ptr<const TServerWindow> FLifeGuard{this, [](const TServerWindow*) {}};
   // === end of the interpreter block ==========================================
 
