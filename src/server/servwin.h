@@ -165,6 +165,10 @@ class TTargetWindow {
   virtual void CloseWindow() {}
   virtual void SetWindowState(int State) { (void)State; }  // 0 normal, 1 minimized, 2 maximized
   virtual void ClearView() {}
+  // Closing with the server window: may the window close, and forget that
+  // the channel is joined so that it sends no PART.
+  virtual bool CloseQuery() { return true; }
+  virtual void ClearJoined() {}
 };
 void RegisterTargetWindow(TTargetWindow* Window);
 void UnregisterTargetWindow(TTargetWindow* Window);
@@ -409,6 +413,9 @@ class TServerWindow {
   // Close operation of the window (/CLOSE); the view closes the form, which
   // goes once control is back in the main loop.
   void CloseWindow();
+  // Closes this connection's conversation windows except DCC chats; false
+  // when one refuses.
+  bool CloseChannelWindows();
   void SetWindowState(int State);
   void ClearView();
   int CommandDepth() const { return FCommandDepth; }

@@ -248,6 +248,16 @@ void TServerWindow::CloseWindow() {
   if (FView) FView->CloseWindow();
 }
 
+bool TServerWindow::CloseChannelWindows() {
+  for (TTargetWindow* w : TargetWindows()) {
+    if (!IsTargetWindow(w) || w->ServerWindow() != this || w->Kind() == TWindowKind::DccChat) continue;
+    if (!w->CloseQuery()) return false;
+    w->ClearJoined();
+    w->CloseWindow();
+  }
+  return true;
+}
+
 void TServerWindow::SetWindowState(int State) {
   if (FView) FView->SetWindowState(State);
 }
