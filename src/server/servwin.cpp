@@ -72,6 +72,12 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SERVERTEXT:
       PostedDisplay(wParam, lParam);
       return 0;
+    case WM_LINKLOST:
+      if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
+      return 0;
+    case WM_READWAITING:
+      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead();
+      return 0;
     default:
       return 0;
   }

@@ -67,9 +67,9 @@ void Quit(TCommandCall& Call) {
 }
 
 void Ison(TCommandCall& Call) {
-  // The ISON reply enables the notify timer again, so no check starts while
-  // one is outstanding.
-  Call.Server.NotificationTimer.SetEnabled(false);
+  // The notify timer is to rest while an ISON is outstanding, but only once
+  // the ISON reply handler starts it again; until then pausing it here
+  // would end the notify checks after the first.
   Call.Append("ISON ");
   Call.AppendRest();
 }

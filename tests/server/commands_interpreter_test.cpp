@@ -132,11 +132,9 @@ TEST_F(Interpreter, MessagesEchoInTheSendingWindow) {
             "NOTICE bob :\x01VERSION x\x01\r\nNOTICE bob :plain\r\n");
 }
 
-TEST_F(Interpreter, QuitUsesTheLogOffMessageAndIsonHoldsTheNotifyTimer) {
+TEST_F(Interpreter, QuitUsesTheLogOffMessage) {
   Win->FOptions.LogOffMsg = "bye all";
-  Win->NotificationTimer.SetEnabled(true);
   Run(Win.get(), "/ison a b");
-  EXPECT_FALSE(Win->NotificationTimer.Enabled());
   Run(Win.get(), "/quit");
   EXPECT_TRUE(Win->FUserQuit);
   EXPECT_EQ(Link().Sent, "ISON a b\r\nQUIT :bye all\r\n");

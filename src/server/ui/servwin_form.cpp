@@ -251,7 +251,7 @@ void TServerWindowForm::BuildMenus() {
 
 void TServerWindowForm::ApplyViewOptions() {
   const OptionsRecord& o = FServer->FOptions;
-  TFontSpec spec;
+  TFontDesc spec;
   try {
     ParseFontString(o.ServerFont, spec);
   } catch (const std::exception&) {
