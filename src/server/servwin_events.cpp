@@ -3,6 +3,7 @@
 // broadcast commands, the ignore test and the firing point of /TIMER timers.
 
 #include "server/servwin.h"
+#include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"
 #include "platform/strings.h"
@@ -77,15 +78,6 @@ std::vector<std::string> SplitEventCommands(const std::string& Text) {
   return lines;
 }
 
-void SetVar(TCommandVariables& Vars, const std::string& Name, const std::string& Value) {
-  for (auto& [name, value] : Vars)
-    if (name == Name) {
-      value = Value;
-      return;
-    }
-  Vars.emplace_back(Name, Value);
-}
-
 }  // namespace
 
 TFoundWindow TServerWindow::FindTargetWindow(const std::string& Name, bool Dcc) const {
@@ -131,7 +123,7 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
   }
 
   TCommandVariables vars;
-  if (Text) SetVar(vars, "0", Text);
+  if (Text) SetVariable(vars, "0", Text);
   std::string target = FServerHost;
   size_t start = 0;
   while (start < ExtraVars.size()) {
@@ -141,18 +133,18 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
     if (eq != std::string::npos) {
       std::string name = pair.substr(0, std::min<size_t>(eq, 80));
       std::string value = pair.substr(eq + 1);
-      SetVar(vars, name, value);
+      SetVariable(vars, name, value);
       if (name == "#") target = value;
     }
     if (cr == std::string::npos) break;
     start = cr + 1;
   }
-  if (Text && *Text) SetVar(vars, "0", Text);
+  if (Text && *Text) SetVariable(vars, "0", Text);
 
   std::vector<std::string> lines = SplitEventCommands(command);
   if (!lines.empty()) {
-    SetVar(vars, "nick", Nick);
-    SetVar(vars, "address", Address);
+    SetVariable(vars, "nick", Nick);
+    SetVariable(vars, "address", Address);
     auto guard = LifeGuard();
     if (Automation().ExpandAlias(*this, this, lines, target, vars) && !guard.expired())
       Automation().ExpandWords(*this, this, lines, target, vars);
