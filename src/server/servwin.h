@@ -451,6 +451,11 @@ class TServerWindow {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> FLogFile{nullptr, &std::fclose};
   void WriteLogLine(const std::string& Text);
   void NoteActivity(char Type, bool PChar);
+  // The alias and event files of the profile: [Main] "Aliases" and
+  // "Events", by default "aliases.irc" and "events.ini" in the program's
+  // folder (servwin_log.cpp).
+  void LoadServerScripts(bool Save);
+  std::string FAliasFile, FEventFile;
   std::shared_ptr<const TServerWindow> FLifeGuard{this, [](const TServerWindow*) {}};
   // === end of the interpreter block ==========================================
 

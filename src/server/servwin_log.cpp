@@ -5,6 +5,7 @@
 #include "server/servwin.h"
 
 #include "foundation/utils.h"
+#include "platform/profile.h"
 
 #include <ctime>
 
@@ -83,6 +84,23 @@ void TServerWindow::MaintainLog(bool Open) {
   FLogging = bool(FLogFile);
   Logservertofile1Checked = FLogging;
   StateChanged();
+}
+
+void TServerWindow::LoadServerScripts(bool Save) {
+  if (Save) {
+    WritePrivateProfileString("Main", "Aliases", FAliasFile, FProfileFile);
+    WritePrivateProfileString("Main", "Events", FEventFile, FProfileFile);
+    return;
+  }
+  std::string aliases = "aliases.irc", events = "events.ini";
+  if (!FProfileFile.empty()) {
+    GetPrivateProfileString("Main", "Aliases", "aliases.irc", aliases, 80, FProfileFile);
+    GetPrivateProfileString("Main", "Events", "events.ini", events, 80, FProfileFile);
+  }
+  QualifyFileName("", aliases);
+  QualifyFileName("", events);
+  FAliasFile = aliases;
+  FEventFile = events;
 }
 
 void TServerWindow::PostServerText(const std::string& Text, bool Break) {

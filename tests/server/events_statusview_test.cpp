@@ -3,6 +3,7 @@
 
 #include "server/commands_fixture.h"
 
+#include "foundation/utils.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -52,6 +53,18 @@ TEST(StatusView, DisplayMessageDropsTheFirstLineEndAndBreakAddsTheSeparator) {
   win.DisplayMessageBreak("\x01x");
   EXPECT_EQ(view.Lines, (std::vector<std::string>{"\x10" "ab\r\n", "\x01x", "-"}));
 }
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+// A bare file name placed in the program's folder.
+struct QualifiedName {
+  std::string Path;
+  explicit QualifiedName(std::string Name) : Path(std::move(Name)) { QualifyFileName("", Path); }
+};
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -124,6 +137,33 @@ TEST(StatusView, APostedTextForAClosedWindowIsDropped) {
   win.reset();
   ProcessMessages();  // nothing left to show it, nothing leaks
   EXPECT_TRUE(view->Lines.empty());
+}
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+TEST(ServerScripts, TheProfileNamesTheAliasAndEventFiles) {
+  const std::string folder = ProgramFolder();
+  const std::string profile = folder + "/scripts_profile.ini";
+  std::filesystem::remove(profile);
+  TServerWindow win(profile, nullptr);
+  win.LoadServerScripts(false);
+  QualifiedName aliases{"aliases.irc"}, events{"events.ini"};
+  EXPECT_EQ(win.FAliasFile, aliases.Path);
+  EXPECT_EQ(win.FEventFile, events.Path);
+
+  win.FAliasFile = "mine.vaf";
+  win.FEventFile = "/elsewhere/my.vmf";
+  win.LoadServerScripts(true);
+  win.FAliasFile.clear();
+  win.FEventFile.clear();
+  win.LoadServerScripts(false);
+  EXPECT_EQ(win.FAliasFile, QualifiedName{"mine.vaf"}.Path);
+  EXPECT_EQ(win.FEventFile, "/elsewhere/my.vmf");
+  std::filesystem::remove(profile);
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Pa
     : QWidget(Parent), FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
   FormCreate();
   FServer->InitServerWindow();
+  FServer->LoadServerScripts(false);
   ApplyViewOptions();
+  statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
   StateChanged();
 }
 
@@ -93,6 +95,7 @@ void TServerWindowForm::FormCreate() {
   BuildComponents();
   BuildMenus();
   setWindowTitle(DisplayText(FServer->Caption));
+  statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
   resize(640, 420);
 }
 
@@ -162,6 +165,14 @@ void TServerWindowForm::BuildComponents() {
   CmdLineEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CmdLineEdit->setContextMenuPolicy(Qt::CustomContextMenu);
   CmdLineEdit->installEventFilter(this);
+  connect(CmdLineEdit, &QPlainTextEdit::textChanged, this, [this] {
+    // The command line holds at most 512 characters.
+    const QString text = CmdLineEdit->toPlainText();
+    if (text.size() <= 512) return;
+    const QSignalBlocker block(CmdLineEdit);
+    CmdLineEdit->setPlainText(text.left(512));
+    CmdLineEdit->moveCursor(QTextCursor::End);
+  });
   cmd->addWidget(CmdLineEdit);
   outer->addWidget(CmdLinePanel);
 

@@ -1,5 +1,6 @@
 #include "server/ui/servwin_form_view.h"
 
+#include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
 namespace vemba::statusview {
@@ -17,6 +18,12 @@ void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeSta
   View->SetMaxLines(MaxLines);
   View->SetUseTimeStamps(TimeStamps);
   View->SetTextFont(Font);
+}
+
+void RefreshColors(TTextScroller* View, const std::string& ProfileFile) {
+  if (ProfileFile.empty()) return;
+  LoadColors(*View, ProfileFile);
+  SaveColors(*View, ProfileFile);
 }
 
 void Rewrap(TTextScroller* View) { View->Rewrap(); }

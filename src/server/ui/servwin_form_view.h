@@ -25,6 +25,9 @@ void Clear(TTextScroller* View);
 int TextCount(const TTextScroller* View);
 std::string Text(const TTextScroller* View, int Index);
 void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeStamps, const QFont& Font);
+// Loads the colour scheme from the profile and writes it back at once, so
+// that a new profile receives the default colours.
+void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
 void Rewrap(TTextScroller* View);
 void ScrollToEnd(TTextScroller* View);
 void OnResize(TTextScroller* View, std::function<void()> Handler);
