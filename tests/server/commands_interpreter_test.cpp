@@ -158,3 +158,43 @@ TEST_F(Interpreter, AnAliasThatRunsCommandsNestsCalls) {
 
 }  // namespace
 }  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+// A conversation window whose interface is not its first base, as a form
+// class deriving from a widget first would be.
+struct WidgetFirst {
+  virtual ~WidgetFirst() = default;
+  int Padding[4] = {};
+};
+struct FormLikeTarget final : WidgetFirst, TTargetWindow {
+  TServerWindow* S;
+  std::vector<std::string> Texts;
+  explicit FormLikeTarget(TServerWindow* s) : S(s) { RegisterTargetWindow(this); }
+  ~FormLikeTarget() override { UnregisterTargetWindow(this); }
+  TServerWindow* ServerWindow() const override { return S; }
+  std::string Target() const override { return "#form"; }
+  TWindowKind Kind() const override { return TWindowKind::Channel; }
+  void ProcessText(int, const std::string&, const std::string&, const std::string& T) override { Texts.push_back(T); }
+};
+
+using SenderKinds = CommandTest;
+
+TEST_F(SenderKinds, AConversationWindowIsKnownByItsOwnAddress) {
+  FormLikeTarget form(Win.get());
+  void* asObject = static_cast<void*>(&form);
+  void* asTarget = static_cast<void*>(static_cast<TTargetWindow*>(&form));
+  ASSERT_NE(asObject, asTarget);
+  EXPECT_EQ(Win->SenderKind(asObject), TSenderKind::Conversation);
+  EXPECT_EQ(Win->SenderKind(asTarget), TSenderKind::Conversation);
+  EXPECT_EQ(Win->SenderKind(Win.get()), TSenderKind::Server);
+  int other = 0;
+  EXPECT_EQ(Win->SenderKind(&other), TSenderKind::Other);
+  EXPECT_EQ(Win->SenderKind(nullptr), TSenderKind::Other);
+  Run(asObject, "/msg #form hi");
+  EXPECT_EQ(form.Texts, std::vector<std::string>{"hi"});
+}
+
+}  // namespace
+}  // namespace vemba::test
