@@ -2,6 +2,7 @@
 // with and without the connection's aliases, and the target and line cuts.
 
 #include "server/commands_fixture.h"
+#include "server/servwin_commands.h"
 
 namespace vemba::test {
 namespace {
@@ -194,6 +195,62 @@ TEST_F(SenderKinds, AConversationWindowIsKnownByItsOwnAddress) {
   EXPECT_EQ(Win->SenderKind(nullptr), TSenderKind::Other);
   Run(asObject, "/msg #form hi");
   EXPECT_EQ(form.Texts, std::vector<std::string>{"hi"});
+}
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+struct ScriptCall {
+  std::string Kind, Name, Target;
+  TCommandVariables Vars;
+  bool RunNow = false;
+  std::vector<std::string> Body;
+};
+
+class RecordingScripts final : public TAutomation {
+ public:
+  std::vector<ScriptCall> Calls;
+  bool CompileScriptAlias(TServerWindow&, void*, const std::vector<std::string>& Body, bool RunNow, std::string&,
+                          const std::string& Target, const std::string& Name, TCommandVariables& Vars) override {
+    Calls.push_back({"compile", Name, Target, Vars, RunNow, Body});
+    return true;
+  }
+  bool RunScript(TServerWindow&, void*, const std::string& Name, std::string&, const std::string& Target,
+                 TCommandVariables& Vars) override {
+    Calls.push_back({"run", Name, Target, Vars, false, {}});
+    return true;
+  }
+};
+
+using CommandScripts = CommandTest;
+
+TEST_F(CommandScripts, ScriptsRunWithTheAliasTargetAndParametersAndEmptyTheRest) {
+  RecordingScripts scripts;
+  SetAutomation(&scripts);
+  FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
+  std::string line = "/RUNSCRIPT demo a b";
+  TCommandCall call{*Win, &chan, TSenderKind::Conversation, &chan, line, 11, "RUNSCRIPT", 21, "x", {}};
+  EXPECT_EQ(call.NextWord(), "demo");
+  RunCommandScript(call, "demo");
+  EXPECT_EQ(line, "/RUNSCRIPT demo ");
+  EXPECT_TRUE(call.Outgoing.empty());
+
+  std::string line2 = "/COMPILE demo 1";
+  TCommandCall call2{*Win, Win.get(), TSenderKind::Server, nullptr, line2, 9, "COMPILE", 92, {}, {}};
+  call2.NextWord();
+  CompileCommandScript(call2, {"body"}, true, "demo");
+  ASSERT_EQ(scripts.Calls.size(), 2u);
+  EXPECT_EQ(scripts.Calls[0].Kind, "run");
+  EXPECT_EQ(scripts.Calls[0].Target, "#chan");
+  EXPECT_EQ(scripts.Calls[0].Vars, (TCommandVariables{{"0", "a b"}, {"1", "a"}, {"2", "b"}}));
+  EXPECT_EQ(scripts.Calls[1].Kind, "compile");
+  EXPECT_EQ(scripts.Calls[1].Target, "irc.test.local");
+  EXPECT_TRUE(scripts.Calls[1].RunNow);
+  EXPECT_EQ(scripts.Calls[1].Body, std::vector<std::string>{"body"});
+  SetAutomation(&Auto);
 }
 
 }  // namespace
