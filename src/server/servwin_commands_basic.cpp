@@ -123,7 +123,8 @@ void WindowState(TCommandCall& Call) {
 void Clear(TCommandCall& Call) {
   if (Call.Window)
     Call.Window->ClearView();
-  else if (Call.Kind == TSenderKind::Server) Call.Server.ClearView();
+  else if (Call.Kind == TSenderKind::Server)
+    Call.Server.ClearView();
 }
 
 void Flush(TCommandCall& Call) { Call.Server.FOutQueue.clear(); }

@@ -23,7 +23,9 @@ std::vector<TTargetWindow*> TargetRegistry;
 
 }  // namespace
 
-void SetAutomation(TAutomation* Automation) { CurrentAutomation = Automation ? Automation : &DefaultAutomation; }
+void SetAutomation(TAutomation* Automation) {
+  CurrentAutomation = Automation ? Automation : &DefaultAutomation;
+}
 TAutomation& Automation() { return *CurrentAutomation; }
 
 // --- Conversation-window registry -------------------------------------------------
@@ -33,7 +35,8 @@ void RegisterTargetWindow(TTargetWindow* Window) {
 }
 
 void UnregisterTargetWindow(TTargetWindow* Window) {
-  TargetRegistry.erase(std::remove(TargetRegistry.begin(), TargetRegistry.end(), Window), TargetRegistry.end());
+  TargetRegistry.erase(std::remove(TargetRegistry.begin(), TargetRegistry.end(), Window),
+                       TargetRegistry.end());
 }
 
 bool IsTargetWindow(const TTargetWindow* Window) {
@@ -70,7 +73,8 @@ std::vector<std::string> SplitEventCommands(const std::string& Text) {
   while (true) {
     size_t bar = Text.find('|', start);
     std::string part = Text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    part.erase(0, part.find_first_not_of(' ') == std::string::npos ? part.size() : part.find_first_not_of(' '));
+    part.erase(0,
+               part.find_first_not_of(' ') == std::string::npos ? part.size() : part.find_first_not_of(' '));
     if (part.empty() || part[0] != ';') lines.push_back(part);
     if (bar == std::string::npos) break;
     start = bar + 1;
@@ -154,7 +158,8 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
 
 // --- Broadcast ----------------------------------------------------------------------
 
-void TServerWindow::BroadcastCommand(bool ToServers, bool ToChannels, const std::string& Text, bool ToAllWindows) {
+void TServerWindow::BroadcastCommand(bool ToServers, bool ToChannels, const std::string& Text,
+                                     bool ToAllWindows) {
   auto guard = LifeGuard();
   if (ToChannels || ToAllWindows) {
     // Any window may close while another runs the text: each is checked
@@ -192,7 +197,8 @@ bool TServerWindow::IsIgnoredAddress(const std::string& Address, bool StrictNick
 namespace {
 
 std::vector<TUserTimer>::iterator FindTimer(std::vector<TUserTimer>& Timers, TTimer* Timer) {
-  return std::find_if(Timers.begin(), Timers.end(), [Timer](const TUserTimer& t) { return t.Timer.get() == Timer; });
+  return std::find_if(Timers.begin(), Timers.end(),
+                      [Timer](const TUserTimer& t) { return t.Timer.get() == Timer; });
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ std::string ServerLogName(const std::string& Host) {
   std::string name;
   for (char c : Host) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-        c == '|')
+    if (u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|')
       name += '_';
     else
       name += char(u >= 'A' && u <= 'Z' ? u + 32 : u);
@@ -44,9 +44,18 @@ void TServerWindow::NoteActivity(char Type, bool PChar) {
   if (FActivity || (FView && FView->IsActiveWindow())) return;
   bool marks = false;
   switch (Type) {
-    case 1: case 9: case 10: marks = true; break;
-    case 7: case 12: case 16: marks = !PChar; break;
-    default: break;
+    case 1:
+    case 9:
+    case 10:
+      marks = true;
+      break;
+    case 7:
+    case 12:
+    case 16:
+      marks = !PChar;
+      break;
+    default:
+      break;
   }
   if (!marks) return;
   FActivity = true;

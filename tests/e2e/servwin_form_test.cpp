@@ -85,10 +85,12 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
   ASSERT_TRUE(watcher.WaitFor(LineCommandIs("QUIT"), 5000, &quit));
   EXPECT_NE(quit.find(":formuser!"), std::string::npos) << quit;
   EXPECT_NE(quit.find("closing the form"), std::string::npos) << quit;
-  EXPECT_TRUE(WaitUntil([&] {
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return form.isNull();
-  }, 3000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return form.isNull();
+      },
+      3000));
 
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(logs)) files.push_back(e.path());

@@ -38,14 +38,14 @@ class TestAutomation final : public TAutomation {
     FWord = Word;
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void* Sender, const std::vector<std::string>& Body, const std::string& Target,
-                   TCommandVariables& Vars) override {
+  bool ExpandAlias(TServerWindow&, void* Sender, const std::vector<std::string>& Body,
+                   const std::string& Target, TCommandVariables& Vars) override {
     Runs.push_back({FWord, Target, Vars, Body, Sender});
     FWord.clear();
     return true;
   }
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body, const std::string&,
-                   TCommandVariables&) override {
+  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                   const std::string&, TCommandVariables&) override {
     if (!RunLines) return;
     auto guard = Server.LifeGuard();
     for (std::string line : Body) {
@@ -86,7 +86,8 @@ class FakeTarget final : public TTargetWindow {
   std::string Target() const override { return FName; }
   TWindowKind Kind() const override { return FKind; }
   bool TornOff() const override { return FTornOff; }
-  void ProcessText(int Code, const std::string& Nick, const std::string& Address, const std::string& Body) override {
+  void ProcessText(int Code, const std::string& Nick, const std::string& Address,
+                   const std::string& Body) override {
     Texts.push_back({Code, Nick, Address, Body});
   }
   void HandleInput(const std::string& Line, bool) override { Inputs.push_back(Line); }

@@ -25,9 +25,12 @@ class Interpreter : public CommandTest {
  protected:
   void* SenderOf(From F) {
     switch (F) {
-      case From::Server: return Win.get();
-      case From::Channel: return &Channel;
-      case From::Other: return &Other;
+      case From::Server:
+        return Win.get();
+      case From::Channel:
+        return &Channel;
+      case From::Other:
+        return &Other;
     }
     return nullptr;
   }
@@ -59,34 +62,113 @@ TEST_F(Interpreter, EntryLookUpFallbackAndCuts) {
   const std::string longTarget(100, 't');
   const std::string longRest(600, 'b');
   const Case cases[] = {
-      {"no slash", From::Server, "hello", {}, "", {"\x0f ***INTERNAL*** hello *** Not a Command"}, "", "", {}},
+      {"no slash",
+       From::Server,
+       "hello",
+       {},
+       "",
+       {"\x0f ***INTERNAL*** hello *** Not a Command"},
+       "",
+       "",
+       {}},
       {"empty line", From::Server, "", {}, "", {"\x0f ***INTERNAL***  *** Not a Command"}, "", "", {}},
       {"slash alone", From::Server, "/", {}, "", {}, "", "", {}},
       {"slash and a blank", From::Server, "/ join #a", {"JOIN"}, "", {}, "", "", {}},
       {"unknown word, no alias", From::Server, "/foo bar  baz", {}, "FOO bar  baz\r\n", {}, "", "", {}},
-      {"unknown word, alias", From::Server, "/foo bar  baz", {"FOO"}, "", {}, "FOO", "irc.test.local",
+      {"unknown word, alias",
+       From::Server,
+       "/foo bar  baz",
+       {"FOO"},
+       "",
+       {},
+       "FOO",
+       "irc.test.local",
        {{"0", "bar  baz"}, {"1", "bar"}, {"2", "baz"}}},
       {"fallback word, no alias", From::Server, "/join #a", {}, "JOIN #a\r\n", {}, "", "", {}},
-      {"fallback word, alias", From::Server, "/join #a", {"JOIN"}, "", {}, "JOIN", "irc.test.local",
+      {"fallback word, alias",
+       From::Server,
+       "/join #a",
+       {"JOIN"},
+       "",
+       {},
+       "JOIN",
+       "irc.test.local",
        {{"0", "#a"}, {"1", "#a"}}},
-      {"alias from a channel window", From::Channel, "/join #b key", {"JOIN"}, "", {}, "JOIN", "#chan",
+      {"alias from a channel window",
+       From::Channel,
+       "/join #b key",
+       {"JOIN"},
+       "",
+       {},
+       "JOIN",
+       "#chan",
        {{"0", "#b key"}, {"1", "#b"}, {"2", "key"}}},
       {"alias from another sender", From::Other, "/foo", {"FOO"}, "", {}, "FOO", "me", {{"0", ""}}},
-      {"built-in word never asks the aliases", From::Server, "/quote JOIN #b", {"JOIN", "QUOTE"}, "JOIN #b\r\n",
-       {}, "", "", {}},
-      {"an alias named after MSG does not run", From::Server, "/msg bob hi", {"MSG"}, "PRIVMSG bob :hi\r\n",
-       {"\x01 *bob* hi"}, "", "", {}},
+      {"built-in word never asks the aliases",
+       From::Server,
+       "/quote JOIN #b",
+       {"JOIN", "QUOTE"},
+       "JOIN #b\r\n",
+       {},
+       "",
+       "",
+       {}},
+      {"an alias named after MSG does not run",
+       From::Server,
+       "/msg bob hi",
+       {"MSG"},
+       "PRIVMSG bob :hi\r\n",
+       {"\x01 *bob* hi"},
+       "",
+       "",
+       {}},
       {"word is upper-cased", From::Server, "/Mode me +i", {}, "MODE me +i\r\n", {}, "", "", {}},
-      {"target cut to 80", From::Server, "/msg " + longTarget + " hi", {},
-       "PRIVMSG " + longTarget.substr(0, 80) + " :hi\r\n", {"\x01 *" + longTarget.substr(0, 80) + "* hi"}, "",
-       "", {}},
-      {"rest cut to the line", From::Server, "/foo " + longRest, {}, "FOO " + longRest.substr(0, 506) + "\r\n", {},
-       "", "", {}},
-      {"group not built yet", From::Server, "/dcc send bob f.txt", {"DCC"}, "", {"\x0f/DCC is not available yet"},
-       "", "", {}},
-      {"alias-engine word", From::Server, "/set flood on", {}, "", {"\x0f/SET is not available yet"}, "", "", {}},
+      {"target cut to 80",
+       From::Server,
+       "/msg " + longTarget + " hi",
+       {},
+       "PRIVMSG " + longTarget.substr(0, 80) + " :hi\r\n",
+       {"\x01 *" + longTarget.substr(0, 80) + "* hi"},
+       "",
+       "",
+       {}},
+      {"rest cut to the line",
+       From::Server,
+       "/foo " + longRest,
+       {},
+       "FOO " + longRest.substr(0, 506) + "\r\n",
+       {},
+       "",
+       "",
+       {}},
+      {"group not built yet",
+       From::Server,
+       "/dcc send bob f.txt",
+       {"DCC"},
+       "",
+       {"\x0f/DCC is not available yet"},
+       "",
+       "",
+       {}},
+      {"alias-engine word",
+       From::Server,
+       "/set flood on",
+       {},
+       "",
+       {"\x0f/SET is not available yet"},
+       "",
+       "",
+       {}},
       {"quit without text", From::Server, "/quit", {}, "QUIT :\r\n", {}, "", "", {}},
-      {"quote keeps the text", From::Server, "/quote PRIVMSG #a :x y", {}, "PRIVMSG #a :x y\r\n", {}, "", "", {}},
+      {"quote keeps the text",
+       From::Server,
+       "/quote PRIVMSG #a :x y",
+       {},
+       "PRIVMSG #a :x y\r\n",
+       {},
+       "",
+       "",
+       {}},
       {"unaway", From::Server, "/unaway ignored", {}, "AWAY :\r\n", {}, "", "", {}},
   };
   for (const Case& c : cases) Check(c);
@@ -97,7 +179,14 @@ TEST_F(Interpreter, EachFallbackWordTriesTheAliasFirst) {
     std::string lower = word;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     Check({word, From::Server, "/" + lower + " x y", {}, std::string(word) + " x y\r\n", {}, "", "", {}});
-    Check({word, From::Server, "/" + lower + " x y", {word}, "", {}, word, "irc.test.local",
+    Check({word,
+           From::Server,
+           "/" + lower + " x y",
+           {word},
+           "",
+           {},
+           word,
+           "irc.test.local",
            {{"0", "x y"}, {"1", "x"}, {"2", "y"}}});
   }
 }
@@ -177,7 +266,9 @@ struct FormLikeTarget final : WidgetFirst, TTargetWindow {
   TServerWindow* ServerWindow() const override { return S; }
   std::string Target() const override { return "#form"; }
   TWindowKind Kind() const override { return TWindowKind::Channel; }
-  void ProcessText(int, const std::string&, const std::string&, const std::string& T) override { Texts.push_back(T); }
+  void ProcessText(int, const std::string&, const std::string&, const std::string& T) override {
+    Texts.push_back(T);
+  }
 };
 
 using SenderKinds = CommandTest;
@@ -213,8 +304,9 @@ struct ScriptCall {
 class RecordingScripts final : public TAutomation {
  public:
   std::vector<ScriptCall> Calls;
-  bool CompileScriptAlias(TServerWindow&, void*, const std::vector<std::string>& Body, bool RunNow, std::string&,
-                          const std::string& Target, const std::string& Name, TCommandVariables& Vars) override {
+  bool CompileScriptAlias(TServerWindow&, void*, const std::vector<std::string>& Body, bool RunNow,
+                          std::string&, const std::string& Target, const std::string& Name,
+                          TCommandVariables& Vars) override {
     Calls.push_back({"compile", Name, Target, Vars, RunNow, Body});
     return true;
   }

@@ -51,11 +51,9 @@ TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "#=#chan\rx=1\r0=lost\rnoequals", "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
-  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"0", "the text"},
-                                                  {"#", "#chan"},
-                                                  {"x", "1"},
-                                                  {"nick", "bob"},
-                                                  {"address", "b@h"}}));
+  EXPECT_EQ(Auto.Runs[0].Vars,
+            (TCommandVariables{
+                {"0", "the text"}, {"#", "#chan"}, {"x", "1"}, {"nick", "bob"}, {"address", "b@h"}}));
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "", nullptr, d);
@@ -104,7 +102,7 @@ TEST_F(Events, TheIgnoreList) {
     std::string Address;
     bool Ignored;
   } rows[] = {
-      {false, "x!y@bad.host", false}, {true, "x!y@bad.host", true}, {true, "troll!a@b", true},
+      {false, "x!y@bad.host", false}, {true, "x!y@bad.host", true},      {true, "troll!a@b", true},
       {true, "x!y@good.host", false}, {true, "x!y@sub.bad.host", false},
   };
   for (const Row& r : rows) {

@@ -28,9 +28,16 @@ TEST(StatusView, OnlySomeLineTypesMarkAnInactiveWindow) {
     std::string Line;
     bool PChar, Active, Marks;
   } rows[] = {
-      {"\x10info", false, false, true},   {"\x13normal", false, false, false}, {"\x07note", false, false, true},
-      {"\x07note", true, false, false},   {"\x09serv", true, false, true},     {"\x10info", false, true, false},
-      {"\x0f" "error", false, false, false}, {"", false, false, false},
+      {"\x10info", false, false, true},
+      {"\x13normal", false, false, false},
+      {"\x07note", false, false, true},
+      {"\x07note", true, false, false},
+      {"\x09serv", true, false, true},
+      {"\x10info", false, true, false},
+      {"\x0f"
+       "error",
+       false, false, false},
+      {"", false, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Line);
@@ -49,9 +56,13 @@ TEST(StatusView, OnlySomeLineTypesMarkAnInactiveWindow) {
 TEST(StatusView, DisplayMessageDropsTheFirstLineEndAndBreakAddsTheSeparator) {
   ActiveView view;
   TServerWindow win("", &view);
-  win.DisplayMessage("\x10" "a\r\nb\r\n");
+  win.DisplayMessage(
+      "\x10"
+      "a\r\nb\r\n");
   win.DisplayMessageBreak("\x01x");
-  EXPECT_EQ(view.Lines, (std::vector<std::string>{"\x10" "ab\r\n", "\x01x", "-"}));
+  EXPECT_EQ(view.Lines, (std::vector<std::string>{"\x10"
+                                                  "ab\r\n",
+                                                  "\x01x", "-"}));
 }
 
 }  // namespace
@@ -85,7 +96,9 @@ TEST(StatusView, TheServerLogIsFramedAndHoldsNoControlCharacters) {
     ASSERT_TRUE(win.FLogging);
     EXPECT_TRUE(win.Logservertofile1Checked);
     EXPECT_EQ(win.FLogFileName, folder + "/irc.example_net_x.log");
-    win.DisplayMessage("\x10with\ttab and \x03" "4colour\x02");
+    win.DisplayMessage(
+        "\x10with\ttab and \x03"
+        "4colour\x02");
     win.Logservertofile1Click();
     EXPECT_FALSE(win.FLogging);
     win.DisplayMessage("\x10not logged");

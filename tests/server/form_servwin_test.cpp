@@ -78,10 +78,12 @@ class ServerForm : public ::testing::Test {
   }
   // Deleted once the loop has run; a wait bounds it.
   bool Gone(QPointer<TServerWindowForm>& F) {
-    return WaitUntil([&] {
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      return F.isNull();
-    }, 3000);
+    return WaitUntil(
+        [&] {
+          QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return F.isNull();
+        },
+        3000);
   }
 
   ScriptedPrompts Prompts;
@@ -189,8 +191,8 @@ class PumpingAutomation final : public TAutomation {
                    TCommandVariables&) override {
     return true;
   }
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body, const std::string&,
-                   TCommandVariables&) override {
+  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                   const std::string&, TCommandVariables&) override {
     auto guard = Server.LifeGuard();
     for (std::string line : Body) {
       if (guard.expired()) return;

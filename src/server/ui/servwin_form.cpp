@@ -122,8 +122,8 @@ void TServerWindowForm::BuildComponents() {
   ConnectionCombo = new QComboBox(CommandBarPanel);
   ConnectionCombo->setEditable(true);
   ConnectionCombo->setToolTip("Select a server connection");
-  for (QWidget* w : std::initializer_list<QWidget*>{ConnectBtn, DisconnectBtn, ListBtn, ModeBtn, SocketInfoPanel,
-                                                     NetworkCombo, ConnectionCombo})
+  for (QWidget* w : std::initializer_list<QWidget*>{ConnectBtn, DisconnectBtn, ListBtn, ModeBtn,
+                                                    SocketInfoPanel, NetworkCombo, ConnectionCombo})
     bar->addWidget(w);
   outer->addWidget(CommandBarPanel);
 
@@ -178,7 +178,8 @@ void TServerWindowForm::BuildComponents() {
 
   connect(ConnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ConnectBtnClick(); }));
   connect(DisconnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
-  connect(ListBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ProcessCommand(FServer.get(), "/LIST"); }));
+  connect(ListBtn, &QPushButton::clicked, this,
+          Guarded([this] { FServer->ProcessCommand(FServer.get(), "/LIST"); }));
   connect(ModeBtn, &QToolButton::clicked, this,
           Guarded([this] { FServer->DisplayMessage("\x0fThe user mode dialog is not available yet"); }));
   connect(ConnectionCombo, &QComboBox::editTextChanged, this,
@@ -205,9 +206,10 @@ void TServerWindowForm::BuildComponents() {
   connect(CmdLineEdit, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { CmdLineEditMenu->popup(CmdLineEdit->mapToGlobal(At)); });
   statusview::OnResize(TextScroller1, [this] { TextScroller1Resize(); });
-  statusview::OnURLClick(TextScroller1, [this](const std::string& Url, const std::vector<std::string>* Aliases) {
-    TextScroller1URLClick(Url, Aliases);
-  });
+  statusview::OnURLClick(TextScroller1,
+                         [this](const std::string& Url, const std::vector<std::string>* Aliases) {
+                           TextScroller1URLClick(Url, Aliases);
+                         });
 }
 
 void TServerWindowForm::BuildMenus() {
@@ -246,7 +248,8 @@ void TServerWindowForm::BuildMenus() {
   connect(SetBack1, &QAction::triggered, this, Guarded([this] { SetBack1Click(); }));
   connect(DCCSender1, &QAction::triggered, this, Guarded([this] { DCCSender1Click(); }));
   connect(ShowCommandBar1, &QAction::triggered, this, Guarded([this] { ShowCommandBar1Click(); }));
-  connect(Rewrapwindowtext1, &QAction::triggered, this, Guarded([this] { statusview::Rewrap(TextScroller1); }));
+  connect(Rewrapwindowtext1, &QAction::triggered, this,
+          Guarded([this] { statusview::Rewrap(TextScroller1); }));
   connect(Disconnect1, &QAction::triggered, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
 
   CmdLineEditMenu = new QMenu(this);
@@ -446,7 +449,8 @@ void TServerWindowForm::TextScroller1Resize() {
   statusview::ScrollToEnd(TextScroller1);
 }
 
-void TServerWindowForm::TextScroller1URLClick(const std::string& Url, const std::vector<std::string>* AliasList) {
+void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
+                                              const std::vector<std::string>* AliasList) {
   GuardedCall([&] {
     if (AliasList) {
       TCommandVariables vars{{"1", Url}};
@@ -464,10 +468,11 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url, const std:
 
 void TServerWindowForm::SetAway1Click() {
   std::string text;
-  if (!Prompts().InputQuery("Set Away",
-                            "Enter a message to be delivered to any users that send you messages while you are away "
-                            "from your computer.",
-                            text))
+  if (!Prompts().InputQuery(
+          "Set Away",
+          "Enter a message to be delivered to any users that send you messages while you are away "
+          "from your computer.",
+          text))
     return;
   FServer->ProcessCommand(FServer.get(), "/AWAY " + text);
 }
@@ -477,7 +482,9 @@ void TServerWindowForm::SetBack1Click() {
   FServer->ExecuteCommand(FServer.get(), line);
 }
 
-void TServerWindowForm::DCCSender1Click() { FServer->DisplayMessage("\x0fThe DCC file sender is not available yet"); }
+void TServerWindowForm::DCCSender1Click() {
+  FServer->DisplayMessage("\x0fThe DCC file sender is not available yet");
+}
 
 void TServerWindowForm::ShowCommandBar1Click() { CommandBarPanel->setVisible(ShowCommandBar1->isChecked()); }
 
@@ -507,9 +514,15 @@ void TServerWindowForm::CloseWindow() { Frame()->close(); }
 void TServerWindowForm::SetWindowState(int State) {
   QWidget* frame = Frame();
   switch (State) {
-    case 1: frame->showMinimized(); break;
-    case 2: frame->showMaximized(); break;
-    default: frame->showNormal(); break;
+    case 1:
+      frame->showMinimized();
+      break;
+    case 2:
+      frame->showMaximized();
+      break;
+    default:
+      frame->showNormal();
+      break;
   }
 }
 

@@ -33,8 +33,9 @@ void OnResize(TTextScroller* View, std::function<void()> Handler) {
   View->OnResize = [Handler](TTextScroller*) { Handler(); };
 }
 
-void OnURLClick(TTextScroller* View,
-                std::function<void(const std::string& Url, const std::vector<std::string>* AliasList)> Handler) {
+void OnURLClick(
+    TTextScroller* View,
+    std::function<void(const std::string& Url, const std::vector<std::string>* AliasList)> Handler) {
   View->OnURLClick = [Handler](TTextScroller*, std::string& Url, const std::vector<std::string>* AliasList) {
     Handler(Url, AliasList);
   };

@@ -31,8 +31,9 @@ void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
 void Rewrap(TTextScroller* View);
 void ScrollToEnd(TTextScroller* View);
 void OnResize(TTextScroller* View, std::function<void()> Handler);
-void OnURLClick(TTextScroller* View,
-                std::function<void(const std::string& Url, const std::vector<std::string>* AliasList)> Handler);
+void OnURLClick(
+    TTextScroller* View,
+    std::function<void(const std::string& Url, const std::vector<std::string>* AliasList)> Handler);
 
 }  // namespace statusview
 }  // namespace vemba
