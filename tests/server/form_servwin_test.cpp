@@ -6,12 +6,18 @@
 #include "server/ui/servwin_form_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include "foundation/utils.h"
+#include "platform/profile.h"
+
+#include <cstdio>
 
 namespace vemba::test {
 namespace {
@@ -232,6 +238,26 @@ TEST_F(ServerForm, ACloseTypedInTheWindowItself) {
   QPointer<TServerWindowForm> f = Form;
   Type("/close\n/quote never");
   EXPECT_TRUE(Gone(f));
+}
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
+  std::string file = "SERVERS.INI";
+  QualifyFileName("", file);
+  WritePrivateProfileString("TestNet", "Count", "2", file);
+  WritePrivateProfileString("TestNet", "1", "a.test.net:6667", file);
+  WritePrivateProfileString("TestNet", "2", "b.test.net:6668", file);
+  Form->NetworkCombo->addItem("TestNet");
+  Form->NetworkCombo->setCurrentText("TestNet");
+  EXPECT_EQ(Form->ConnectionCombo->count(), 2);
+  EXPECT_EQ(Form->Server().ConnectionText, "a.test.net:6667");
+  EXPECT_EQ(Form->ConnectionCombo->currentText(), "a.test.net:6667");
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -184,21 +184,7 @@ void TServerWindowForm::BuildComponents() {
           Guarded([this] { FServer->DisplayMessage("\x0fThe user mode dialog is not available yet"); }));
   connect(ConnectionCombo, &QComboBox::editTextChanged, this,
           [this](const QString& Text) { FServer->ConnectionText = TypedText(Text); });
-  connect(NetworkCombo, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
-    GuardedCall([this, Text] {
-      FServer->NetworkText = TypedText(Text);
-      TStringList servers;
-      std::string file = "SERVERS.INI";
-      QualifyFileName("", file);
-      ReadIniList(file, FServer->NetworkText, servers);
-      FServer->ConnectionItems.clear();
-      for (int i = 0; i < servers.Count(); ++i) FServer->ConnectionItems.push_back(servers[i]);
-      auto& items = FServer->ConnectionItems;
-      if (!items.empty() && std::find(items.begin(), items.end(), FServer->ConnectionText) == items.end())
-        FServer->ConnectionText = items.front();
-      StateChanged();
-    });
-  });
+  connect(NetworkCombo, &QComboBox::currentTextChanged, this, Guarded([this] { NetworkComboChange(); }));
   QWidget* view = statusview::Widget(TextScroller1);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this,
@@ -261,6 +247,20 @@ void TServerWindowForm::BuildMenus() {
   connect(Paste1, &QAction::triggered, CmdLineEdit, &QPlainTextEdit::paste);
   connect(Bold1, &QAction::triggered, this, [this] { InsertCmdLineText('\x02', Bold1); });
   connect(Underlined1, &QAction::triggered, this, [this] { InsertCmdLineText('\x1f', Underlined1); });
+}
+
+void TServerWindowForm::NetworkComboChange() {
+  FServer->NetworkText = TypedText(NetworkCombo->currentText());
+  TStringList servers;
+  std::string file = "SERVERS.INI";
+  QualifyFileName("", file);
+  ReadIniList(file, FServer->NetworkText, servers);
+  FServer->ConnectionItems.clear();
+  for (int i = 0; i < servers.Count(); ++i) FServer->ConnectionItems.push_back(servers[i]);
+  const auto& items = FServer->ConnectionItems;
+  if (!items.empty() && std::find(items.begin(), items.end(), FServer->ConnectionText) == items.end())
+    FServer->ConnectionText = items.front();
+  StateChanged();
 }
 
 void TServerWindowForm::ApplyViewOptions() {

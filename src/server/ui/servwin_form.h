@@ -99,6 +99,8 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ShowCommandBar1Click();
   void InsertCmdLineText(char Code, QAction* Check);
   void ApplyViewOptions();
+  // Fills ConnectionCombo with the servers of the chosen network.
+  void NetworkComboChange();
 
   std::vector<std::string> FCmdHistory;  // most recent first
   int FHistoryIndex = -1;
