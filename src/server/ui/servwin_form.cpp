@@ -265,19 +265,19 @@ void TServerWindowForm::NetworkComboChange() {
 
 void TServerWindowForm::ApplyViewOptions() {
   const OptionsRecord& o = FServer->FOptions;
-  TFontDesc spec;
+  TFontDesc desc;
   try {
-    ParseFontString(o.ServerFont, spec);
+    ParseFontString(o.ServerFont, desc);
   } catch (const std::exception&) {
-    spec.Size = 9;
+    desc.Size = 9;
   }
   QFont font = QApplication::font();
-  if (!spec.Name.empty() && spec.Name != "system") font.setFamily(DisplayText(spec.Name));
-  if (spec.Size > 0) font.setPointSize(spec.Size);
-  font.setBold(spec.Style & fsBold);
-  font.setItalic(spec.Style & fsItalic);
-  font.setUnderline(spec.Style & fsUnderline);
-  font.setStrikeOut(spec.Style & fsStrikeOut);
+  if (!desc.Name.empty() && desc.Name != "system") font.setFamily(DisplayText(desc.Name));
+  if (desc.Size > 0) font.setPointSize(desc.Size);
+  font.setBold(desc.Style & fsBold);
+  font.setItalic(desc.Style & fsItalic);
+  font.setUnderline(desc.Style & fsUnderline);
+  font.setStrikeOut(desc.Style & fsStrikeOut);
   statusview::SetOptions(TextScroller1, o.EnhEvents, o.ScrollBufSz, o.Usetimestamps, font);
   CmdLineEdit->setFont(font);
   AdjustEditHeight();
