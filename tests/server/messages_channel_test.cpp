@@ -194,8 +194,9 @@ TEST_F(ChannelEvents, TheDefaultRouterShowsWhatOnlyAWindowWouldHave) {
 TEST_F(ChannelEvents, AFailingHandOverBecomesAnErrorLineAndTheNextLineIsHandled) {
   Router.Windows.insert("#a");
   Router.EventFailure = "Window is gone";
-  EXPECT_EQ(Feed(std::vector<std::string>{":bob!b@h JOIN #a", ":bob!b@h TOPIC #nowin :still read"}),
-            (std::vector<std::string>{L(15, "Window is gone"), L(16, "Topic set for #nowin is: still read"), Sep}));
+  EXPECT_EQ(
+      Feed(std::vector<std::string>{":bob!b@h JOIN #a", ":bob!b@h TOPIC #nowin :still read"}),
+      (std::vector<std::string>{L(15, "Window is gone"), L(16, "Topic set for #nowin is: still read"), Sep}));
   EXPECT_TRUE(Prompts.Boxes.empty());
   Router.EventFailure.clear();
 }
