@@ -214,6 +214,9 @@ TEST_F(ScrollerTest, AnExceptionInAHandlerStaysInside) {
   Mouse(QEvent::MouseButtonPress, x, y);
   Mouse(QEvent::MouseButtonRelease, x, y);
   EXPECT_EQ(shown, "handler failed");
+  // The hourglass of the click does not outlive the failed handler.
+  EXPECT_NE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_FALSE(view.Selecting());
   SetExceptionHandler(nullptr);
 }
 
