@@ -124,7 +124,6 @@ class TServerHost {
   virtual void RemoveNetwork(const std::string& Network) { (void)Network; }
   // Opens or closes the window's server log (by default its own MaintainLog).
   virtual void MaintainLog(TServerWindow& Server, bool Open);
-  virtual bool CloseChannelWindows(TServerWindow& Server) { return (void)Server, true; }
   // A line of the receive path offered to the /CALLBACK script of its
   // command word; false hides the line.
   virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line) {

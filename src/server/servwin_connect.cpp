@@ -297,6 +297,9 @@ void TServerWindow::CloseConnection() {
   FSocksReply.clear();
   ServerHost().MaintainLog(*this, false);
   Logservertofile1Checked = false;
+  // The /TIMER timers end with the connection; one of them may be the
+  // timer whose command is closing it, so each is stopped now and freed later.
+  while (!UserTimers.empty()) ReleaseUserTimer(UserTimers.begin());
   FCallbacks.clear();
   ClearPendingLookups();
   DisplayMessage("\x07*** SHUTDOWN ***");
@@ -325,7 +328,7 @@ void TServerWindow::CloseConnection() {
   SocketInfoText = "Inactive";
   FNotifyOnline.clear();
   ReleaseNetwork();
-  ServerHost().CloseChannelWindows(*this);
+  CloseChannelWindows();
   Caption = "Server/Status";
   StateChanged();
   Prompts().Beep();

@@ -102,6 +102,21 @@ class FakeTarget final : public TTargetWindow {
   bool FTornOff;
 };
 
+// A /TIMER timer of Server as /TIMER makes it: named "Timer" and its number.
+inline TTimer* AddUserTimer(TServerWindow& Server, const std::string& Command, TTargetWindow* Owner = nullptr,
+                            bool Running = false) {
+  TUserTimer t;
+  t.Command = Command;
+  t.Name = "Timer" + std::to_string(Server.UserTimers.size() + 1);
+  t.Owner = Owner;
+  t.Timer = std::make_unique<TTimer>();
+  t.Timer->SetInterval(60000);
+  t.Timer->SetEnabled(Running);
+  TTimer* raw = t.Timer.get();
+  Server.UserTimers.push_back(std::move(t));
+  return raw;
+}
+
 class CommandTest : public ServerWindowTest {
  protected:
   void SetUp() override {

@@ -154,15 +154,7 @@ TEST_F(Events, ABroadcastSkipsAWindowClosedByAnEarlierOne) {
 class UserTimers : public CommandTest {
  protected:
   TTimer* AddTimer(const std::string& Command, TTargetWindow* Owner = nullptr) {
-    TUserTimer t;
-    t.Command = Command;
-    t.Name = "Timer" + std::to_string(Win->UserTimers.size() + 1);
-    t.Owner = Owner;
-    t.Timer = std::make_unique<TTimer>();
-    t.Timer->SetEnabled(false);
-    TTimer* raw = t.Timer.get();
-    Win->UserTimers.push_back(std::move(t));
-    return raw;
+    return AddUserTimer(*Win, Command, Owner);
   }
 };
 

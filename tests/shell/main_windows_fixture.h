@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -35,6 +36,20 @@ class TestWindow : public QWidget {
     else Event->accept();
   }
 };
+
+// Pixels of pure-ish red inside a tab of Form's tab bar as it is drawn now.
+inline int RedPixelsInTab(TMainForm& Form, int Index) {
+  QImage img = Form.WindowTabs->grab().toImage();
+  QRect r = Form.WindowTabs->tabRect(Index);
+  qreal dpr = img.devicePixelRatio();
+  int red = 0;
+  for (int y = int(r.top() * dpr); y < int(r.bottom() * dpr); ++y)
+    for (int x = int(r.left() * dpr); x < int(r.right() * dpr); ++x) {
+      QColor c = img.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+    }
+  return red;
+}
 
 inline std::string UtilityIniPath() { return ProgramFolder() + UtilityIniName; }
 

@@ -39,19 +39,7 @@ class WindowTabsTest : public test::MainWindowFixture {
     QCoreApplication::sendEvent(Form->WindowTabs, &release);
   }
 
-  // Pixels of pure-ish red inside a tab as it is drawn now.
-  int RedPixelsIn(int Index) {
-    QImage img = Form->WindowTabs->grab().toImage();
-    QRect r = Form->WindowTabs->tabRect(Index);
-    qreal dpr = img.devicePixelRatio();
-    int red = 0;
-    for (int y = int(r.top() * dpr); y < int(r.bottom() * dpr); ++y)
-      for (int x = int(r.left() * dpr); x < int(r.right() * dpr); ++x) {
-        QColor c = img.pixelColor(x, y);
-        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
-      }
-    return red;
-  }
+  int RedPixelsIn(int Index) { return test::RedPixelsInTab(*Form, Index); }
 };
 
 TEST_F(WindowTabsTest, TabsStandInTheOrderTheWindowsAddedThem) {

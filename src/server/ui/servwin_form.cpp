@@ -59,7 +59,13 @@ constexpr TServerQuery ServerQueries[] = {
 
 bool CommandDepthBusy(TServerWindowForm* Form) { return Form && Form->Server().CommandDepth() > 0; }
 
+TServerFormFrame DefaultFrame;
+TServerFormFrame* CurrentFrame = &DefaultFrame;
+
 }  // namespace
+
+void SetServerFormFrame(TServerFormFrame* Frame) { CurrentFrame = Frame ? Frame : &DefaultFrame; }
+TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 
 // --- Creation ------------------------------------------------------------------------
 
@@ -70,6 +76,8 @@ TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Pa
   FServer->LoadServerScripts(false);
   ApplyViewOptions();
   statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
+  FTabCaption = FServer->Caption;
+  ServerFormFrame().FormCreated(*this, FTabCaption);
   StateChanged();
 }
 
@@ -83,8 +91,10 @@ TServerWindowForm* TServerWindowForm::CreateServerWindow(QMdiArea* Area, const s
   sub->Form = form;
   form->setAttribute(Qt::WA_DeleteOnClose, false);
   Area->addSubWindow(sub);
-  QObject::connect(Area, &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* w) {
-    if (w == sub) GuardedCall([form] { form->FormActivate(); });
+  // By the form, not the sub-window: a window torn off and put back sits in
+  // a new one.
+  QObject::connect(Area, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* w) {
+    if (w && w->widget() == form) GuardedCall([form] { form->FormActivate(); });
   });
   sub->show();
   return form;
@@ -298,6 +308,7 @@ QWidget* TServerWindowForm::Frame() {
 
 void TServerWindowForm::FormActivate() {
   CmdLineEdit->setFocus();
+  ServerFormFrame().FormActivated(*this);
   if (FServer->FActivity) {
     FServer->FActivity = false;
     ActivityChanged();
@@ -312,6 +323,7 @@ bool TServerWindowForm::FormCloseQuery() {
     FServer->CloseConnection();
     return false;
   }
+  ServerFormFrame().FormClosing(*this);
   return true;
 }
 
@@ -444,8 +456,10 @@ void TServerWindowForm::AddLine(const std::string& Text) { statusview::Add(TextS
 void TServerWindowForm::AddPCharLine(const std::string& Text) { statusview::AddLine(TextScroller1, Text); }
 
 void TServerWindowForm::TextScroller1Resize() {
-  if (!FServer || !FServer->FOptions.AutoWrap) return;
-  statusview::Rewrap(TextScroller1);
+  if (!FServer) return;
+  if (FServer->FOptions.AutoWrap) statusview::Rewrap(TextScroller1);
+  // A resize moves the end of the view: it is followed again, or new lines
+  // would come in below the visible rows.
   statusview::ScrollToEnd(TextScroller1);
 }
 
@@ -494,6 +508,10 @@ void TServerWindowForm::StateChanged() {
   if (!FServer) return;
   const TServerWindow& s = *FServer;
   setWindowTitle(DisplayText(s.Caption));
+  if (s.Caption != FTabCaption && !FClosed) {
+    FTabCaption = s.Caption;
+    ServerFormFrame().CaptionChanged(*this, FTabCaption);
+  }
   ConnectBtn->setText(DisplayText(s.ConnectBtnCaption));
   ConnectBtn->setEnabled(s.ConnectBtnEnabled);
   DisconnectBtn->setEnabled(s.DisconnectBtnEnabled);
@@ -534,9 +552,6 @@ bool TServerWindowForm::IsActiveWindow() const {
   return isActiveWindow();
 }
 
-void TServerWindowForm::ActivityChanged() {
-  // The main window's tab bar draws the mark; until it listens, the
-  // caption's window shows nothing more.
-}
+void TServerWindowForm::ActivityChanged() { ServerFormFrame().ActivityChanged(*this); }
 
 }  // namespace vemba

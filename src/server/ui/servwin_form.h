@@ -30,6 +30,24 @@ class QToolButton;
 namespace vemba {
 
 class TTextScroller;
+class TServerWindowForm;
+
+// The frame around the server window forms: the main window's tab bar
+// (a tab by window identity from creation to close, renamed with the
+// caption, selected on activation, drawn marked while the window has
+// activity). Every default does nothing, so a form works in any MDI area
+// or on its own.
+class TServerFormFrame {
+ public:
+  virtual ~TServerFormFrame() = default;
+  virtual void FormCreated(TServerWindowForm& Form, const std::string& Caption) { (void)Form, (void)Caption; }
+  virtual void CaptionChanged(TServerWindowForm& Form, const std::string& Caption) { (void)Form, (void)Caption; }
+  virtual void FormActivated(TServerWindowForm& Form) { (void)Form; }
+  virtual void FormClosing(TServerWindowForm& Form) { (void)Form; }
+  virtual void ActivityChanged(TServerWindowForm& Form) { (void)Form; }
+};
+void SetServerFormFrame(TServerFormFrame* Frame);  // null: the default
+TServerFormFrame& ServerFormFrame();
 
 class TServerWindowForm final : public QWidget, public TServerView {
  public:
@@ -42,6 +60,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   static TServerWindowForm* CreateServerWindow(QMdiArea* Area, const std::string& ProfileFile);
 
   TServerWindow& Server() { return *FServer; }
+  const TServerWindow& Server() const { return *FServer; }
 
   // --- Components -----------------------------------------------------------
   QWidget* CommandBarPanel;
@@ -129,6 +148,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   QWidget* Frame();  // the MDI sub-window, or the form itself
   std::unique_ptr<TServerWindow> FServer;
   bool FClosed = false;
+  std::string FTabCaption;  // the caption the frame last heard
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command

@@ -28,6 +28,10 @@ void RefreshColors(TTextScroller* View, const std::string& ProfileFile) {
 
 void Rewrap(TTextScroller* View) { View->Rewrap(); }
 void ScrollToEnd(TTextScroller* View) { View->ScrollToEnd(); }
+bool AtEnd(const TTextScroller* View) {
+  const TTextScrollerScrollBar& bar = View->VertScrollBar();
+  return bar.Position() >= bar.Maximum();
+}
 
 void OnResize(TTextScroller* View, std::function<void()> Handler) {
   View->OnResize = [Handler](TTextScroller*) { Handler(); };

@@ -30,6 +30,8 @@ void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeSta
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
 void Rewrap(TTextScroller* View);
 void ScrollToEnd(TTextScroller* View);
+// The view shows its last rows (new lines scroll in).
+bool AtEnd(const TTextScroller* View);
 void OnResize(TTextScroller* View, std::function<void()> Handler);
 void OnURLClick(
     TTextScroller* View,

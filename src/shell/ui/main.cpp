@@ -205,6 +205,8 @@ void TMainForm::FormCreate() {
   ApplySettings(settings);
   ExtMapList = settings.ExtMap;
   UrlPrefixList = settings.UrlPrefixes;
+  SetViewUrlPrefixes(UrlPrefixList);
+  InstallServerWindows(*this);
 
   LoadPopupFiles();
   LoadFetchOptions();
@@ -282,6 +284,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
   MenuLogo = QPixmap();

@@ -40,6 +40,7 @@ namespace vemba {
 class TAnimated;
 class TInstanceServer;
 class TMainForm;
+class TServerWindowForm;
 
 // A list of windows with a text beside each (the torn-off windows). It
 // forgets a window that is destroyed while listed.
@@ -260,6 +261,25 @@ class TMainForm : public QMainWindow {
 
 // The one main window; none before it is created and after it is gone.
 extern TMainForm* MainForm;
+
+// --- Server windows in the main window (main_servwin.cpp) ---------------------
+
+// A server window form for ProfileFile, created and initialised as an MDI
+// child of Main's frame, with its tab. This is what the connection code
+// calls to make a server window.
+TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile);
+// The main window's side of every server window form and connection: tabs,
+// activity marks, the busy logo. Installed by the main window's creation,
+// removed by its destruction.
+void InstallServerWindows(TMainForm& Main);
+void RemoveServerWindows(TMainForm& Main);
+// A server window form with unseen text.
+bool ServerWindowHasActivity(const QWidget* Form);
+// The sub-window a server window form sits in within the frame; none for
+// other windows.
+QMdiSubWindow* NewServerSubWindow(QWidget* Form);
+// Fills the text views' list of web-address prefixes from Prefixes.
+void SetViewUrlPrefixes(const TStringList& Prefixes);
 
 // What the running instance does with a name a later start handed over:
 // the main window comes to the front, and a name goes as WM_OPENLINKFILE to

@@ -203,7 +203,9 @@ void TMainForm::RefreshWindowTab(QWidget* Form) {
 }
 
 bool TMainForm::HasNewActivity(QWidget* Form) const {
-  return Form && WindowHasActivity && WindowHasActivity(Form);
+  if (!Form) return false;
+  if (ServerWindowHasActivity(Form)) return true;
+  return WindowHasActivity && WindowHasActivity(Form);
 }
 
 void TMainForm::WindowTabsClick(int Index) {
@@ -235,7 +237,8 @@ void TMainForm::SetBusy(bool Busy) { Animated1->SetPlay(Busy); }
 bool TMainForm::Busy() const { return Animated1->Play(); }
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
-  QMdiSubWindow* sub = FMdiArea->addSubWindow(Form);
+  QMdiSubWindow* sub = NewServerSubWindow(Form);
+  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // Queued: while the frame is still taking the window down it is listed.
   connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
@@ -270,6 +273,8 @@ void TMainForm::TearOff(QWidget* Form, const std::string& Text) {
   sub->hide();
   sub->deleteLater();
   Form->setParent(this, Qt::Window | Qt::WindowStaysOnTopHint);
+  // Out of the frame nothing else frees it: closed, it goes.
+  Form->setAttribute(Qt::WA_DeleteOnClose, true);
   Form->resize(size);
   Form->move(bounds.topLeft() + origin);
   TornOffWindows.AddObject(Text, Form);
@@ -283,7 +288,8 @@ void TMainForm::ReturnToFrame(QWidget* Form) {
   TornOffWindows.Delete(i);
   QRect bounds = FSavedBounds.count(Form) ? FSavedBounds[Form] : QRect();
   FSavedBounds.erase(Form);
-  Form->setParent(nullptr, Qt::Widget);
+  // Straight from its own window into the sub-window: a stop as a parentless
+  // window in between leaves the frame's backing store a window that is gone.
   QMdiSubWindow* sub = AddMdiChild(Form);
   if (bounds.isValid()) sub->setGeometry(bounds);
   Form->show();

@@ -1,0 +1,89 @@
+// The server windows inside the main window: each server window form is an
+// MDI child of the frame with a tab of its own from creation to close, its
+// caption on the tab, its unseen text marking the tab, and its connect
+// attempts animating the toolbar's logo.
+
+#include "server/ui/servwin_form.h"
+#include "shell/ui/main.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace vemba {
+namespace {
+
+// The tab bar follows every server window form of the one main window.
+class TMainFormFrame final : public TServerFormFrame {
+ public:
+  void FormCreated(TServerWindowForm& Form, const std::string& Caption) override {
+    if (MainForm) MainForm->AddWindowTab(&Form, Caption);
+  }
+  void CaptionChanged(TServerWindowForm& Form, const std::string& Caption) override {
+    if (MainForm) MainForm->RenameWindowTab(&Form, Caption);
+  }
+  void FormActivated(TServerWindowForm& Form) override {
+    if (MainForm) MainForm->SelectWindowTab(&Form);
+  }
+  void FormClosing(TServerWindowForm& Form) override {
+    if (MainForm) MainForm->RemoveWindowTab(&Form);
+  }
+  void ActivityChanged(TServerWindowForm& Form) override {
+    if (MainForm) MainForm->RefreshWindowTab(&Form);
+  }
+};
+
+// The program-wide services of the connections that the main window gives.
+class TMainServerHost final : public TServerHost {
+ public:
+  void SetBusy(bool Busy) override {
+    if (MainForm) MainForm->SetBusy(Busy);
+  }
+};
+
+TMainFormFrame Frame;
+TMainServerHost Host;
+
+}  // namespace
+
+void InstallServerWindows(TMainForm& Main) {
+  (void)Main;
+  SetServerFormFrame(&Frame);
+  SetServerHost(&Host);
+}
+
+void RemoveServerWindows(TMainForm& Main) {
+  if (MainForm != &Main) return;
+  if (&ServerFormFrame() == &Frame) SetServerFormFrame(nullptr);
+  if (&ServerHost() == &Host) SetServerHost(nullptr);
+}
+
+bool ServerWindowHasActivity(const QWidget* Form) {
+  auto* form = dynamic_cast<const TServerWindowForm*>(Form);
+  return form && form->Server().FActivity;
+}
+
+QMdiSubWindow* NewServerSubWindow(QWidget* Form) {
+  auto* form = dynamic_cast<TServerWindowForm*>(Form);
+  if (!form) return nullptr;
+  auto* sub = new TServerSubWindow;
+  sub->setWidget(form);
+  sub->Form = form;
+  // The sub-window frees the form with itself, and only once no command of
+  // the form runs.
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  return sub;
+}
+
+TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile) {
+  auto* form = new TServerWindowForm(ProfileFile);
+  QMdiSubWindow* sub = Main.AddMdiChild(form);
+  // By the form, not the sub-window: a window torn off and put back sits in
+  // a new one.
+  QObject::connect(Main.MdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* Active) {
+    if (Active && Active->widget() == form) GuardedCall([form] { form->FormActivate(); });
+  });
+  sub->show();
+  return form;
+}
+
+}  // namespace vemba
