@@ -68,8 +68,9 @@ bool IsBlankLine(const std::string& Line) { return Line.find_first_not_of(' ') =
 
 TConnectionSettings LoadConnectionSettings(const std::string& ProfileFile) {
   TConnectionSettings s;
-  s.ProfileFile = ProfileFile;
-  s.User = ReadUserSection(ProfileFileOrDefault(ProfileFile));
+  // As the dialog does: the window works on the default profile by name.
+  s.ProfileFile = ProfileFileOrDefault(ProfileFile);
+  s.User = ReadUserSection(s.ProfileFile);
   TStringList list;
   ReadServerEntries(s.User.NetworkPref, list);
   s.ConnectionItems = ListOf(list);
