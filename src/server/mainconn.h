@@ -10,14 +10,13 @@
 // the logic runs and is tested alone.
 
 #include "server/connect.h"
+#include "server/servwin.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vemba {
-
-class TServerWindow;
 
 // True once a connection of any kind was started (link file, dialog,
 // profile, auto-connect list); from then on the start message opens

@@ -1,0 +1,90 @@
+#include "server/ui/mainconn.h"
+
+#include "platform/text.h"
+#include "server/servwin.h"
+#include "server/ui/connect.h"
+#include "shell/main_settings.h"
+#include "shell/ui/main.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <memory>
+
+namespace vemba {
+namespace {
+
+TServerWindowForms Forms;
+
+std::vector<std::string> ComboItems(const QComboBox* Combo) {
+  std::vector<std::string> out;
+  for (int i = 0; i < Combo->count(); ++i) out.push_back(TypedText(Combo->itemText(i)));
+  return out;
+}
+
+QWidget* FormOf(TServerWindow& Server) { return Forms.FormOf ? Forms.FormOf(Server) : nullptr; }
+
+}  // namespace
+
+void SetServerWindowForms(TServerWindowForms NewForms) { Forms = std::move(NewForms); }
+
+bool TMainFormConnHost::RunConnectionDialog(const std::string& ProfileFile, bool Show,
+                                            TConnectionSettings& Settings) {
+  TConnectionDialog dialog(&FMain);
+  if (!ProfileFile.empty()) {
+    dialog.FProfileFile = ProfileFile;
+    dialog.LoadProfile();
+  }
+  if (Show && dialog.exec() != QDialog::Accepted) return false;
+  Settings.ProfileFile = dialog.FProfileFile;
+  Settings.ConnectionItems = ComboItems(dialog.ConnectionCombo);
+  Settings.NetworkItems = ComboItems(dialog.NetworkCombo);
+  Settings.User = dialog.UserSection();
+  return true;
+}
+
+TServerWindow* TMainFormConnHost::MakeServerWindow(const std::string& ProfileFile) {
+  if (Forms.Create) return Forms.Create(FMain, ProfileFile);
+  return TMainConnHost::MakeServerWindow(ProfileFile);
+}
+
+void TMainFormConnHost::TileWindows() { FMain.TileClick(); }
+
+void TMainFormConnHost::BringToFront(TServerWindow& Server) {
+  if (QWidget* form = FormOf(Server)) FMain.BringWindowToFront(form);
+}
+
+bool TMainFormConnHost::IsTornOff(TServerWindow& Server) const {
+  QWidget* form = FormOf(Server);
+  return form && FMain.IsTornOff(form);
+}
+
+std::vector<TServerWindow*> TMainFormConnHost::FrameServerWindows() const {
+  std::vector<TServerWindow*> out;
+  for (TServerWindow* w : TServerWindow::ServerWindows())
+    if (!IsTornOff(*w)) out.push_back(w);
+  return out;
+}
+
+std::vector<TServerWindow*> TMainFormConnHost::TornOffServerWindows() const {
+  std::vector<TServerWindow*> out;
+  for (TServerWindow* w : TServerWindow::ServerWindows())
+    if (IsTornOff(*w)) out.push_back(w);
+  return out;
+}
+
+void InstallServerRegistry(TMainForm& Main) {
+  auto host = std::make_shared<TMainFormConnHost>(Main);
+  SetMainConnHost(host.get());
+  Main.OnStartup = [] { WMStartup(CommandLineArguments()); };
+  Main.OnOpenLinkFile = [](const std::string& FileName) { WMOpenLinkFile(FileName); };
+  // The windows without a form hold timers and sockets: they go before the
+  // application object does.
+  QObject::connect(&Main, &QObject::destroyed, [host]() mutable {
+    SetMainConnHost(nullptr);
+    host->OwnedWindows.clear();
+    host.reset();
+  });
+}
+
+}  // namespace vemba
