@@ -62,11 +62,16 @@ class ProgramLinkE2E : public ::testing::Test {
     Watcher.Send("JOIN #" + Channel);
     ASSERT_TRUE(Watcher.WaitFor(LineContains("JOIN :#" + Channel)));
   }
-  // Waits for Nick to join #Channel, as the watcher sees it.
+  // Waits for Nick to join #Channel, as the watcher sees it; joins of
+  // several windows may come in any order.
   bool SeesJoin(const std::string& Nick, const std::string& Channel, int TimeoutMs = 15000) {
     const std::string prefix = ":" + Nick + "!";
-    return Watcher.WaitFor(
-        [&](const std::string& l) { return l.rfind(prefix, 0) == 0 && l.find(" JOIN :#" + Channel) != std::string::npos; },
+    return WaitUntil(
+        [&] {
+          for (const std::string& l : Watcher.Lines())
+            if (l.rfind(prefix, 0) == 0 && l.find(" JOIN :#" + Channel) != std::string::npos) return true;
+          return false;
+        },
         TimeoutMs);
   }
 
