@@ -69,9 +69,9 @@ class AutoConnE2E : public ::testing::Test {
 };
 
 TEST_F(AutoConnE2E, BothListedProfilesConnectAtStartAndRunTheirCommandsInOrder) {
-  const std::vector<std::string> annCommands = {"/JOIN #auto", "/PRIVMSG #auto :one", "/PRIVMSG #auto :two",
-                                                "/PRIVMSG #auto :three"};
-  const std::vector<std::string> bobCommands = {"/JOIN #auto", "/PRIVMSG #auto :alpha", "/PRIVMSG #auto :beta"};
+  const std::vector<std::string> annCommands = {"/JOIN #auto", "/PRIVMSG #auto one", "/PRIVMSG #auto two",
+                                                "/PRIVMSG #auto three"};
+  const std::vector<std::string> bobCommands = {"/JOIN #auto", "/PRIVMSG #auto alpha", "/PRIVMSG #auto beta"};
   const std::string ann = Profile("ann.ini", "ann", annCommands);
   // A profile name with a blank in it is one entry of the list.
   const std::string bob = Profile("bob profile.ini", "bob", bobCommands);
@@ -92,16 +92,16 @@ TEST_F(AutoConnE2E, BothListedProfilesConnectAtStartAndRunTheirCommandsInOrder) 
 }
 
 TEST_F(AutoConnE2E, AutoExecStopsAtTheFirstGapAndALineThatIsNoCommandIsRefused) {
-  const std::string p = Profile("gap.ini", "gap", {"/JOIN #auto", "PRIVMSG #auto :no slash", "/PRIVMSG #auto :after"});
+  const std::string p = Profile("gap.ini", "gap", {"/JOIN #auto", "PRIVMSG #auto :no slash", "/PRIVMSG #auto after"});
   // A gap in the numbering ends the list at logon.
   WritePrivateProfileString("AutoExec", "auto4", "", p);
-  WritePrivateProfileString("AutoExec", "auto5", "/PRIVMSG #auto :beyond the gap", p);
+  WritePrivateProfileString("AutoExec", "auto5", "/PRIVMSG #auto beyond the gap", p);
   Folder.Write("autoconn.irc", p + "\r\n");
   WMStartup({});
   ASSERT_EQ(Windows.Windows.size(), 1u);
   TServerWindow* w = Windows.Windows[0].get();
   ASSERT_TRUE(WaitUntil([&] { return SaidBy("gap").size() == 1; }, 10000)) << Windows.AllLines();
-  w->ProcessCommand(w, "/PRIVMSG #auto :last");
+  w->ProcessCommand(w, "/PRIVMSG #auto last");
   ASSERT_TRUE(WaitUntil([&] { return SaidBy("gap").size() == 2; }, 10000)) << Windows.AllLines();
   EXPECT_EQ(SaidBy("gap"), (std::vector<std::string>{"after", "last"}));
   EXPECT_NE(Windows.AllLines().find("Not a Command"), std::string::npos)

@@ -85,7 +85,7 @@ TEST_F(LinkFileE2E, ALinkChannelThatIsSeveralChannelsJoinsNone) {
   ASSERT_TRUE(WaitUntil([&] { return w->FLoggedOn; }, 10000)) << Windows.AllLines();
   // The server keeps the order of one client's lines: a join sent at logon
   // would reach the channel before this message reaches the watcher.
-  w->ProcessCommand(w, "/PRIVMSG watcher :done");
+  w->ProcessCommand(w, "/PRIVMSG watcher done");
   ASSERT_TRUE(Watcher.WaitFor(LineContains("PRIVMSG watcher :done"), 10000));
   for (const std::string& l : Watcher.Lines())
     EXPECT_FALSE(l.rfind(":linker!", 0) == 0 && l.find(" JOIN ") != std::string::npos) << l;

@@ -9,6 +9,7 @@
 #include "server/connect.h"
 #include "server/servwin.h"
 #include "server/ui/connect.h"
+#include "server/ui/servwin_form.h"
 #include "servwin_fixture.h"
 #include "shell/main_instance.h"
 #include "shell/main_settings.h"
@@ -106,7 +107,7 @@ class MainConnFormTest : public ::testing::Test {
       FormsOf[Servers.back().get()] = widget;
       return Servers.back().get();
     };
-    forms.FormOf = [this](TServerWindow& Server) -> QWidget* {
+    forms.FormOf = [this](TMainForm&, TServerWindow& Server) -> QWidget* {
       auto it = FormsOf.find(&Server);
       return it == FormsOf.end() ? nullptr : it->second;
     };
@@ -226,6 +227,37 @@ TEST_F(MainConnFormTest, WindowsWithFormsAreBroughtUpAndTornOffOnesAreNotSearche
   Form->TearOff(FormsOf[b], "B");
   ProcessMessages();
   EXPECT_EQ(FirstServerWindow(), a);  // none in the frame: the first torn-off one
+}
+
+TEST_F(MainConnFormTest, ServerWindowFormsAreMadeInTheFrameFoundAndToldApartWhenTornOff) {
+  Profile("form.ini", "EFnet", "irc.form.test:6004", "formnick", true);
+  NewConnection(true, "form.ini");
+  ConnectAndJoin("irc.link.test", "6005", "Link", "chan");
+  std::vector<QWidget*> children = Form->MdiChildren();
+  ASSERT_EQ(children.size(), 2u);
+  auto* first = dynamic_cast<TServerWindowForm*>(children[0]);
+  auto* second = dynamic_cast<TServerWindowForm*>(children[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Server().FNick, "formnick");
+  EXPECT_EQ(first->Server().FProfileFile, Folder.Path("form.ini"));
+  EXPECT_EQ(FindServerByHost("irc.form.test"), &first->Server());
+  EXPECT_EQ(FindServerByHost("IRC.LINK.TEST"), &second->Server());
+  EXPECT_EQ(FirstServerWindow(), &first->Server());
+
+  // A link to the first server brings its form to the front.
+  Form->MdiArea()->setActiveSubWindow(Form->SubWindowOf(second));
+  ConnectAndJoin("irc.form.test", "6004", "Form", "more");
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(first));
+  EXPECT_EQ(first->Server().FPendingJoins, std::vector<std::string>{"more"});
+
+  Form->TearOff(first, "Form");
+  ProcessMessages();
+  EXPECT_EQ(FindServerByHost("irc.form.test"), nullptr);
+  EXPECT_EQ(FirstServerWindow(), &second->Server());
+  // Another link to that server now opens a window of its own in the frame.
+  ConnectAndJoin("irc.form.test", "6004", "Form", "again");
+  EXPECT_EQ(Form->MdiChildren().size(), 2u);
+  EXPECT_EQ(TServerWindow::ServerWindows().size(), 3u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "server/servwin.h"
 #include "server/ui/connect.h"
+#include "server/ui/servwin_form.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"
 
@@ -22,7 +23,25 @@ std::vector<std::string> ComboItems(const QComboBox* Combo) {
   return out;
 }
 
-QWidget* FormOf(TServerWindow& Server) { return Forms.FormOf ? Forms.FormOf(Server) : nullptr; }
+std::vector<QWidget*> TornOffForms(const TMainForm& Main) {
+  std::vector<QWidget*> out;
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i)
+    if (QWidget* w = Main.TornOffWindows.Objects(i)) out.push_back(w);
+  return out;
+}
+
+QWidget* DefaultFormOf(TMainForm& Main, TServerWindow& Server) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  std::vector<QWidget*> tornOff = TornOffForms(Main);
+  windows.insert(windows.end(), tornOff.begin(), tornOff.end());
+  for (QWidget* w : windows)
+    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
+  return nullptr;
+}
+
+TServerWindow* DefaultCreate(TMainForm& Main, const std::string& ProfileFile) {
+  return &TServerWindowForm::CreateServerWindow(Main.MdiArea(), ProfileFile)->Server();
+}
 
 }  // namespace
 
@@ -44,8 +63,11 @@ bool TMainFormConnHost::RunConnectionDialog(const std::string& ProfileFile, bool
 }
 
 TServerWindow* TMainFormConnHost::MakeServerWindow(const std::string& ProfileFile) {
-  if (Forms.Create) return Forms.Create(FMain, ProfileFile);
-  return TMainConnHost::MakeServerWindow(ProfileFile);
+  return Forms.Create ? Forms.Create(FMain, ProfileFile) : DefaultCreate(FMain, ProfileFile);
+}
+
+QWidget* TMainFormConnHost::FormOf(TServerWindow& Server) const {
+  return Forms.FormOf ? Forms.FormOf(FMain, Server) : DefaultFormOf(FMain, Server);
 }
 
 void TMainFormConnHost::TileWindows() { FMain.TileClick(); }
@@ -59,6 +81,7 @@ bool TMainFormConnHost::IsTornOff(TServerWindow& Server) const {
   return form && FMain.IsTornOff(form);
 }
 
+// A server window without a form counts as one of the frame's.
 std::vector<TServerWindow*> TMainFormConnHost::FrameServerWindows() const {
   std::vector<TServerWindow*> out;
   for (TServerWindow* w : TServerWindow::ServerWindows())
@@ -78,8 +101,6 @@ void InstallServerRegistry(TMainForm& Main) {
   SetMainConnHost(host.get());
   Main.OnStartup = [] { WMStartup(CommandLineArguments()); };
   Main.OnOpenLinkFile = [](const std::string& FileName) { WMOpenLinkFile(FileName); };
-  // The windows without a form hold timers and sockets: they go before the
-  // application object does.
   QObject::connect(&Main, &QObject::destroyed, [host]() mutable {
     SetMainConnHost(nullptr);
     host->OwnedWindows.clear();

@@ -14,15 +14,15 @@ namespace vemba {
 
 class TMainForm;
 
-// How the main window gets a server window of its own. Until a server
-// window form is installed, the registry makes windows without one, owned
-// by the main window's host and freed with the main window.
+// How the main window gets a server window of its own: by default the
+// server window form, an MDI child of the frame. Tests put stand-ins here;
+// an empty member means the default.
 struct TServerWindowForms {
   // Makes the form of a server window for ProfileFile, owned by Main and
   // hosted in its frame; returns the form's server window. Raises on failure.
   std::function<TServerWindow*(TMainForm& Main, const std::string& ProfileFile)> Create;
   // The form that shows Server; null for a window without one.
-  std::function<QWidget*(TServerWindow& Server)> FormOf;
+  std::function<QWidget*(TMainForm& Main, TServerWindow& Server)> FormOf;
 };
 void SetServerWindowForms(TServerWindowForms Forms);
 
@@ -39,13 +39,14 @@ class TMainFormConnHost final : public TMainConnHost {
   std::vector<TServerWindow*> TornOffServerWindows() const override;
 
  private:
+  QWidget* FormOf(TServerWindow& Server) const;
   bool IsTornOff(TServerWindow& Server) const;
   TMainForm& FMain;
 };
 
 // Installs the host for Main and Main's handlers of WM_STARTUP (the
 // command line's link file, else the auto-connect list) and WM_OPENLINKFILE.
-// The host and the windows without a form go when Main is destroyed.
+// The host goes when Main is destroyed.
 void InstallServerRegistry(TMainForm& Main);
 
 }  // namespace vemba
