@@ -116,6 +116,7 @@ TServerWindow* CreateServerWindow(const TConnectionSettings& Settings) {
     w->FRealName = Settings.User.Name.substr(0, 80);
     w->FPassword = Settings.User.Password.substr(0, 45);
     w->InitServerWindow();
+    MainConnHost().ShowSettings(*w, Settings);
     // The options are known once the window has read its profile.
     if (w->FOptions.AutoTile) MainConnHost().TileWindows();
   } catch (const std::exception&) {

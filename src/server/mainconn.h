@@ -53,6 +53,10 @@ class TMainConnHost {
   // (the registry fills its fields and calls InitServerWindow). Raises on
   // failure. The default makes a plain window that this host keeps.
   virtual TServerWindow* MakeServerWindow(const std::string& ProfileFile);
+  // A new window took Settings: its form shows the network list and text.
+  virtual void ShowSettings(TServerWindow& Server, const TConnectionSettings& Settings) {
+    (void)Server, (void)Settings;
+  }
   // Tiles the windows of the frame (the AutoTile option of a new window).
   virtual void TileWindows() {}
   // Brings a server window to the front.

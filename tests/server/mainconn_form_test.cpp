@@ -230,6 +230,7 @@ TEST_F(MainConnFormTest, WindowsWithFormsAreBroughtUpAndTornOffOnesAreNotSearche
 }
 
 TEST_F(MainConnFormTest, ServerWindowFormsAreMadeInTheFrameFoundAndToldApartWhenTornOff) {
+  Folder.Write("servers.ini", ServersIni);
   Profile("form.ini", "EFnet", "irc.form.test:6004", "formnick", true);
   NewConnection(true, "form.ini");
   ConnectAndJoin("irc.link.test", "6005", "Link", "chan");
@@ -243,6 +244,14 @@ TEST_F(MainConnFormTest, ServerWindowFormsAreMadeInTheFrameFoundAndToldApartWhen
   EXPECT_EQ(FindServerByHost("irc.form.test"), &first->Server());
   EXPECT_EQ(FindServerByHost("IRC.LINK.TEST"), &second->Server());
   EXPECT_EQ(FirstServerWindow(), &first->Server());
+  // The form shows the profile's network and the networks; the window's own
+  // entry stays although the network lists other servers.
+  EXPECT_EQ(first->NetworkCombo->currentText(), "EFnet");
+  EXPECT_EQ(first->NetworkCombo->count(), 2);
+  EXPECT_EQ(first->Server().ConnectionText, "irc.form.test:6004");
+  EXPECT_EQ(first->ConnectionCombo->currentText(), "irc.form.test:6004");
+  EXPECT_EQ(first->Server().ConnectionItems,
+            (std::vector<std::string>{"irc.one.net:6667", "irc.two.net:7000"}));
 
   // A link to the first server brings its form to the front.
   Form->MdiArea()->setActiveSubWindow(Form->SubWindowOf(second));

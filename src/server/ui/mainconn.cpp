@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QSignalBlocker>
 
 #include <memory>
 
@@ -68,6 +69,17 @@ TServerWindow* TMainFormConnHost::MakeServerWindow(const std::string& ProfileFil
 
 QWidget* TMainFormConnHost::FormOf(TServerWindow& Server) const {
   return Forms.FormOf ? Forms.FormOf(FMain, Server) : DefaultFormOf(FMain, Server);
+}
+
+void TMainFormConnHost::ShowSettings(TServerWindow& Server, const TConnectionSettings& Settings) {
+  auto* form = dynamic_cast<TServerWindowForm*>(FormOf(Server));
+  if (!form) return;
+  // Choosing a network in the form loads its servers over the window's
+  // entry; filling the list is no choice, and the entry stays.
+  const QSignalBlocker block(form->NetworkCombo);
+  form->NetworkCombo->clear();
+  for (const std::string& n : Settings.NetworkItems) form->NetworkCombo->addItem(DisplayText(n));
+  form->NetworkCombo->setEditText(DisplayText(Server.NetworkText));
 }
 
 void TMainFormConnHost::TileWindows() { FMain.TileClick(); }

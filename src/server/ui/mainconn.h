@@ -33,6 +33,7 @@ class TMainFormConnHost final : public TMainConnHost {
   explicit TMainFormConnHost(TMainForm& Main) : FMain(Main) {}
   bool RunConnectionDialog(const std::string& ProfileFile, bool Show, TConnectionSettings& Settings) override;
   TServerWindow* MakeServerWindow(const std::string& ProfileFile) override;
+  void ShowSettings(TServerWindow& Server, const TConnectionSettings& Settings) override;
   void TileWindows() override;
   void BringToFront(TServerWindow& Server) override;
   std::vector<TServerWindow*> FrameServerWindows() const override;
