@@ -50,13 +50,14 @@ bool IsIdle(const TServerWindow& Server) {
 
 void ShowErrorLine(TServerWindow& Server, const std::string& Text) { Server.DisplayMessage("\x0f" + Text); }
 
-// A file that exists but cannot be read is reported, and the program goes on.
+// A file that exists but cannot be read is reported by name, and the
+// program goes on.
 template <typename F>
-void ReportingFailures(F&& Work) {
+void ReportingFailures(const std::string& FileName, F&& Work) {
   try {
     Work();
   } catch (const std::exception& e) {
-    Prompts().MessageBox(e.what(), AppTitle, MB_OK | MB_ICONERROR);
+    Prompts().MessageBox("Cannot read " + FileName + ": " + e.what(), AppTitle, MB_OK | MB_ICONERROR);
   }
 }
 
@@ -80,7 +81,8 @@ TConnectionSettings LoadConnectionSettings(const std::string& ProfileFile) {
   return s;
 }
 
-bool TMainConnHost::RunConnectionDialog(const std::string& ProfileFile, bool Show, TConnectionSettings& Settings) {
+bool TMainConnHost::RunConnectionDialog(const std::string& ProfileFile, bool Show,
+                                        TConnectionSettings& Settings) {
   Settings = LoadConnectionSettings(ProfileFile);
   return !Show;
 }
@@ -90,7 +92,9 @@ TServerWindow* TMainConnHost::MakeServerWindow(const std::string& ProfileFile) {
   return OwnedWindows.back().get();
 }
 
-std::vector<TServerWindow*> TMainConnHost::FrameServerWindows() const { return TServerWindow::ServerWindows(); }
+std::vector<TServerWindow*> TMainConnHost::FrameServerWindows() const {
+  return TServerWindow::ServerWindows();
+}
 
 void SetMainConnHost(TMainConnHost* Host) { CurrentConnHost = Host ? Host : &DefaultConnHost; }
 TMainConnHost& MainConnHost() { return *CurrentConnHost; }
@@ -112,7 +116,8 @@ TServerWindow* CreateServerWindow(const TConnectionSettings& Settings) {
     w->FModeServerMsg = Settings.User.ModeServerMsg;
     w->FModeOper = false;
     const size_t at = Settings.User.EMail.find('@');
-    w->FUserName = at == std::string::npos ? std::string() : Settings.User.EMail.substr(0, std::min<size_t>(at, 20));
+    w->FUserName =
+        at == std::string::npos ? std::string() : Settings.User.EMail.substr(0, std::min<size_t>(at, 20));
     w->FRealName = Settings.User.Name.substr(0, 80);
     w->FPassword = Settings.User.Password.substr(0, 45);
     w->InitServerWindow();
@@ -212,7 +217,7 @@ void WMOpenLinkFile(const std::string& FileName) {
     Prompts().MessageBox(FileName + " not found", AppTitle, MB_OK);
     return;
   }
-  ReportingFailures([&] { OpenLinkFile(FileName); });
+  ReportingFailures(FileName, [&] { OpenLinkFile(FileName); });
 }
 
 // --- Start-up --------------------------------------------------------------------
@@ -222,12 +227,12 @@ void WMStartup(const std::vector<std::string>& Arguments) {
   if (!Arguments.empty()) {
     std::string file = Arguments.front();
     QualifyFileName("", file);
-    ReportingFailures([&] { OpenLinkFile(file); });
+    ReportingFailures(file, [&] { OpenLinkFile(file); });
     return;
   }
   ConnectionStarted = true;
   TStringList profiles;
-  ReportingFailures([&] { ReadAutoConnProfiles(AutoConnFileName(), profiles); });
+  ReportingFailures(AutoConnFileName(), [&] { ReadAutoConnProfiles(AutoConnFileName(), profiles); });
   // A profile is the whole line, blanks and all; a line of blanks names none.
   for (int i = 0; i < profiles.Count(); ++i)
     if (!IsBlankLine(profiles[i])) NewConnection(true, profiles[i]);

@@ -95,7 +95,7 @@ TServerWindow* FindServerByHost(const std::string& Host);
 // none) and joins #Channel there: at once when it is logged on, else at
 // logon. An idle window connects.
 void ConnectAndJoin(const std::string& Host, const std::string& Port, const std::string& Title,
-                     const std::string& Channel);
+                    const std::string& Channel);
 
 // Opens a link file; a missing file does nothing.
 void OpenLinkFile(const std::string& FileName);

@@ -33,7 +33,8 @@ class AutoConnE2E : public ::testing::Test {
   void TearDown() override { PumpFor(20); }
 
   // A profile that connects by itself and runs Commands at logon.
-  std::string Profile(const std::string& Name, const std::string& Nick, const std::vector<std::string>& Commands) {
+  std::string Profile(const std::string& Name, const std::string& Nick,
+                      const std::vector<std::string>& Commands) {
     TUserSection u;
     u.ServerPref = "127.0.0.1:" + std::to_string(Server.Port());
     u.Nick1 = Nick;
@@ -79,7 +80,8 @@ TEST_F(AutoConnE2E, BothListedProfilesConnectAtStartAndRunTheirCommandsInOrder) 
 
   WMStartup({});
   ASSERT_EQ(Windows.Windows.size(), 2u);
-  ASSERT_TRUE(WaitUntil([&] { return Windows.Windows[0]->FLoggedOn && Windows.Windows[1]->FLoggedOn; }, 10000))
+  ASSERT_TRUE(
+      WaitUntil([&] { return Windows.Windows[0]->FLoggedOn && Windows.Windows[1]->FLoggedOn; }, 10000))
       << Windows.AllLines() << Server.Output();
   ASSERT_TRUE(WaitUntil([&] { return SaidBy("ann").size() == 3 && SaidBy("bob").size() == 2; }, 10000))
       << Windows.AllLines();
@@ -92,7 +94,8 @@ TEST_F(AutoConnE2E, BothListedProfilesConnectAtStartAndRunTheirCommandsInOrder) 
 }
 
 TEST_F(AutoConnE2E, AutoExecStopsAtTheFirstGapAndALineThatIsNoCommandIsRefused) {
-  const std::string p = Profile("gap.ini", "gap", {"/JOIN #auto", "PRIVMSG #auto :no slash", "/PRIVMSG #auto after"});
+  const std::string p =
+      Profile("gap.ini", "gap", {"/JOIN #auto", "PRIVMSG #auto :no slash", "/PRIVMSG #auto after"});
   // A gap in the numbering ends the list at logon.
   WritePrivateProfileString("AutoExec", "auto4", "", p);
   WritePrivateProfileString("AutoExec", "auto5", "/PRIVMSG #auto beyond the gap", p);
@@ -104,8 +107,7 @@ TEST_F(AutoConnE2E, AutoExecStopsAtTheFirstGapAndALineThatIsNoCommandIsRefused) 
   w->ProcessCommand(w, "/PRIVMSG #auto last");
   ASSERT_TRUE(WaitUntil([&] { return SaidBy("gap").size() == 2; }, 10000)) << Windows.AllLines();
   EXPECT_EQ(SaidBy("gap"), (std::vector<std::string>{"after", "last"}));
-  EXPECT_NE(Windows.AllLines().find("Not a Command"), std::string::npos)
-      << Windows.AllLines();
+  EXPECT_NE(Windows.AllLines().find("Not a Command"), std::string::npos) << Windows.AllLines();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -112,7 +113,8 @@ class MainConnTest : public ::testing::Test {
     L.Connected = true;
     L.Events.OnConnect();
     ASSERT_TRUE(W->FRegistered);
-    L.Inbound += ":irc.test.local 001 " + W->FNick + " :Welcome\r\n:irc.test.local 376 " + W->FNick + " :End\r\n";
+    L.Inbound +=
+        ":irc.test.local 001 " + W->FNick + " :Welcome\r\n:irc.test.local 376 " + W->FNick + " :End\r\n";
     L.Events.OnRead();
     ASSERT_TRUE(W->FLoggedOn);
   }
@@ -151,9 +153,9 @@ TEST_F(MainConnTest, CreateServerWindowTakesTheDialogsValuesAndUserNameBeforeThe
     std::string EMail, UserName;
   } cases[] = {
       {"someone@example.org", "someone"},
-      {"nobody", ""},           // no "@": no user name
+      {"nobody", ""},  // no "@": no user name
       {"@example.org", ""},
-      {"a@b@c", "a"},           // the first "@"
+      {"a@b@c", "a"},                                       // the first "@"
       {std::string(30, 'u') + "@x", std::string(20, 'u')},  // cut to 20
   };
   for (const Case& c : cases) {
@@ -252,7 +254,8 @@ TEST_F(MainConnTest, AnAutomaticConnectionLoadsTheNamedProfileAndConnectsWhenItS
 TEST_F(MainConnTest, AProfileThatIsGoneOpensAWindowThatSaysSo) {
   NewConnection(true, "missing.ini");
   ASSERT_EQ(Host.Windows.size(), 1u);
-  EXPECT_TRUE(Host.ViewOf(Host.Windows[0].get()).Has("\x0fProfile " + Folder.Path("missing.ini") + " not found"));
+  EXPECT_TRUE(
+      Host.ViewOf(Host.Windows[0].get()).Has("\x0fProfile " + Folder.Path("missing.ini") + " not found"));
   EXPECT_TRUE(Links.empty());
 }
 
@@ -343,7 +346,9 @@ TEST_F(MainConnTest, TheSameLinkTwiceBeforeLogonQueuesTheChannelTwiceAndConnects
   EXPECT_EQ(Links.size(), 1u);  // still the one attempt
   RecordingView& v = Host.ViewOf(w);
   EXPECT_EQ(v.Count("\x01Joining Example Chat (#help)"), 1);
-  EXPECT_EQ(v.Count("\x01" "Already attempting to join Example Chat (#help)"), 1);
+  EXPECT_EQ(v.Count("\x01"
+                    "Already attempting to join Example Chat (#help)"),
+            1);
   EXPECT_EQ(w->FPendingJoins, (std::vector<std::string>{"help", "help"}));
 
   // Both queued joins go out at logon.
@@ -430,7 +435,7 @@ TEST_F(MainConnTest, OpenLinkFileConnectsToWhatTheFileNames) {
                               "TITLE   Example   Chat\r\n"
                               "server irc.ignored.test\r\n"  // keys are compared with case
                               "NOTE whatever\r\n"
-                              "SERVER irc.file.test\r\n"      // a later line wins
+                              "SERVER irc.file.test\r\n"  // a later line wins
                               "CHANNEL help\r\n");
   OpenLinkFile(file);
   ASSERT_EQ(Host.Windows.size(), 1u);
@@ -453,6 +458,23 @@ TEST_F(MainConnTest, AHandedOverLinkFileThatIsMissingIsNamed) {
   EXPECT_EQ(Prompts.Boxes.size(), 1u);
   ASSERT_EQ(Links.size(), 1u);
   EXPECT_EQ(Links[0]->OpenedPort, 7000);
+}
+
+TEST_F(MainConnTest, ALinkFileThatCannotBeReadIsReportedAndNothingOpens) {
+  const std::string dir = Folder.Path("folder.lnk");
+  std::filesystem::create_directory(dir);
+  WMOpenLinkFile(dir);
+  WMStartup({dir});
+  ASSERT_EQ(Prompts.Boxes.size(), 2u);
+  for (const auto& b : Prompts.Boxes) EXPECT_EQ(b.Text.rfind("Cannot read " + dir + ": ", 0), 0u) << b.Text;
+  EXPECT_TRUE(Host.Windows.empty());
+  EXPECT_FALSE(ConnectionStarted);
+  // Likewise an auto-connect list that cannot be read.
+  std::filesystem::create_directory(Folder.Path("autoconn.irc"));
+  WMStartup({});
+  ASSERT_EQ(Prompts.Boxes.size(), 3u);
+  EXPECT_EQ(Prompts.Boxes[2].Text.rfind("Cannot read " + Folder.Path("autoconn.irc") + ": ", 0), 0u);
+  EXPECT_TRUE(Host.Windows.empty());
 }
 
 TEST_F(MainConnTest, TheStartMessageOpensTheLinkFileOfTheCommandLineOnce) {
