@@ -46,10 +46,16 @@ function(vemba_test_program NAME DIR)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  # Tests against real peers run several processes each (the peer, the
+  # client, raw clients): let them take more of the parallel slots.
+  set(slots 1)
+  if(ARG_LABEL STREQUAL "e2e")
+    set(slots 3)
+  endif()
   # Where the tests find the program and the source tree's fixtures.
   target_compile_definitions(${NAME} PRIVATE VEMBA32_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              VEMBA32_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300 PROCESSORS ${slots})
 endfunction()

@@ -66,6 +66,40 @@ TEST(NgircdFixture, SecondClientWithTheSameNickIsRefused) {
   EXPECT_NE(std::find_if(b.Lines().begin(), b.Lines().end(), LineCommandIs("433")), b.Lines().end());
 }
 
+TEST(NgircdFixture, RestartDropsTheClientsAndServesTheSamePortAgain) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  const int port = server.Port();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TRawIrcClient before;
+    ASSERT_TRUE(before.Connect(port) && before.Register("ann")) << server.Output();
+    ASSERT_TRUE(server.Restart()) << server.Output();
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_TRUE(before.WaitForDisconnect());
+    // The nick of the dropped client is free on the new server.
+    TRawIrcClient after;
+    ASSERT_TRUE(after.Connect(port) && after.Register("ann")) << server.Output();
+  }
+  server.Stop();
+  EXPECT_FALSE(server.Running());
+  EXPECT_FALSE(LoopbackPortAnswers(port));
+}
+
+TEST(NgircdFixture, AShortPingTimeoutMakesTheServerPingAndDropASilentClient) {
+  TNgircdOptions o;
+  o.PingTimeout = o.PongTimeout = TNgircdOptions::ShortestPingTimeout;
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start(o)) << server.Output();
+  EXPECT_EQ(server.Output().find("too low"), std::string::npos) << server.Output();
+  TRawIrcClient c;
+  ASSERT_TRUE(c.Connect(server.Port()) && c.Register("mute"));
+  c.AutoPong = false;
+  const int limit = (3 * TNgircdOptions::ShortestPingTimeout + 5) * 1000;
+  ASSERT_TRUE(c.WaitFor(LineCommandIs("PING"), limit)) << server.Output();
+  EXPECT_TRUE(c.WaitForDisconnect(limit)) << server.Output();
+}
+
 TEST(ScriptedIrcServer, ReplaysItsLinesAndCollectsWhatTheClientSends) {
   TScriptedIrcServer server;
   ASSERT_TRUE(server.Listen());

@@ -25,6 +25,17 @@ class StatusLines final : public TServerView {
   std::vector<std::string> Lines;
   void AddLine(const std::string& Text) override { Lines.push_back(Text); }
   bool Has(const std::string& Line) const { return std::find(Lines.begin(), Lines.end(), Line) != Lines.end(); }
+  std::size_t Count(const std::string& Line) const {
+    return static_cast<std::size_t>(std::count(Lines.begin(), Lines.end(), Line));
+  }
+  // True when Expected appear in this order among the lines from From on
+  // (other lines may come between them).
+  bool InOrderFrom(std::size_t From, const std::vector<std::string>& Expected) const {
+    std::size_t next = 0;
+    for (std::size_t i = From; i < Lines.size() && next < Expected.size(); ++i)
+      if (Lines[i] == Expected[next]) ++next;
+    return next == Expected.size();
+  }
   std::string All() const {
     std::string s;
     for (const std::string& l : Lines) s += l + "\n";
@@ -142,6 +153,99 @@ TEST_F(ServerE2E, AKilledServerMakesTheWindowReconnectToTheNextPort) {
       << c.View.All();
   EXPECT_TRUE(c.View.Has("\x07*** SHUTDOWN ***"));
   EXPECT_TRUE(c.View.Has("\x0fUnable to connect to 127.0.0.1"));
+}
+
+// The server goes away while the window is logged on: killed and started
+// again on the same port before the window sees the loss (the test does not
+// run the event loop meanwhile), or only after the window's one attempt.
+TEST_F(ServerE2E, AKilledServerOnTheSamePortIsReconnectedToOnlyWithReconnectOn) {
+  const std::string shutdown = "\x07*** SHUTDOWN ***";
+  const std::string loggedOn = "\x01You are now logged on. Enjoy";
+  struct Case {
+    const char* Name;
+    bool Reconnect;
+    bool BackAtOnce;
+    bool LoggedOnAgain;
+  };
+  for (const Case& k : {Case{"Reconnect on, server back at once", true, true, true},
+                        Case{"Reconnect off, server back at once", false, true, false},
+                        Case{"Reconnect on, server still down", true, false, false}}) {
+    SCOPED_TRACE(k.Name);
+    TNgircdFixture server;
+    ASSERT_TRUE(server.Start()) << server.Output();
+    const std::string port = std::to_string(server.Port());
+    const std::string attempt = "\x07" "Attempting to connect to 127.0.0.1 on port " + port;
+    Client c("vemba", Entry(server.Port()));
+    c.Win->FOptions.Reconnect = k.Reconnect;
+    ASSERT_TRUE(c.LogOn()) << c.View.All() << server.Output();
+    const std::size_t mark = c.View.Lines.size();
+
+    if (k.BackAtOnce) {
+      ASSERT_TRUE(server.Restart()) << server.Output();
+    } else {
+      server.Stop();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return c.View.Count(shutdown) >= 1; }, 10000)) << c.View.All();
+    if (k.LoggedOnAgain) {
+      ASSERT_TRUE(WaitUntil([&] { return c.Win->FLoggedOn; }, 10000)) << c.View.All() << server.Output();
+      EXPECT_TRUE(c.View.InOrderFrom(mark, {shutdown, attempt, loggedOn})) << c.View.All();
+      EXPECT_EQ(c.Win->FPort, port);
+      EXPECT_EQ(c.Win->FServerName, "irc.test.local");
+      EXPECT_EQ(c.Win->Caption, "irc.test.local:vemba");
+      EXPECT_FALSE(c.View.Has("\x0fUnable to connect to 127.0.0.1")) << c.View.All();
+      // The server knows the nick again.
+      TRawIrcClient watcher;
+      ASSERT_TRUE(watcher.Connect(server.Port()) && watcher.Register("watcher")) << server.Output();
+      watcher.Send("ISON vemba");
+      EXPECT_TRUE(watcher.WaitFor(LineContains(" 303 watcher :vemba")));
+      continue;
+    }
+    if (k.Reconnect) {
+      // One attempt, refused; the entry is the last of the list, so nothing
+      // more is tried, even once the server is back.
+      ASSERT_TRUE(WaitUntil([&] { return c.View.Has("\x0fUnable to connect to 127.0.0.1"); }, 10000))
+          << c.View.All();
+      ASSERT_TRUE(server.Restart()) << server.Output();
+    }
+    PumpFor(500);
+    EXPECT_FALSE(c.Win->FLoggedOn || c.Win->FRegistered || c.Win->FConnecting) << c.View.All();
+    EXPECT_EQ(c.View.Count(loggedOn), 1u) << c.View.All();
+    EXPECT_EQ(c.View.Count(attempt), k.Reconnect ? 2u : 1u) << c.View.All();
+    EXPECT_EQ(c.Win->Caption, "Server/Status");
+  }
+}
+
+// ngircd pings a client that has been silent for PingTimeout seconds and
+// drops it when no PONG follows within PongTimeout. A second PING can only
+// come after the first was answered, so two of them prove the answers.
+TEST_F(ServerE2E, APingFromTheServerIsAnsweredAndKeepsTheConnection) {
+  TNgircdOptions o;
+  o.PingTimeout = o.PongTimeout = TNgircdOptions::ShortestPingTimeout;
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start(o)) << server.Output();
+  const std::string note = "\x01*** PING, PONG ***";
+  // Both windows at once: one shows the note, the other hides it.
+  Client shown("vemba", Entry(server.Port())), hidden("quiet", Entry(server.Port()));
+  hidden.Win->FOptions.HidePingPong = true;
+  int pings[2] = {0, 0};
+  Client* clients[2] = {&shown, &hidden};
+  for (int i = 0; i < 2; ++i)
+    clients[i]->Win->OnDispatch = [&pings, i](const TIrcMessage& m) {
+      if (m.Command == "PING") ++pings[i];
+    };
+  shown.Win->ConnectBtnClick();
+  hidden.Win->ConnectBtnClick();
+  ASSERT_TRUE(WaitUntil([&] { return shown.Win->FLoggedOn && hidden.Win->FLoggedOn; }, 10000))
+      << shown.View.All() << hidden.View.All();
+  ASSERT_TRUE(WaitUntil([&] { return pings[0] >= 2 && pings[1] >= 2; },
+                        (4 * TNgircdOptions::ShortestPingTimeout + 6) * 1000))
+      << pings[0] << " " << pings[1] << "\n" << shown.View.All() << server.Output();
+  for (Client* c : clients) {
+    EXPECT_TRUE(c->Win->FLoggedOn) << c->View.All();
+    EXPECT_EQ(c->View.Count("\x07*** SHUTDOWN ***"), 0u) << c->View.All();
+  }
+  EXPECT_EQ(shown.View.Count(note), static_cast<std::size_t>(pings[0])) << shown.View.All();
+  EXPECT_EQ(hidden.View.Count(note), 0u) << hidden.View.All();
 }
 
 TEST_F(ServerE2E, AServerListWhoseFirstEntryRefusesFallsOverToTheSecond) {

@@ -16,6 +16,12 @@ struct TNgircdOptions {
   bool Operator = false;
   std::string OperName = "oper";
   std::string OperPassword = "operpass";
+  // Seconds of silence before the server sends PING, and then before it
+  // drops a client that has not answered. ngircd 26 raises anything below
+  // ShortestPingTimeout to it (with a warning at start).
+  static constexpr int ShortestPingTimeout = 5;
+  int PingTimeout = 600;
+  int PongTimeout = 600;
   // Lines added to [Options] (e.g. "Ident = yes").
   std::string ExtraOptions;
 };
@@ -24,6 +30,10 @@ class TNgircdFixture {
  public:
   bool Start(const TNgircdOptions& Options = {});
   void Stop() { FPeer.Stop(); }
+  // Stops the server and starts it again with the same config on the same
+  // port (bounded wait); its clients lose their connections.
+  bool Restart(int TimeoutMs = 10000) { return FPeer.Restart(TimeoutMs); }
+  bool Running() { return FPeer.Running(); }
   int Port() const { return FPort; }
   const std::string& ServerName() const { return FName; }
   // The config and what the server logged, for failure messages.

@@ -130,6 +130,8 @@ std::string TPeerProcess::MakeFolder(const std::string& Name) const {
 
 bool TPeerProcess::Start(const std::vector<std::string>& Command, int Port, int TimeoutMs) {
   Stop();
+  FCommand = Command;
+  FPort = Port;
   std::vector<std::string> args;
   if (RunningAsRoot()) args = {"/usr/sbin/runuser", "-u", "nobody", "--"};
   args.insert(args.end(), Command.begin(), Command.end());
@@ -170,6 +172,21 @@ bool TPeerProcess::Start(const std::vector<std::string>& Command, int Port, int 
   }
   Stop();
   return false;
+}
+
+bool TPeerProcess::Restart(int TimeoutMs) {
+  if (FCommand.empty()) return false;
+  const std::vector<std::string> command = FCommand;
+  const int port = FPort;
+  Stop();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    if (Start(command, port, static_cast<int>(left))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 bool TPeerProcess::Running() {

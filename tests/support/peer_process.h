@@ -41,6 +41,11 @@ class TPeerProcess {
   // 127.0.0.1:Port accepts a connection. False (with the peer stopped) when
   // it exits first or does not answer in time; Output() then says why.
   bool Start(const std::vector<std::string>& Command, int Port, int TimeoutMs = 10000);
+  // Stops the peer and starts the same command again on the same port, for
+  // tests of a server that goes away and comes back. A peer that cannot bind
+  // its port yet (the old socket not released at once) exits at start; it
+  // is started again until TimeoutMs pass.
+  bool Restart(int TimeoutMs = 10000);
   // Stops the peer's process group: SIGTERM, then SIGKILL after a short wait.
   void Stop();
   bool Running();
@@ -51,6 +56,8 @@ class TPeerProcess {
  private:
   std::string FDir;
   std::string FLog;
+  std::vector<std::string> FCommand;
+  int FPort = 0;
   pid_t FPid = -1;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/ui/widget_prompts.h"
+#include "server/ui/mainconn.h"
 #include "shell/main_instance.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"
@@ -81,6 +82,7 @@ int RunApplication(int argc, char** argv) {
   TMainForm form;
   form.SetQuitOnClose(true);
   for (const TStartupForm& f : StartupForms) f.Create();
+  InstallServerRegistry(form);
 
   TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
   if (!socketPath.empty() && !instance.Listen(socketPath))
