@@ -95,6 +95,8 @@ TEST_F(ServerFormsInMain, TheTabFollowsTheWindowFromOpeningToClosing) {
   EXPECT_EQ(f->windowTitle(), "irc.peer.local:me");
   Receive(":irc.test.local 001 me2 :Welcome\r\n:irc.test.local 376 me2 :End of MOTD\r\n");
   ASSERT_TRUE(f->Server().FLoggedOn);
+  // The nick the server registered and its name from the welcome reply.
+  EXPECT_EQ(TabText(f), "irc.test.local:me2");
 
   QPointer<TServerWindowForm> alive(f);
   Form->CloseWindow(f);

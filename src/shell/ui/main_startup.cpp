@@ -5,6 +5,7 @@
 #include "platform/signals.h"
 #include "platform/ui/widget_prompts.h"
 #include "server/ui/mainconn.h"
+#include "server/ui/servwin_form.h"
 #include "shell/main_instance.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"
@@ -83,6 +84,11 @@ int RunApplication(int argc, char** argv) {
   form.SetQuitOnClose(true);
   for (const TStartupForm& f : StartupForms) f.Create();
   InstallServerRegistry(form);
+  // The registry's server windows are the main window's own forms.
+  SetServerWindowForms({[](TMainForm& Main, const std::string& ProfileFile) {
+                          return &CreateServerWindowForm(Main, ProfileFile)->Server();
+                        },
+                        {}});
 
   TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
   if (!socketPath.empty() && !instance.Listen(socketPath))
