@@ -12,6 +12,7 @@
 #include "main_windows_fixture.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -252,6 +253,19 @@ TEST_F(ServerFormsInMain, AfterAResizeNewLinesStillScrollIn) {
   }
 }
 
+
+TEST_F(ServerFormsInMain, TheEndOfAConnectionBringsTheCommandBarBack) {
+  CreateForm();
+  TServerWindowForm* f = NewServer();
+  f->ShowCommandBar1->trigger();  // hidden by the user
+  ASSERT_TRUE(f->CommandBarPanel->isHidden());
+  Connect(f);
+  EXPECT_TRUE(f->CommandBarPanel->isHidden()) << "stays as the user left it while connected";
+  Links.back()->Connected = false;
+  Links.back()->Events.OnDisconnect();
+  EXPECT_FALSE(f->CommandBarPanel->isHidden());
+  EXPECT_TRUE(f->ShowCommandBar1->isChecked());
+}
 
 }  // namespace
 }  // namespace vemba

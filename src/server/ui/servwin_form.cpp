@@ -518,6 +518,15 @@ void TServerWindowForm::StateChanged() {
   ListBtn->setEnabled(s.ListBtnEnabled);
   ModeBtn->setEnabled(s.ModeBtnEnabled);
   SocketInfoPanel->setText(DisplayText(s.SocketInfoText));
+  const bool connected = s.FRegistered || s.FConnecting || s.FSocksPending;
+  if (FWasConnected && !connected) {
+    // The connection ended: the command bar comes back for the next connect,
+    // and no channel listing is in progress any more.
+    ShowCommandBar1->setChecked(true);
+    CommandBarPanel->setVisible(true);
+    ProgressPanel->hide();
+  }
+  FWasConnected = connected;
   Logservertofile1->setChecked(s.FLogging);
   const QSignalBlocker block(ConnectionCombo);
   ConnectionCombo->clear();

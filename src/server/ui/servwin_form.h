@@ -149,6 +149,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   std::unique_ptr<TServerWindow> FServer;
   bool FClosed = false;
   std::string FTabCaption;  // the caption the frame last heard
+  bool FWasConnected = false;  // a connection or an attempt was under way
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command
