@@ -5,6 +5,7 @@
 #include "server/servwin.h"
 
 #include "foundation/utils.h"
+#include "server/servwin_commands_msg.h"
 
 namespace vemba {
 
@@ -20,6 +21,10 @@ void TServerWindow::ExecuteCommand(void* Sender, std::string& Line) {
   UpperCaseAscii(word);
   std::string rest = cursor;
   std::string outgoing;
+  if (RunMessagingCommand(*this, Sender, word, cursor, outgoing)) {
+    if (!outgoing.empty()) SendRaw(outgoing);
+    return;
+  }
   if (word == "QUIT") {
     FUserQuit = true;
     outgoing = "QUIT :" + rest;

@@ -1,0 +1,111 @@
+// Creation, target, caption, header and closing of a conversation window.
+
+#include "channels/childwin.h"
+
+#include "foundation/addrmask.h"
+#include "foundation/utils.h"
+#include "platform/prompts.h"
+#include "server/servwin.h"
+
+namespace vemba {
+
+void RegisterMessageWindow(TMessageWindow* Window);
+void UnregisterMessageWindow(TMessageWindow* Window);
+
+namespace {
+
+constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDedicated", "DccChatWindow",
+                                        "DisplayWindow"};
+
+// A log file name from a target: characters that a file name cannot hold
+// or that would leave the log folder become "_".
+std::string LogFileNameOf(const std::string& Target) {
+  std::string name = Target;
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  return name;
+}
+
+}  // namespace
+
+const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<int>(Kind) % 5]; }
+
+TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View)
+    : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
+  RegisterMessageWindow(this);
+}
+
+TMessageWindow::~TMessageWindow() { UnregisterMessageWindow(this); }
+
+const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->FOptions; }
+const std::string& TMessageWindow::OwnNick() const { return FServerWindow->FNick; }
+
+void TMessageWindow::InitWindow() {
+  FPartnerAddress.clear();
+  FPartnerMask.clear();
+  SetTarget(FTarget);
+  FNewText = false;
+  const bool display = FKind == TWindowKind::Display;
+  if (!display && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
+    Prompts().Beep();
+    if (Options().AutoWhoisOnMsg) FServerWindow->ProcessCommand(this, "/WHOIS " + FTarget);
+  }
+  FOwnOp = false;
+  FModeS = FModeT = FModeI = FModeM = FModeN = FModeK = FModeP = FModeL = false;
+  FKey.clear();
+  std::string log = LogFileNameOf(FTarget) + ".log";
+  QualifyFileName(Options().LogDir, log);
+  FLogFileName = AsciiLowerCase(log);
+  if (FKind == TWindowKind::Channel) NamesList.Clear();
+  if (display) return;
+  FInputHistory = std::make_unique<std::deque<std::string>>();
+  FBanList.reset();
+  UpdateHeader(OwnNick());
+  if (FKind == TWindowKind::NonDedicated && FView) FView->SetInputText("/msg ");
+}
+
+std::string TMessageWindow::TabText() const {
+  return FKind == TWindowKind::DccChat ? "DCC-" + FTarget : FTarget;
+}
+
+void TMessageWindow::SetTarget(const std::string& Target) {
+  FTarget = Target;
+  UpdateCaption();
+  if (FView) FView->TabRenamed();
+}
+
+void TMessageWindow::UpdateCaption() {
+  FModeText = ComposeModeString(false).substr(0, 65);
+  switch (FKind) {
+    case TWindowKind::Channel:
+      Caption = FTarget;
+      if (!FModeText.empty()) Caption += " [" + FModeText + "]";
+      if (!FTopic.empty()) Caption += " Topic: " + FTopic;
+      break;
+    case TWindowKind::DccChat: Caption = "DCC-" + FTarget; break;
+    default: Caption = FTarget; break;
+  }
+  if (FView) FView->CaptionChanged();
+}
+
+void TMessageWindow::UpdateHeader(const std::string& Nick) {
+  FHeaderText = (" " + Nick).substr(0, 46) + " on " + FServerWindow->FServerHost;
+  if (FView) FView->HeaderChanged();
+}
+
+void TMessageWindow::FormClose() {
+  if (FClosing) return;
+  FClosing = true;
+  FDccListening = false;
+  if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
+}
+
+void TMessageWindow::Activated() {
+  if (FNewText) {
+    FNewText = false;
+    if (FView) FView->TabsChanged();
+  }
+}
+
+}  // namespace vemba
