@@ -1,0 +1,201 @@
+#include "support/peer_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace vemba::test {
+
+namespace {
+
+sockaddr_in Loopback(int Port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(Port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+// True when Pid has ended. It is left a zombie (not reaped), so its id and
+// its process group cannot be reused while we still signal the group.
+bool Ended(pid_t Pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(Pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) return errno == ECHILD;
+  return info.si_pid == Pid;
+}
+
+bool EndsWithin(pid_t Pid, int Ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (!Ended(Pid)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Kills what is left of the leader's group (workers that outlived it), then
+// reaps the leader.
+void KillGroupAndReap(pid_t Pid) {
+  ::kill(-Pid, SIGKILL);
+  int status = 0;
+  ::waitpid(Pid, &status, 0);
+}
+
+}  // namespace
+
+int FreeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in a = Loopback(0);
+  int port = 0;
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
+}
+
+int ListenOnLoopback(int& Port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t len = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  Port = ntohs(a.sin_port);
+  return fd;
+}
+
+int ConnectToLoopback(int Port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(Port);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+bool LoopbackPortAnswers(int Port) {
+  int fd = ConnectToLoopback(Port);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+TPeerProcess::TPeerProcess() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vemba-peer-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  FDir = tmpl;
+  // The peer runs as another user when we are root: it must read its config.
+  if (RunningAsRoot()) ::chmod(FDir.c_str(), 0755);
+  FLog = FDir + "/peer.log";
+}
+
+TPeerProcess::~TPeerProcess() {
+  Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(FDir, ec);
+}
+
+std::string TPeerProcess::WriteFile(const std::string& Name, const std::string& Text) const {
+  const std::string path = FDir + "/" + Name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << Text;
+  ::chmod(path.c_str(), 0644);
+  return path;
+}
+
+std::string TPeerProcess::MakeFolder(const std::string& Name) const {
+  const std::string path = FDir + "/" + Name;
+  std::filesystem::create_directories(path);
+  ::chmod(path.c_str(), 0777);
+  return path;
+}
+
+bool TPeerProcess::Start(const std::vector<std::string>& Command, int Port, int TimeoutMs) {
+  Stop();
+  std::vector<std::string> args;
+  if (RunningAsRoot()) args = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+  args.insert(args.end(), Command.begin(), Command.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // Everything the child needs is prepared before fork: it only redirects,
+  // closes inherited descriptors and execs.
+  int log = ::open(FLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (log < 0 || null < 0) {
+    if (log >= 0) ::close(log);
+    if (null >= 0) ::close(null);
+    return false;
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::dup2(null, 0);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::close_range(3, ~0U, 0);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(log);
+  ::close(null);
+  if (pid < 0) return false;
+  ::setpgid(pid, pid);  // also from here, so Stop() never races the child's own call
+  FPid = pid;
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  while (std::chrono::steady_clock::now() < until) {
+    if (!Running()) return false;
+    if (LoopbackPortAnswers(Port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Stop();
+  return false;
+}
+
+bool TPeerProcess::Running() {
+  if (FPid <= 0) return false;
+  if (Ended(FPid)) {
+    KillGroupAndReap(FPid);
+    FPid = -1;
+    return false;
+  }
+  return true;
+}
+
+void TPeerProcess::Stop() {
+  if (FPid <= 0) return;
+  // The peers end on SIGTERM at once; runuser, when it leads the group,
+  // would wait two seconds before it exits, so the group is killed after a
+  // short grace period instead.
+  ::kill(-FPid, SIGTERM);
+  EndsWithin(FPid, RunningAsRoot() ? 150 : 2000);
+  KillGroupAndReap(FPid);
+  FPid = -1;
+}
+
+std::string TPeerProcess::Output() const {
+  std::ifstream in(FLog, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vemba::test

@@ -1,0 +1,57 @@
+#pragma once
+// A real peer program (IRC server, SOCKS proxy, ...) run for one test: its
+// config is written into a private temporary folder, it is started with an
+// argument list (never through a shell) in its own process group, the
+// fixture waits (bounded) until its 127.0.0.1 port answers, and it is
+// stopped by its process id when the object goes. Run as root, the peer is
+// started as "nobody" through runuser and the folder is made readable by it.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vemba::test {
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int FreeLoopbackPort();
+// True when a TCP connect to 127.0.0.1:Port succeeds now.
+bool LoopbackPortAnswers(int Port);
+bool RunningAsRoot();
+// Plain blocking sockets on 127.0.0.1 (close-on-exec), -1 on failure: a
+// listening socket on a free port (its number in Port), and a connected one.
+int ListenOnLoopback(int& Port);
+int ConnectToLoopback(int Port);
+
+class TPeerProcess {
+ public:
+  TPeerProcess();
+  ~TPeerProcess();
+  TPeerProcess(const TPeerProcess&) = delete;
+  TPeerProcess& operator=(const TPeerProcess&) = delete;
+
+  // The private folder (no trailing '/').
+  const std::string& Dir() const { return FDir; }
+  // Writes Dir()/Name, readable by the peer; returns its path.
+  std::string WriteFile(const std::string& Name, const std::string& Text) const;
+  // Creates Dir()/Name, writable by the peer; returns its path.
+  std::string MakeFolder(const std::string& Name) const;
+
+  // Starts Command (program and arguments) and waits up to TimeoutMs until
+  // 127.0.0.1:Port accepts a connection. False (with the peer stopped) when
+  // it exits first or does not answer in time; Output() then says why.
+  bool Start(const std::vector<std::string>& Command, int Port, int TimeoutMs = 10000);
+  // Stops the peer's process group: SIGTERM, then SIGKILL after a short wait.
+  void Stop();
+  bool Running();
+  pid_t Pid() const { return FPid; }
+  // What the peer wrote to stdout and stderr so far.
+  std::string Output() const;
+
+ private:
+  std::string FDir;
+  std::string FLog;
+  pid_t FPid = -1;
+};
+
+}  // namespace vemba::test
