@@ -9,6 +9,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 void RegisterMessageWindow(TMessageWindow* Window);
 void UnregisterMessageWindow(TMessageWindow* Window);
 
@@ -40,6 +42,32 @@ TMessageWindow::~TMessageWindow() { UnregisterMessageWindow(this); }
 
 const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->FOptions; }
 const std::string& TMessageWindow::OwnNick() const { return FServerWindow->FNick; }
+
+TMessageWindow::TLayoutOptions TMessageWindow::LayoutOptions() const {
+  const OptionsRecord& o = Options();
+  const std::string& font = FKind == TWindowKind::Channel ? o.ChannelFont
+                            : FKind == TWindowKind::Query ? o.MessageFont
+                                                          : o.DccChatFont;
+  return {o.EnhEvents,  o.LeftNickList,  o.WideNickList, o.MultiLine, o.WindowTags,
+          o.UseOpPanel, o.Usetimestamps, o.AutoWrap,     o.ScrollBufSz, font, FServerWindow->FProfileFile};
+}
+
+int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const {
+  return SetEditHeight(&Options(), EditFontHeight, SystemFontHeight, BorderHeight);
+}
+
+bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style) {
+  TFontSpec spec;
+  try {
+    ParseFontString(FontString, spec);
+  } catch (const std::exception&) {
+    return false;
+  }
+  Name = spec.Name;
+  Size = spec.Size;
+  Style = spec.Style;
+  return true;
+}
 
 void TMessageWindow::InitWindow() {
   FPartnerAddress.clear();

@@ -35,18 +35,19 @@ const char* KindSectionName(TWindowKind Kind);
 // The target of the non-dedicated window, in the program's 8-bit text.
 inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
 
-// Line type codes (the first character of a shown line).
+// Line type codes (the first character of a shown line) and the in-line
+// style codes the input line inserts, as the text view reads them.
+namespace chw {
 enum : char {
   mtNotice = 1, mtJoin = 2, mtPart = 3, mtNick = 4, mtMode = 5, mtKick = 6, mtNote = 7, mtChanNotice = 8,
   mtServNotice = 9, mtWallop = 10, mtMedia = 11, mtCTCPQuery = 12, mtCTCPReply = 13, mtAction = 14,
   mtError = 15, mtInfo = 16, mtAway = 17, mtIRCOpTag = 18, mtNormal = 19
 };
-
-// Style codes that the input line inserts.
 enum : char {
-  scBold = 2, scColor = 3, scColorOff = 4, scHilite = 5, scFixed = 17, scSymbol = 18, scItalic = 22,
-  scUnderline = 31
+  ccBold = 2, ccColor = 3, ccMarker = 4, ccHilite = 5, ccFixed = 17, ccSymbol = 18, ccItalics = 22,
+  ccUnderline = 31
 };
+}  // namespace chw
 
 // The server line words and numerics ProcessEvent and ProcessText take.
 enum : int {
@@ -158,6 +159,15 @@ class TMessageWindow {
   TMessageView* View() const { return FView; }
   TServerWindow& Server() const { return *FServerWindow; }
   const OptionsRecord& Options() const;
+  // What the form's layout reads of the connection's options.
+  struct TLayoutOptions {
+    bool EnhEvents, LeftNickList, WideNickList, MultiLine, WindowTags, UseOpPanel, Usetimestamps, AutoWrap;
+    int ScrollBufSz;
+    std::string Font;  // the kind's font string
+    std::string ProfileFile;
+  };
+  TLayoutOptions LayoutOptions() const;
+  int EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const;
   const std::string& OwnNick() const;
   TWindowKind Kind() const { return FKind; }
   const std::string& Target() const { return FTarget; }
@@ -272,6 +282,10 @@ class TMessageWindow {
 
   TMessageView* FView = nullptr;
 };
+
+// A font string "name,size,bbbb" (bits: bold, italic, underline, strike
+// out as 1, 2, 4, 8); false when it is no valid one.
+bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style);
 
 // --- Free routines of the input line ---------------------------------------------
 

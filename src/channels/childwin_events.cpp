@@ -8,13 +8,16 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 
 const TCharSet KickDelims{'\0', ' ', ':'};
 
 std::string Typed(char Type, const std::string& Text) { return std::string(1, Type) + Text; }
 
-// Removes ^C with up to two digits and, after a ",", up to two more.
+// Removes ^C with up to two digits and, after a ",", up to two more, as
+// the text view reads colour codes.
 std::string StripColors(std::string_view S) {
   std::string out;
   out.reserve(S.size());

@@ -13,6 +13,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 
 constexpr size_t MaxHistory = 10;
@@ -22,7 +24,7 @@ constexpr size_t MaxCommandLine = 512;
 
 bool IsToggle(char c) {
   unsigned char u = static_cast<unsigned char>(c);
-  return u > 0 && u < 32 && c != scColor && c != scColorOff;
+  return u > 0 && u < 32 && c != ccColor && c != ccMarker;
 }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -141,7 +143,7 @@ void TMessageWindow::HandleInput(std::string Text, bool AddToHistory) {
     const OptionsRecord& opt = Options();
     const bool highlight = opt.hlEnabled || IsHighlightText(opt, Text);
     if (highlight && opt.hlbeep) Prompts().Beep();
-    const std::string h = highlight ? std::string(1, scHilite) : std::string();
+    const std::string h = highlight ? std::string(1, ccHilite) : std::string();
     std::string echo = std::string(1, mtNormal) + h + (opt.HideOwnNick ? "> " : "<" + OwnNick() + "> ") + Text + h;
     if (echo.size() > MaxCommandLine) echo.resize(MaxCommandLine);
     AddLine(echo);

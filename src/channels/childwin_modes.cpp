@@ -8,6 +8,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 // --- Mode syntax ------------------------------------------------------------------
 
 void TChannelModeSyntax::ParseToken(std::string_view Token) {

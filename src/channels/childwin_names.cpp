@@ -11,6 +11,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 constexpr size_t MaxAddress = 80;
 constexpr size_t MaxNick = 45;

@@ -13,6 +13,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 
 std::vector<TMessageWindow*>& Registry() {

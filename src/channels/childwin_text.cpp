@@ -8,6 +8,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 
 std::string WithoutControls(const std::string& S) {
@@ -21,7 +23,7 @@ std::string WithoutControls(const std::string& S) {
 }  // namespace
 
 std::string TMessageWindow::ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const {
-  const std::string h = Highlight ? std::string(1, scHilite) : std::string();
+  const std::string h = Highlight ? std::string(1, ccHilite) : std::string();
   const bool hidden = Options().HideOwnNick && Nick == OwnNick();
   const std::string prefix = hidden ? h + ">" : h + "<" + Nick + ">";
   return std::string(1, mtNormal) + prefix + " " + Text + h;

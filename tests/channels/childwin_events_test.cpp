@@ -4,6 +4,8 @@
 #include "channel_fixture.h"
 
 namespace vemba::test {
+
+using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;

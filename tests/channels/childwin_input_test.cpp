@@ -4,6 +4,8 @@
 #include "channel_fixture.h"
 
 namespace vemba::test {
+
+using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -77,14 +79,14 @@ TEST(SplitInputTextTest, ClosingCodesAndMultibyteCharactersStayInsideTheLimit) {
 TEST(InsertFormatCodeTest, WrapsTheSelectionOrInsertsAtTheCaret) {
   std::string t = "hello world";
   int caret = 0;
-  InsertFormatCode(t, 6, 5, scBold, caret);
+  InsertFormatCode(t, 6, 5, ccBold, caret);
   EXPECT_EQ(t, "hello \x02world\x02");
   EXPECT_EQ(caret, 13);
-  InsertFormatCode(t, 0, 0, scUnderline, caret);
+  InsertFormatCode(t, 0, 0, ccUnderline, caret);
   EXPECT_EQ(t, "\x1fhello \x02world\x02");
   EXPECT_EQ(caret, 1);
-  InsertFormatCode(t, 500, 3, scItalic, caret);  // past the end: appended
-  EXPECT_EQ(t.back(), scItalic);
+  InsertFormatCode(t, 500, 3, ccItalics, caret);  // past the end: appended
+  EXPECT_EQ(t.back(), ccItalics);
 }
 
 class InputLineTest : public ChannelTest {

@@ -7,6 +7,8 @@
 #include "platform/strings.h"
 
 namespace vemba::test {
+
+using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;

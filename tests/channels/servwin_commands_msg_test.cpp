@@ -8,6 +8,8 @@
 #include <ctime>
 
 namespace vemba::test {
+
+using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
