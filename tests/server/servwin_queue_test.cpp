@@ -36,7 +36,7 @@ TEST_F(OutgoingQueue, TextNeverBecomesASecondProtocolLine) {
   LogOn();
   Win->SendRaw("PRIVMSG #a :x\r\nQUIT :gotcha");
   Win->SendRaw(std::string("PRIVMSG #a :y\0KILL z", 20));
-  Win->ProcessCommand(Win.get(), "/privmsg #a :z\nQUIT");
+  Win->ProcessCommand(Win.get(), "/privmsg #a z\nQUIT");
   EXPECT_EQ(Link().Sent, "PRIVMSG #a :x\r\nPRIVMSG #a :y\r\nPRIVMSG #a :z\r\n");
 }
 
