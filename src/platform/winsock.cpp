@@ -736,4 +736,13 @@ void ProcessMessagesWaiting() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+bool WsLocalPeerUid(std::intptr_t Descriptor, std::uint32_t& Uid) {
+  if (Descriptor < 0) return false;
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(static_cast<int>(Descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  Uid = cred.uid;
+  return true;
+}
+
 }  // namespace vemba

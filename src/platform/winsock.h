@@ -199,6 +199,10 @@ std::uint32_t WsResolveHostBlocking(const std::string& Name);
 // hold a look-up open; empty by default.
 void SetLookupGate(std::function<void()> Gate);
 
+// The user id of the process at the other end of a connected local (Unix
+// domain) socket descriptor; false when it cannot be told.
+bool WsLocalPeerUid(std::intptr_t Descriptor, std::uint32_t& Uid);
+
 // Lets pending events run, sleeping until at least one arrives: the pump
 // of the socket layer's waited look-ups, which must not spin.
 void ProcessMessagesWaiting();

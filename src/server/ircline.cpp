@@ -36,6 +36,7 @@ TIrcLine SplitIrcLine(std::string_view Line) {
     out.HasPrefix = true;
     pos = 1;
     std::string_view prefix = NextLineToken(Line, pos);
+    out.Prefix = prefix;
     std::string_view uh = prefix.substr(0, MaxUserHostLength);
     size_t bang = uh.find('!');
     if (bang != std::string_view::npos) {
@@ -136,6 +137,10 @@ TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
 }
 
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
+  // No word of the command table is a number, so a numeric reply skips the
+  // table walk (the word needs no case conversion either).
+  if (!Word.empty() && Word[0] >= '0' && Word[0] <= '9' && StrToIntStrict(Word, Numeric))
+    return RouteNumeric(Numeric, LinksAsText);
   int16_t id = KeywordToIndex(Word);
   for (const TWordRoute& r : WordRoutes)
     if (id == r.Id) return r.Route;

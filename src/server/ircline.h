@@ -1,5 +1,5 @@
 #pragma once
-// The pure pieces of the server receive path: assembling received bytes
+// The widget-free side of the server line protocol: assembling received bytes
 // into lines, splitting one line into sender prefix, command word and
 // parameters (RFC 1459, 2.3.1), and choosing the handler of a command word
 // or numeric reply. Nothing here knows a window or a socket, so tests and the
@@ -24,6 +24,7 @@ constexpr size_t MaxIrcLineLength = 1024;
 // SplitIrcLine and stays valid as long as that text does.
 struct TIrcLine {
   bool HasPrefix = false;
+  std::string_view Prefix;  // the whole prefix without its ":"
   // Sender's nick: the prefix up to "!" (the whole prefix without one), at
   // most 45 bytes; empty without a prefix.
   std::string_view Nick;

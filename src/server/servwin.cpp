@@ -66,6 +66,12 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM, LPARAM) {
     case WM_RELEASESOCKET:
       FReleasedSockets.clear();
       return 0;
+    case WM_LINKLOST:
+      if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
+      return 0;
+    case WM_READWAITING:
+      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead();
+      return 0;
     default:
       return 0;
   }

@@ -66,11 +66,18 @@ struct TServerLinkEvents {
 
 // Makes the link of a new connect attempt (the socket component by default).
 using TServerLinkFactory = std::function<std::unique_ptr<TServerLink>(TServerLinkEvents Events)>;
+// Null goes back to the socket component.
 void SetServerLinkFactory(TServerLinkFactory Factory);
+std::unique_ptr<TServerLink> MakeClientSocketLink(TServerLinkEvents Events);
 
 // Freed sockets of a window are released from the message loop, never from
 // inside one of their own handlers.
 constexpr UINT WM_RELEASESOCKET = WM_USER + 1043;
+// Reads what waited in the socket while the connection was not registered.
+constexpr UINT WM_READWAITING = WM_USER + 1044;
+// A send or receive failed and the socket layer closed the socket: the
+// connection is lost as if the server had closed it.
+constexpr UINT WM_LINKLOST = WM_USER + 1045;
 
 // One parsed server line as the handlers see it. The views point into the
 // window's per-line buffer and live as long as the handler runs.
@@ -204,6 +211,8 @@ class TServerWindow {
 
   // Called with every parsed line before its handler (tests and traces).
   std::function<void(const TIrcMessage&)> OnDispatch;
+  // When set and true for a line, the line's handler is not called.
+  std::function<bool(TIrcMessage&)> OnIntercept;
 
   // --- State (the form binds these) --------------------------------------------
   std::string Caption = "Server/Status";
@@ -254,6 +263,7 @@ class TServerWindow {
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
   bool FLinksAsText = false;
   std::vector<std::string> FLinkLines;
+  std::string FSocksReply;  // the proxy's reply as far as it has come
   bool FIsonByTimer = false;
 
   // Outgoing queue.
@@ -268,7 +278,13 @@ class TServerWindow {
   static constexpr int ReadSize = 16383;
 
  private:
-  void ShowError(const std::string& Text) { DisplayMessage("\x0f" + Text); }
+  // A status line of message type Type.
+  void ShowLine(char Type, const std::string& Text) {
+    std::string line(1, Type);
+    line += Text;
+    DisplayMessage(line);
+  }
+  void ShowError(const std::string& Text) { ShowLine('\x0f', Text); }
   void StateChanged();
   bool SocketConnected() const;
   void SendToSocket(const std::string& Bytes);

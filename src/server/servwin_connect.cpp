@@ -3,6 +3,7 @@
 
 #include "server/servwin.h"
 
+#include "foundation/tolvsock.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
@@ -25,10 +26,6 @@ bool IsDigitsAndDots(const std::string& S) {
     if ((c < '0' || c > '9') && c != '.') return false;
   return true;
 }
-
-const char* const SocketStateTexts[] = {"Inactive", "Looking up host", "Connecting", "Connected",
-                                        "Waiting",  "Reading",         "Sending",    "Closed",
-                                        "Timed Out", "Accepted",       "Error"};
 
 // Registration lines keep to one protocol line of at most 255 bytes.
 std::string RegistrationLine(const std::string& Text) {
@@ -95,7 +92,7 @@ void TServerWindow::ConnectBtnClick() {
   }
 
   int32_t port = 0;
-  if (!LinkFactory || !StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {
+  if (!StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {
     DisplayMessageBreak("\x0fUnable to connect to server");
     AbandonAttempt();
     ProcessMessages();
@@ -109,10 +106,10 @@ void TServerWindow::ConnectBtnClick() {
   events.OnRead = [this] { IRCClientSocketRead(); };
   events.OnTimeOut = [this] { IRCClientSocketTimeOut(); };
   events.OnInfo = [this](int Code) { IRCClientSocketInfo(Code); };
-  FSocket = LinkFactory(std::move(events));
+  FSocket = LinkFactory ? LinkFactory(std::move(events)) : MakeClientSocketLink(std::move(events));
 
-  DisplayMessage("\x07" "Attempting to connect to " + FServerHost + " on port " + FPort);
-  DisplayMessage("\x07" + FSocket->WinSockDescription());
+  ShowLine('\x07', "Attempting to connect to " + FServerHost + " on port " + FPort);
+  ShowLine('\x07', FSocket->WinSockDescription());
 
   std::string target = FServerHost;
   int targetPort = port;
@@ -201,6 +198,8 @@ void TServerWindow::RegisteronNetwork() {
   FConnecting = false;
   ConnectBtnCaption = "Connect";
   StateChanged();
+  // Lines that came before this point waited in the socket.
+  PostMessage(FHandle, WM_READWAITING);
 }
 
 void TServerWindow::Logon() {
@@ -263,8 +262,8 @@ void TServerWindow::IRCClientSocketTimeOut() {
 
 void TServerWindow::IRCClientSocketInfo(int Code) {
   if (Code == 5 || Code == 6) return;
-  if (Code < 0 || Code >= int(std::size(SocketStateTexts))) return;
-  SocketInfoText = SocketStateTexts[Code];
+  if (Code < 0 || Code >= int(std::size(SocketStateText))) return;
+  SocketInfoText = SocketStateText[Code];
   StateChanged();
 }
 
@@ -295,6 +294,7 @@ void TServerWindow::CloseConnection() {
   FReconnectNextPort = false;
   ServerHost().SetBusy(false);
   FSocksPending = false;
+  FSocksReply.clear();
   ServerHost().MaintainLog(*this, false);
   Logservertofile1Checked = false;
   FCallbacks.clear();

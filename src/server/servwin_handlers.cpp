@@ -31,7 +31,6 @@ VEMBA_SHOW_LINE(HandleJoin)
 VEMBA_SHOW_LINE(HandlePart)
 VEMBA_SHOW_LINE(HandleQuit)
 VEMBA_SHOW_LINE(HandleMode)
-VEMBA_SHOW_LINE(HandleNick)
 VEMBA_SHOW_LINE(HandleKick)
 VEMBA_SHOW_LINE(HandleWallops)
 VEMBA_SHOW_LINE(HandleTopic)
@@ -54,6 +53,21 @@ VEMBA_SHOW_LINE(HandleNames)
 VEMBA_SHOW_LINE(HandleEndOfNames)
 VEMBA_SHOW_LINE(HandleBanList)
 #undef VEMBA_SHOW_LINE
+
+void TServerWindow::HandleNick(TIrcMessage& Msg) {
+  // The new nick with or without its ":" (both forms are seen on the wire).
+  const char* cursor = Msg.Rest;
+  SkipDelimiters(cursor, TargetDelims);
+  std::string nick = NextToken(cursor, TCharSet{'\0', '\r', '\n', ' '}).substr(0, MaxNickLength);
+  if (nick.empty()) {
+    DisplayMessageBreak("\x07Nick change to \"" + nick + "\" was not valid. Retaining nickname.");
+    return;
+  }
+  ShowRaw(Msg);
+  if (Msg.Nick != FNick) return;
+  DisplayMessageBreak("\x07You are now known as " + nick);
+  SetNewNick(nick);
+}
 
 void TServerWindow::HandleNumeric(TIrcMessage& Msg) {
   const char* text = Msg.Rest;

@@ -16,6 +16,7 @@ void TServerWindow::SendToSocket(const std::string& Bytes) {
     FSocket->Send(Bytes.data(), static_cast<int>(Bytes.size()));
   } catch (const std::exception& e) {
     ShowError(e.what());
+    PostMessage(FHandle, WM_LINKLOST);
   }
 }
 

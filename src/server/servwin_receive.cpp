@@ -3,6 +3,7 @@
 
 #include "server/servwin.h"
 
+#include "foundation/tolvsock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -32,9 +33,6 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
     &TServerWindow::HandleNumeric,     &TServerWindow::HandleUnknown,
 };
 
-// The text after a socket error code, as the read error line shows it.
-std::string ReadErrorText(int Code) { return "Error " + std::to_string(Code); }
-
 }  // namespace
 
 void TServerWindow::IRCClientSocketRead() {
@@ -47,15 +45,18 @@ void TServerWindow::IRCClientSocketRead() {
       FSocket->Receive(FReceiveBuffer.data(), ReadSize);
       return;
     }
-    if (!FSocket || !FRegistered || FSocket->BytesWaiting() <= 0) return;
+    if (!FSocket || !FRegistered) return;
     if (FSocksPending) {
       ReadSocksReply();
       return;
     }
   } catch (const std::exception& e) {
     ShowError(e.what());
+    PostMessage(FHandle, WM_LINKLOST);
     return;
   }
+  // Read even when nothing is waiting: the read re-enables the socket's
+  // notifications, and a closed connection is then reported.
   int error = FSocket->LastError();
   int n = 0;
   try {
@@ -63,9 +64,10 @@ void TServerWindow::IRCClientSocketRead() {
   } catch (const std::exception& e) {
     ShowError(e.what());
     n = 0;
+    PostMessage(FHandle, WM_LINKLOST);
   }
   if (error != 0) {
-    ShowError(ReadErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
+    ShowError(GetSocketErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
     DisplayMessage("-");
     return;
   }
@@ -103,8 +105,7 @@ void TServerWindow::ParseMessage(std::string& Line) {
   msg.Command.assign(split.Command);
   msg.Rest = Line.c_str() + split.RestOffset;
   if (split.HasPrefix) {
-    size_t prefixEnd = std::min(Line.find_first_of(std::string_view(" \0", 2), 1), Line.size());
-    msg.Prefix = std::string_view(Line).substr(1, prefixEnd - 1);
+    msg.Prefix = split.Prefix;
     if (!OfferToCallback(msg)) return;
     msg.Route = RouteCommand(msg.Command, FLinksAsText, msg.Numeric);
   } else {
@@ -115,6 +116,7 @@ void TServerWindow::ParseMessage(std::string& Line) {
 
 void TServerWindow::Dispatch(TIrcMessage& Msg) {
   if (OnDispatch) OnDispatch(Msg);
+  if (OnIntercept && OnIntercept(Msg)) return;
   (this->*Handlers[size_t(Msg.Route)])(Msg);
 }
 

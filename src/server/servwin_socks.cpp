@@ -1,29 +1,50 @@
-// Connecting through a SOCKS 4 proxy: the CONNECT request goes straight to
-// the socket once the proxy answers, and registration waits for the whole
-// 8-byte reply.
+// Connecting through a SOCKS 4 proxy: once the proxy accepts the TCP
+// connection the CONNECT request goes straight to the socket, and
+// registration waits for the whole 8-byte reply.
 
 #include "server/servwin.h"
+
+#include "foundation/proxy.h"
+#include "foundation/utils.h"
+
+#include <exception>
 
 namespace vemba {
 
 bool TServerWindow::SocksProxy(std::string& Host, int& Port) const {
-  (void)Host, (void)Port;
-  return false;
+  if (!SocksSettings.Enabled) return false;
+  Host = SocksSettings.SocksHost;
+  int32_t port = 0;
+  Port = StrToIntStrict(SocksSettings.SocksPort, port) ? port : 0;
+  return true;
 }
 
-bool TServerWindow::SendSocks4Request() { return false; }
+bool TServerWindow::SendSocks4Request() {
+  int length = 0;
+  std::string request;
+  auto status = [this](const std::string& Line) { DisplayMessage(Line); };
+  if (!BuildSocks4Request(status, FServerHost, FPort, length, request)) return false;
+  // The look-up inside the request builder lets messages run.
+  if (!FSocket) return true;
+  FSocksPending = true;
+  FRegistered = true;
+  FConnecting = false;
+  FSocksReply.clear();
+  SendToSocket(request.substr(0, size_t(std::max(length, 0))));
+  return true;
+}
 
 void TServerWindow::ReadSocksReply() {
-  // The reply is 8 bytes (RFC-less SOCKS 4: VN, CD, DSTPORT, DSTIP); a part
-  // of it waits in the socket until the rest has come.
-  if (!FSocket || FSocket->BytesWaiting() < 8) return;
-  char reply[8] = {};
-  int n = FSocket->Receive(reply, 8);
-  if (n < 8) return;
-  int code = static_cast<unsigned char>(reply[1]);
-  DisplayMessage("\x09SOCKS reply " + std::to_string(code));
+  char part[Socks4ReplySize];
+  int want = Socks4ReplySize - int(FSocksReply.size());
+  int n = FSocket->Receive(part, want);
+  if (n > 0) FSocksReply.append(part, size_t(n));
+  if (FSocksReply.size() < size_t(Socks4ReplySize)) return;
+  int code = static_cast<unsigned char>(FSocksReply[1]);
+  FSocksReply.clear();
+  ShowLine('\x09', SocksReplyText(code));
   FSocksPending = false;
-  if (code == 90)
+  if (code == Socks4Granted)
     RegisteronNetwork();
   else
     CloseConnection();

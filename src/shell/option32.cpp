@@ -403,7 +403,7 @@ std::string FontStyleToString(TFontStyles Style) {
   return s;
 }
 
-void ParseFontString(const std::string& FontString, TFontSpec& Font) {
+void ParseFontString(const std::string& FontString, TFontDesc& Font) {
   if (FontString.empty()) return;
   const TCharSet comma{','};
   std::string rest = FontString;

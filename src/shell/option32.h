@@ -1,7 +1,7 @@
 #pragma once
 // The options of one connection profile, their profile sections, and the
 // small list, highlight, input-height and font-string routines that every
-// window of a connection uses. Widget-free: fonts are described by TFontSpec
+// window of a connection uses. Widget-free: fonts are described by TFontDesc
 // and the options dialog turns them into real fonts.
 
 #include <cstdint>
@@ -152,7 +152,7 @@ int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFo
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;
 
-struct TFontSpec {
+struct TFontDesc {
   std::string Name;
   int Size = 0;
   TFontStyles Style = 0;
@@ -160,7 +160,7 @@ struct TFontSpec {
 
 // "name,size,bbbb". Raises EConvertError when the size is no whole number;
 // the name is set before that.
-void ParseFontString(const std::string& FontString, TFontSpec& Font);
+void ParseFontString(const std::string& FontString, TFontDesc& Font);
 TFontStyles StringToFontStyle(const std::string& S);
 std::string FontStyleToString(TFontStyles Style);
 

@@ -1,5 +1,9 @@
 #include "servwin_fixture.h"
 
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+
 #include <string>
 #include <vector>
 
@@ -316,4 +320,48 @@ TEST_F(Registration, SocketStatesShowExceptReadingAndSending) {
   EXPECT_EQ(Win->SocketInfoText, "Connecting");
   Win->IRCClientSocketInfo(8);
   EXPECT_EQ(Win->SocketInfoText, "Timed Out");
+}
+
+TEST_F(Registration, OwnNickChangesWithOrWithoutColon) {
+  LogOn();
+  Receive(":me!u@h NICK :newme\r\n");
+  EXPECT_EQ(Win->FNick, "newme");
+  EXPECT_TRUE(View.Has("\x07You are now known as newme"));
+  Receive(":newme!u@h NICK other\r\n");
+  EXPECT_EQ(Win->FNick, "other");
+  Receive(":bob!u@h NICK :bobby\r\n");
+  EXPECT_EQ(Win->FNick, "other");
+  Receive(":other!u@h NICK :\r\n");
+  EXPECT_EQ(Win->FNick, "other");
+  EXPECT_TRUE(View.Has("\x07Nick change to \"\" was not valid. Retaining nickname."));
+}
+
+TEST_F(Registration, LogonRunsTheAutoExecCommandsAndTheFirstIson) {
+  std::string profile = ProgramFolder() + "autoexec_profile.ini";
+  WritePrivateProfileString("AutoExec", "auto1", "/JOIN #first", profile);
+  WritePrivateProfileString("AutoExec", "auto2", "/PRIVMSG #first :hello", profile);
+  WritePrivateProfileString("AutoExec", "auto4", "/JOIN #never", profile);
+  Win->FProfileFile = profile;
+  Win->FOptions.noEnabled = true;
+  Win->FOptions.NotifyList = std::make_shared<TStringList>();
+  Win->FOptions.NotifyList->Add("?bob!b@h");
+  Win->FOptions.NotifyList->Add("carol");
+  Connect();
+  Receive(":s 001 me :hi\r\n:s 376 me :End\r\n");
+  EXPECT_EQ(Link().Sent, "MODE me -isw\r\nJOIN #first\r\nPRIVMSG #first :hello\r\nISON bob carol \r\n");
+  EXPECT_TRUE(Win->FIsonByTimer);
+  EXPECT_TRUE(Win->NotificationTimer.Enabled());
+}
+
+TEST_F(Registration, DisconnectSendsTheQuitMessageAndDoesNotReconnect) {
+  Win->FOptions.Reconnect = true;
+  Win->FOptions.LogOffMsg = "see you";
+  LogOn();
+  Win->DisconnectBtnClick();
+  EXPECT_EQ(Link().Sent, "QUIT :see you\r\n");
+  EXPECT_FALSE(Win->DisconnectBtnEnabled);
+  Link().Connected = false;
+  Link().Events.OnDisconnect();
+  ProcessMessages();
+  EXPECT_EQ(Links.size(), 1u);
 }

@@ -140,6 +140,7 @@ class ServerWindowTest : public ::testing::Test {
     Link().Connected = true;
     Link().Events.OnConnect();
     ASSERT_TRUE(Win->FRegistered);
+    ProcessMessages();
     Link().Sent.clear();
   }
   // Server bytes, then one read notification.

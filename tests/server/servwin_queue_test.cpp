@@ -105,6 +105,10 @@ TEST_F(OutgoingQueue, ASendErrorInsideTheTimerIsShownNotThrown) {
   EXPECT_TRUE(View.Has("\x0f" "Error 10054 (Connection reset by peer) sending"));
   Win->FKeepAliveTicks = 60;
   EXPECT_NO_THROW(Win->NoFloodTimerTimer());
+  // The socket layer closed the socket: the window learns the connection is gone.
+  ProcessMessages();
+  EXPECT_FALSE(Win->FRegistered);
+  EXPECT_TRUE(View.Has("\x07*** SHUTDOWN ***"));
 }
 
 TEST_F(OutgoingQueue, CloseConnectionDropsUnsentLinesAndStopsTheTimer) {

@@ -102,7 +102,7 @@ TEST_F(ReceivePath, AReadErrorShowsTheCountAndDropsTheData) {
   Link().LastError = 10054;
   Receive(":s 001 me :hi\r\n");
   EXPECT_TRUE(Dispatched.empty());
-  EXPECT_TRUE(View.Has("\x0f" "Error 10054 15 bytes data not processed"));
+  EXPECT_TRUE(View.Has("\x0f" "Connection reset by peer 15 bytes data not processed"));
   EXPECT_EQ(View.Lines.back(), "-");
 }
 
@@ -149,8 +149,9 @@ TEST_F(ReceivePath, AHandlerThatThrowsLeavesTheGuardClearAndTheRestBuffered) {
   EXPECT_FALSE(Win->FInParse);
   std::vector<std::string> later;
   Win->OnDispatch = [&](const TIrcMessage& m) { later.push_back(m.Command); };
+  // The next notification cuts what was left, even without new bytes.
   Receive("");
-  EXPECT_EQ(later, std::vector<std::string>{});
+  EXPECT_EQ(later, std::vector<std::string>{"999"});
   Receive(":s 997 me c\r\n");
   EXPECT_EQ(later, (std::vector<std::string>{"999", "997"}));
 }

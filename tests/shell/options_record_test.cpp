@@ -362,16 +362,16 @@ TEST(FontStrings, ParseAndFormat) {
                         {"Arial,10", "Arial", 10, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    TFontSpec f;
+    TFontDesc f;
     ParseFontString(c.Text, f);
     EXPECT_EQ(f.Name, c.Name);
     EXPECT_EQ(f.Size, c.Size);
     EXPECT_EQ(f.Style, c.Style);
   }
-  TFontSpec keep{"x", 3, fsBold};
+  TFontDesc keep{"x", 3, fsBold};
   ParseFontString("", keep);
   EXPECT_EQ(keep.Name, "x");
-  TFontSpec bad;
+  TFontDesc bad;
   EXPECT_THROW(ParseFontString("Arial,big,0000", bad), EConvertError);
   EXPECT_EQ(bad.Name, "Arial");
   EXPECT_EQ(FontStyleToString(fsBold | fsStrikeOut), "1001");

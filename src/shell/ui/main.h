@@ -1,21 +1,270 @@
 #pragma once
-// The MDI main window. For now the frame alone: title, MDI area and an
-// orderly close; the menus, tabs and start-up work join it later.
+// The MDI main window: the frame of every server and conversation window,
+// the window tab bar, the Window menu, the status bar, the shared dialogs and
+// the shared lists of the utility settings file, and the program's start.
+//
+// The tab bar and the window commands work by window identity on any widget
+// that is hosted in the frame (AddMdiChild) or torn off from it.
 
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "platform/strings.h"
+#include "platform/timers.h"
+#include "shell/main_settings.h"
+#include "shell/ui/components/placemnt.h"
+
+#include <QFont>
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QTabBar>
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolButton;
 
 namespace vemba {
+
+class TAnimated;
+class TInstanceServer;
+class TMainForm;
+
+// A list of windows with a text beside each (the torn-off windows). It
+// forgets a window that is destroyed while listed.
+class TFormList {
+ public:
+  TFormList();
+  ~TFormList();
+  TFormList(const TFormList&) = delete;
+  TFormList& operator=(const TFormList&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  const std::string& Strings(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).Text; }
+  QWidget* Objects(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).Form; }
+  int IndexOfObject(const QWidget* Form) const;
+  int AddObject(const std::string& Text, QWidget* Form);
+  void Delete(int Index);
+  void Clear() { FItems.clear(); }
+
+ private:
+  struct TItem {
+    std::string Text;
+    QPointer<QWidget> Form;
+  };
+  void Prune(const QObject* Gone = nullptr);
+  std::vector<TItem> FItems;
+  std::unique_ptr<QObject> FContext;
+};
+
+// How a tab's caption is drawn.
+struct TTabTextStyle {
+  bool Red = false;        // RGB 255, 0, 0
+  bool Underline = false;
+  bool WindowText = false; // the window-text colour; otherwise the tab set's own
+};
+TTabTextStyle WindowTabTextStyle(bool Selected, bool Activity);
+
+// The owner-drawn tab set at the bottom of the main window: one tab per
+// listed window, in the order the windows added them.
+class TWindowTabBar : public QTabBar {
+ public:
+  explicit TWindowTabBar(TMainForm* Owner);
+
+  QWidget* TabObject(int Index) const;
+  int IndexOfObject(const QWidget* Form) const;
+  void AddTab(QWidget* Form, const QString& Caption);
+  void DeleteTab(int Index);
+  // The selected tab; -1 when none is selected.
+  int TabIndex() const { return FTabIndex; }
+  void SetTabIndex(int Index);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+
+ private:
+  TMainForm* FOwner;
+  std::vector<QPointer<QWidget>> FObjects;
+  int FTabIndex = -1;
+};
 
 class TMainForm : public QMainWindow {
  public:
   explicit TMainForm(QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
   QMdiArea* MdiArea() const { return FMdiArea; }
+  HWND Handle() const { return FHandle; }
+
+  // --- The lists and shared objects other windows use -------------------
+  TFormList TornOffWindows;
+  TStringList EventSets;
+  TStringList AliasSets;
+  TStringList ExtMapList;
+  TStringList UrlHistory;
+  // The web-address prefixes the text views mark.
+  TStringList UrlPrefixList;
+  std::uint32_t DdeInstance = 0;
+  TFileDialogRequest OpenDialog;
+  TFileDialogRequest SaveDialog;
+  int OpenDialogFilterIndex = 2;
+  QFont FontDialog1;
+  TTimer TimeOutTimer;
+  TPlacement Placement1;
+  QStatusBar* HintStatusBar = nullptr;
+  // Desktop: layout 0 none, 1 tiled, 2 centred; the wallpaper's file name
+  // ("default": the built-in picture); the toolbar's button style.
+  std::int32_t DeskColor = clAppWorkSpace;
+  int DesktopLayout = 1;
+  std::string DesktopBitmapName = "default";
+  QPixmap DesktopPicture;
+  int ToolbarStyle = 0;
+  QPixmap MenuLogo;
+
+  // --- Components ------------------------------------------------------------
+  TWindowTabBar* WindowTabs = nullptr;
+  QWidget* ToolbarPanel = nullptr;
+  QToolButton* OptionsBtn = nullptr;
+  TAnimated* Animated1 = nullptr;
+  QMenu* IRC1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* Preferences1 = nullptr;
+  QMenu* Window1 = nullptr;
+  QAction* Cascade1 = nullptr;
+  QAction* Tile1 = nullptr;
+  QAction* ArrangeIcons1 = nullptr;
+  QAction* MinimizeAll1 = nullptr;
+  QAction* Close1 = nullptr;
+
+  // --- What later windows plug in ---------------------------------------------
+  // The start message (the start-up connections) and a handed-over link file.
+  std::function<void()> OnStartup;
+  std::function<void(const std::string& FileName)> OnOpenLinkFile;
+  // Creates a conversation window owned by a server window.
+  std::function<QWidget*(QWidget* Server, const std::string& Target, int Kind, Qt::WindowState State)>
+      MessageWindowFactory;
+  // Which windows show unseen activity and which are DCC chats.
+  std::function<bool(QWidget* Form)> WindowHasActivity;
+  std::function<bool(QWidget* Form)> IsDccChatWindow;
+  // After a tab click: the media player follows the current window.
+  std::function<void()> OnCurrentWindowChanged;
+  std::function<void()> OnPreferences;
+  // Every tick of TimeOutTimer: the acceptance and idle time-outs.
+  std::function<void()> OnTimeOut;
+
+  // --- Window tabs --------------------------------------------------------------
+  void AddWindowTab(QWidget* Form, const std::string& Caption);
+  void RemoveWindowTab(QWidget* Form);
+  void RenameWindowTab(QWidget* Form, const std::string& Caption);
+  void SelectWindowTab(QWidget* Form);
+  QWidget* CurrentTabWindow() const;
+  // A window's activity changed: its tab is drawn again.
+  void RefreshWindowTab(QWidget* Form);
+  bool HasNewActivity(QWidget* Form) const;
+
+  QWidget* NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+                            Qt::WindowState State);
+  void SetWindowCaption(const std::string& Text);
+  void SetBusy(bool Busy);
+  bool Busy() const;
+
+  // --- The frame -------------------------------------------------------------------
+  // Hosts Form as an MDI child of the frame.
+  QMdiSubWindow* AddMdiChild(QWidget* Form);
+  // The hosted windows, oldest first.
+  std::vector<QWidget*> MdiChildren() const;
+  QMdiSubWindow* SubWindowOf(const QWidget* Form) const;
+  // Takes Form out of the frame into a stay-on-top window of its own, at
+  // the same place on the screen, listed in TornOffWindows with Text.
+  void TearOff(QWidget* Form, const std::string& Text);
+  // Puts a torn-off window back into the frame where it was.
+  void ReturnToFrame(QWidget* Form);
+  bool IsTornOff(const QWidget* Form) const { return TornOffWindows.IndexOfObject(Form) >= 0; }
+  void BringWindowToFront(QWidget* Form);
+  // Asks the window to close as the user would (its frame's close button).
+  void CloseWindow(QWidget* Form);
+  bool IsWindowMinimized(const QWidget* Form) const;
+  void RestoreWindow(QWidget* Form);
+
+  // --- Handlers ------------------------------------------------------------------------
+  void WindowTabsClick(int Index);
+  void CascadeClick();
+  void TileClick();
+  void ArrangeIconsClick();
+  void MinimizeAllClick();
+  void ExitClick();
+  void UpdateMenuItems();
+  void CloseChatWindows();
+  void TimeOutTimerTimer();
+
+  // The text of status bar panel 1..3.
+  QString StatusPanelText(int Panel) const;
+  void SetStatusPanelText(int Panel, const QString& Text);
+
+  void SetToolbarStyle(int Style);
+
+  // Set by the program start: closing the main window ends the program.
+  void SetQuitOnClose(bool Quit) { FQuitOnClose = Quit; }
+
+  LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  QMdiArea* FMdiArea;
+  void FormCreate();
+  void FormCloseQuery(bool& CanClose);
+  void FormDestroy();
+  void CreateComponents();
+  void CreateMenus();
+  void ApplySettings(const TMainSettings& Settings);
+  void LoadDesktopPicture();
+  bool ApplicationMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
+  void CloseChatWindowsIn(const std::function<std::vector<QWidget*>()>& Windows);
+
+  // Seams of the settings that other units load with the main window.
+  void LoadPopupFiles();
+  void LoadFetchOptions();
+  void LoadSocksSettings();
+  void LoadSpeechSettings();
+  void StartDdeServer();
+  void StopDdeServer();
+  void FreePopupDefinitions();
+  void FreeEventSets();
+  void InstallDesktopProcedure();
+  void InsertMenuLogo();
+
+  QMdiArea* FMdiArea = nullptr;
+  QLabel* FPanels[3] = {nullptr, nullptr, nullptr};
+  HWND FHandle = NullWindow;
+  bool FQuitOnClose = false;
+  bool FDestroyed = false;
+  std::vector<QMetaObject::Connection> FActiveFormHooks;
+  std::map<const QWidget*, QRect> FSavedBounds;
 };
+
+// The one main window; none before it is created and after it is gone.
+extern TMainForm* MainForm;
+
+// What the running instance does with a name a later start handed over:
+// the main window comes to the front, and a name goes as WM_OPENLINKFILE to
+// the application's window.
+void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name);
 
 // Runs the program: the application object, the start-up forms, the loop.
 int RunApplication(int argc, char** argv);

@@ -1,0 +1,196 @@
+// Server lines through the receive path: a local sender writes typical
+// server lines (PRIVMSG, JOIN, MODE, numerics; 40 to 300 bytes) into a
+// loopback socket as fast as it can, and the lines are counted twice in one
+// run: through a server window's read handler and ParseMessage to a handler
+// that only counts, and through a plain loop that cuts the same bytes at LF
+// with memchr. Prints both rates and their ratio.
+//
+//   bench_server_parse [lines]
+
+#include "server/servwin.h"
+
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace vemba;
+
+namespace {
+
+std::string MakeLines(long Count) {
+  std::mt19937 rng(1);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto word = [&](int len) {
+    std::string w;
+    for (int i = 0; i < len; ++i) w += char('a' + pick(0, 25));
+    return w;
+  };
+  std::string out;
+  out.reserve(size_t(Count) * 160);
+  for (long i = 0; i < Count; ++i) {
+    std::string nick = word(pick(3, 12));
+    std::string prefix = ":" + nick + "!" + word(pick(3, 9)) + "@" + word(pick(5, 20)) + ".example.net";
+    std::string line;
+    switch (pick(0, 9)) {
+      case 0: line = prefix + " JOIN :#" + word(pick(3, 15)); break;
+      case 1: line = prefix + " MODE #" + word(6) + " +o " + word(8); break;
+      case 2: line = ":irc.example.net 372 me :- " + word(pick(10, 70)); break;
+      case 3: line = ":irc.example.net 353 me = #chan :" + word(pick(20, 200)); break;
+      default: line = prefix + " PRIVMSG #" + word(pick(3, 12)) + " :" + word(pick(5, 200)); break;
+    }
+    if (line.size() > 298) line.resize(298);
+    while (line.size() < 38) line += 'x';
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+int ListenLoopback(int& Port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, 1);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  Port = ntohs(a.sin_port);
+  return fd;
+}
+
+// Accepts one client and writes Data to it as fast as it can.
+std::thread Sender(int Listener, const std::string& Data) {
+  return std::thread([Listener, &Data] {
+    int c = ::accept(Listener, nullptr, nullptr);
+    size_t at = 0;
+    while (at < Data.size()) {
+      ssize_t n = ::send(c, Data.data() + at, Data.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    ::shutdown(c, SHUT_WR);
+    char sink[4096];
+    while (::recv(c, sink, sizeof sink, 0) > 0) {
+    }
+    ::close(c);
+  });
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+class QuietView final : public TServerView {
+ public:
+  void AddLine(const std::string&) override {}
+};
+
+double ThroughParseMessage(const std::string& Data, long Lines) {
+  int port = 0;
+  int listener = ListenLoopback(port);
+  std::thread sender = Sender(listener, Data);
+  QuietView view;
+  TServerWindow win("", &view);
+  win.InitServerWindow();
+  win.FNick = "me";
+  win.ConnectionText = "127.0.0.1:" + std::to_string(port);
+  long counted = 0;
+  win.OnIntercept = [&](TIrcMessage&) {
+    ++counted;
+    return true;
+  };
+  auto start = std::chrono::steady_clock::now();
+  win.ConnectBtnClick();
+  while (counted < Lines && Seconds(start) < 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  double secs = Seconds(start);
+  win.CloseConnection();
+  sender.join();
+  ::close(listener);
+  if (counted < Lines) std::fprintf(stderr, "only %ld of %ld lines arrived\n", counted, Lines);
+  return double(counted) / secs;
+}
+
+double ThroughMemchr(const std::string& Data, long Lines) {
+  int port = 0;
+  int listener = ListenLoopback(port);
+  std::thread sender = Sender(listener, Data);
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(port));
+  auto start = std::chrono::steady_clock::now();
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  std::string buffer;
+  char chunk[16383];
+  long counted = 0;
+  size_t from = 0;
+  for (ssize_t n; counted < Lines && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+    buffer.append(chunk, size_t(n));
+    const char* p;
+    while ((p = static_cast<const char*>(std::memchr(buffer.data() + from, '\n', buffer.size() - from)))) {
+      from = size_t(p - buffer.data()) + 1;
+      ++counted;
+    }
+    buffer.erase(0, from);
+    from = 0;
+  }
+  double secs = Seconds(start);
+  ::close(fd);
+  sender.join();
+  ::close(listener);
+  return double(counted) / secs;
+}
+
+// The same lines without a socket: line assembly and ParseMessage alone.
+double WithoutSocket(const std::string& Data) {
+  QuietView view;
+  TServerWindow win("", &view);
+  win.InitServerWindow();
+  win.FRegistered = true;
+  long counted = 0;
+  win.OnIntercept = [&](TIrcMessage&) {
+    ++counted;
+    return true;
+  };
+  std::string line;
+  auto start = std::chrono::steady_clock::now();
+  for (size_t at = 0; at < Data.size(); at += TServerWindow::ReadSize) {
+    win.FLineBuffer.Append(Data.data() + at, std::min<size_t>(TServerWindow::ReadSize, Data.size() - at));
+    while (win.FLineBuffer.NextLine(line)) win.ParseMessage(line);
+  }
+  return double(counted) / Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  setenv("VEMBA32_HOME", home.path().toLocal8Bit().constData(), 1);
+  ResetProgramFolder();
+  QCoreApplication app(argc, argv);
+  long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  std::string data = MakeLines(lines);
+  std::printf("%ld lines, %.1f MB, %.0f bytes a line\n", lines, data.size() / 1e6, double(data.size()) / lines);
+  double plain = ThroughMemchr(data, lines);
+  double parsed = ThroughParseMessage(data, lines);
+  std::printf("memchr loop:          %12.0f lines/s\n", plain);
+  std::printf("ParseMessage path:    %12.0f lines/s\n", parsed);
+  std::printf("(no socket, parse only: %10.0f lines/s)\n", WithoutSocket(data));
+  std::printf("ratio:                %11.1f %%  (target: at least 25 %%)\n", 100.0 * parsed / plain);
+  return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The utility settings that the main window reads from DIVODEVE.INI when it
+// is created, as a plain record, and the small program-wide values of the
+// start (command line, help file, caption).
+
+#include "platform/strings.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemba {
+
+// Opened by its bare name, so the profile layer keeps it in the settings
+// folder. Every form that keeps its placement there uses this one spelling,
+// so that a case-sensitive file system never ends up with two files.
+inline constexpr const char* UtilityIniName = "DIVODEVE.INI";
+
+// The Windows colour of the application work space, a system colour: it
+// stands for "the desktop's own colour" until the user picks one.
+inline constexpr std::int32_t clAppWorkSpace = static_cast<std::int32_t>(0x8000000C);
+
+struct TMainSettings {
+  bool Toolbar = true;
+  std::int32_t DeskColor = clAppWorkSpace;
+  int WallpaperLayout = 1;  // 0 none, 1 tiled, 2 centred
+  std::string Bitmap = "default";
+  bool WindowTabs = true;
+  bool HintBar = true;
+  int ToolbarPrefs = 0;  // 0 text only, 1 icons only, 2 text and icons
+  TStringList ExtMap;
+  TStringList UrlPrefixes;
+};
+
+// Reads [General], [ExtMap] (prefix "em") and [HyperText] (prefix "Tag").
+// A missing file, section or key gives the defaults; a [HyperText] section
+// that lists at least one prefix gives exactly those prefixes.
+void ReadMainSettings(const std::string& FileName, TMainSettings& Settings);
+
+// "<prefix>Count" entries "<prefix>1".."<prefix>N" of Section; empty
+// entries are skipped.
+void ReadPrefixedList(const std::string& FileName, const std::string& Section,
+                      const std::string& Prefix, TStringList& List);
+
+// "VEMBA32" for an empty text, else "VEMBA32 [" + Text + "]".
+std::string MainWindowCaption(const std::string& Text);
+
+// A Windows colour value (0x00BBGGRR) as red, green and blue; false for a
+// system colour (high bit set), which the widget's own palette stands for.
+bool ColorRefToRgb(std::int32_t Color, int& Red, int& Green, int& Blue);
+
+// The program's arguments after the program name, as the entry point got them.
+const std::vector<std::string>& CommandLineArguments();
+void SetCommandLineArguments(std::vector<std::string> Arguments);
+
+// The help file the help commands open (the application's help file).
+const std::string& ApplicationHelpFile();
+void SetApplicationHelpFile(const std::string& FileName);
+// The program's path with its extension replaced by ".hlp".
+std::string ProgramHelpFile();
+
+}  // namespace vemba

@@ -1,0 +1,41 @@
+#pragma once
+// Keeps a window's placement in an INI section: the show state and the
+// normal position rectangle, under the keys of the platform's placement
+// record.
+
+#include <string>
+
+class QWidget;
+
+namespace vemba {
+
+class TPlacement {
+ public:
+  // Section defaults to the owner's object name.
+  explicit TPlacement(QWidget* Owner, std::string IniFileName = {}, std::string Section = {});
+
+  const std::string& IniFileName() const { return FIniFileName; }
+  void SetIniFileName(const std::string& Name) { FIniFileName = Name; }
+  const std::string& Section() const { return FSection; }
+  void SetSection(const std::string& Section) { FSection = Section; }
+
+  // Both do nothing while IniFileName is empty.
+  void SavePlacement() const;
+  void RestorePlacement() const;
+
+ private:
+  QWidget* FOwner;
+  std::string FIniFileName;
+  std::string FSection;
+};
+
+// The platform's show commands as the placement keeps them.
+enum : int {
+  SW_SHOWNORMAL = 1,
+  SW_SHOWMINIMIZED = 2,
+  SW_SHOWMAXIMIZED = 3,
+  SW_SHOWMINNOACTIVE = 7,
+  SW_SHOWNA = 8,
+};
+
+}  // namespace vemba

@@ -1,0 +1,129 @@
+// The program's start and end: one instance per settings folder, the
+// start-up forms in their order, the start message, the loop.
+
+#include "platform/paths.h"
+#include "platform/ui/widget_prompts.h"
+#include "shell/main_instance.h"
+#include "shell/main_settings.h"
+#include "shell/ui/main.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vemba {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int) {
+  char c = 1;
+  // Only async-signal-safe work here; the loop does the rest.
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT close the main window as the user would, so that every
+// window saves its state on the way out.
+void InstallTerminateHandler(QMainWindow* Form) {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, Form);
+  QObject::connect(notifier, &QSocketNotifier::activated, Form, [Form] {
+    char buf[16];
+    while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+    }
+    Form->close();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onTerminateSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+// The tool windows that live for the whole run, created right after the
+// main window in this order; each one's own unit fills its creator.
+void CreateIdentServerForm() {}
+void CreateFingerClient() {}
+void CreateNotifyWindow() {}
+void CreateIrcMediaPlayer() {}
+void CreateUrlCatcher() {}
+void CreateDccFileWindow() {}
+
+struct TStartupForm {
+  const char* Name;
+  void (*Create)();
+};
+constexpr TStartupForm StartupForms[] = {
+    {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
+    {"NotifyWindow", CreateNotifyWindow},       {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
+};
+
+void DeleteMenuLogo() {}
+
+// A link file named relative to the second start's folder means the same
+// file to the running instance, whose folder may differ.
+std::string AbsoluteLinkName(const std::string& Name) {
+  if (Name.empty()) return Name;
+  return QFileInfo(QString::fromLocal8Bit(Name.c_str())).absoluteFilePath().toLocal8Bit().toStdString();
+}
+
+}  // namespace
+
+void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name) {
+  if (Form.isMinimized()) Form.showNormal();
+  Form.raise();
+  Form.activateWindow();
+  if (!Name.empty())
+    PostMessage(ApplicationHandle(), WM_OPENLINKFILE, StoreHandedOverName(Name),
+                static_cast<LPARAM>(Name.size() + 3));
+}
+
+int RunApplication(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("VEMBA32"));
+  QApplication::setApplicationDisplayName(QStringLiteral("VEMBA32"));
+  SetApplicationHelpFile("Vemba32.hlp");
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  SetCommandLineArguments(args);
+  InstallWidgetServices();
+  ProgramFolder();  // creates the folder on first start
+
+  const std::string socketPath = InstanceSocketPath();
+  switch (HandOverToRunningInstance(socketPath, args.empty() ? std::string() : AbsoluteLinkName(args[0]))) {
+    case THandOverResult::Delivered:
+      return 0;
+    case THandOverResult::Refused:
+      std::fprintf(stderr, "VEMBA32: the running instance did not take the link file\n");
+      return 1;
+    case THandOverResult::NoInstance:
+      break;
+  }
+
+  QApplication::setQuitOnLastWindowClosed(false);
+  TMainForm form;
+  form.SetQuitOnClose(true);
+  for (const TStartupForm& f : StartupForms) f.Create();
+
+  TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
+  if (!socketPath.empty() && !instance.Listen(socketPath))
+    std::fprintf(stderr, "VEMBA32: no hand-over socket; later starts run on their own\n");
+
+  InstallTerminateHandler(&form);
+  form.show();
+  PostMessage(form.Handle(), WM_STARTUP);
+  int rc = QApplication::exec();
+  SetApplicationTerminated(true);
+  instance.Close();
+  DeleteMenuLogo();
+  return rc;
+}
+
+}  // namespace vemba

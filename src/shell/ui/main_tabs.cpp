@@ -1,0 +1,395 @@
+// The window tab bar and the window management of the main window. Tabs
+// and windows are found by identity, never by caption, so windows with the
+// same caption keep tabs of their own.
+
+#include "platform/text.h"
+#include "shell/ui/components/animate.h"
+#include "shell/ui/main.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vemba {
+
+// --- The list of torn-off windows -------------------------------------------
+
+TFormList::TFormList() : FContext(std::make_unique<QObject>()) {}
+
+TFormList::~TFormList() = default;
+
+void TFormList::Prune(const QObject* Gone) {
+  FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
+                              [Gone](const TItem& i) { return i.Form.isNull() || i.Form.data() == Gone; }),
+               FItems.end());
+}
+
+int TFormList::IndexOfObject(const QWidget* Form) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (Form && FItems[i].Form == Form) return static_cast<int>(i);
+  return -1;
+}
+
+int TFormList::AddObject(const std::string& Text, QWidget* Form) {
+  Prune();
+  FItems.push_back({Text, Form});
+  QObject::connect(Form, &QObject::destroyed, FContext.get(), [this](QObject* Gone) { Prune(Gone); });
+  return Count() - 1;
+}
+
+void TFormList::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) return;
+  FItems.erase(FItems.begin() + Index);
+  Prune();
+}
+
+// --- The tab bar -------------------------------------------------------------
+
+TTabTextStyle WindowTabTextStyle(bool Selected, bool Activity) {
+  TTabTextStyle style;
+  if (Selected) return style;
+  if (Activity) {
+    style.Red = true;
+    style.Underline = true;
+  } else {
+    style.WindowText = true;
+  }
+  return style;
+}
+
+TWindowTabBar::TWindowTabBar(TMainForm* Owner) : QTabBar(Owner), FOwner(Owner) {
+  setShape(QTabBar::RoundedSouth);
+  setDrawBase(true);
+  setExpanding(false);
+  setUsesScrollButtons(true);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* TWindowTabBar::TabObject(int Index) const {
+  if (Index < 0 || Index >= static_cast<int>(FObjects.size())) return nullptr;
+  return FObjects[static_cast<std::size_t>(Index)];
+}
+
+int TWindowTabBar::IndexOfObject(const QWidget* Form) const {
+  if (!Form) return -1;
+  for (std::size_t i = 0; i < FObjects.size(); ++i)
+    if (FObjects[i] == Form) return static_cast<int>(i);
+  return -1;
+}
+
+void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
+  FObjects.emplace_back(Form);
+  addTab(Caption);
+  if (FObjects.size() == 1) FTabIndex = -1;
+  // A window that goes without removing its tab loses it all the same, so no
+  // tab ever names a window that is gone.
+  connect(Form, &QObject::destroyed, this, [this](QObject* Gone) {
+    for (int i = static_cast<int>(FObjects.size()) - 1; i >= 0; --i) {
+      const QPointer<QWidget>& o = FObjects[static_cast<std::size_t>(i)];
+      if (o.isNull() || o.data() == Gone) DeleteTab(i);
+    }
+  });
+  update();
+}
+
+void TWindowTabBar::DeleteTab(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(FObjects.size())) return;
+  FObjects.erase(FObjects.begin() + Index);
+  removeTab(Index);
+  if (Index == FTabIndex)
+    FTabIndex = -1;
+  else if (Index < FTabIndex)
+    --FTabIndex;
+  update();
+}
+
+void TWindowTabBar::SetTabIndex(int Index) {
+  if (Index < -1 || Index >= count()) return;
+  FTabIndex = Index;
+  if (Index >= 0 && currentIndex() != Index) setCurrentIndex(Index);
+  update();
+}
+
+void TWindowTabBar::paintEvent(QPaintEvent*) {
+  // Painting never opens a box; a failure here only skips the tab.
+  QStylePainter p(this);
+  for (int i = 0; i < count(); ++i) {
+    try {
+      QStyleOptionTab opt;
+      initStyleOption(&opt, i);
+      if (i == FTabIndex)
+        opt.state |= QStyle::State_Selected;
+      else
+        opt.state &= ~QStyle::State_Selected;
+      QString caption = opt.text;
+      opt.text.clear();
+      opt.icon = QIcon();
+      p.drawControl(QStyle::CE_TabBarTabShape, opt);
+      QWidget* form = TabObject(i);
+      TTabTextStyle style = WindowTabTextStyle(i == FTabIndex, form && FOwner->HasNewActivity(form));
+      QFont f = font();
+      f.setUnderline(style.Underline);
+      p.setFont(f);
+      if (style.Red)
+        p.setPen(QColor(255, 0, 0));
+      else if (style.WindowText)
+        p.setPen(palette().color(QPalette::WindowText));
+      else
+        p.setPen(palette().color(QPalette::ButtonText));
+      p.drawText(opt.rect, Qt::AlignCenter, caption);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "VEMBA32: tab drawing: %s\n", e.what());
+    } catch (...) {
+    }
+  }
+}
+
+void TWindowTabBar::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton) return;
+  int index = tabAt(Event->position().toPoint());
+  // A click on the selected tab of a minimised window brings it back.
+  if (index >= 0 && index == FTabIndex) {
+    QWidget* form = TabObject(index);
+    if (form && FOwner->IsWindowMinimized(form)) FOwner->RestoreWindow(form);
+  }
+  if (index >= 0) FOwner->WindowTabsClick(index);
+}
+
+void TWindowTabBar::wheelEvent(QWheelEvent* Event) { Event->ignore(); }
+
+// --- Tab operations ------------------------------------------------------------
+
+void TMainForm::AddWindowTab(QWidget* Form, const std::string& Caption) {
+  if (!Form || FDestroyed || !WindowTabs) return;
+  WindowTabs->AddTab(Form, DisplayText(Caption));
+}
+
+void TMainForm::RemoveWindowTab(QWidget* Form) {
+  if (FDestroyed || !WindowTabs) return;
+  WindowTabs->DeleteTab(WindowTabs->IndexOfObject(Form));
+}
+
+void TMainForm::RenameWindowTab(QWidget* Form, const std::string& Caption) {
+  if (FDestroyed || !WindowTabs) return;
+  int i = WindowTabs->IndexOfObject(Form);
+  if (i < 0) return;
+  QString text = DisplayText(Caption);
+  Form->setWindowTitle(text);
+  WindowTabs->setTabText(i, text);
+}
+
+void TMainForm::SelectWindowTab(QWidget* Form) {
+  if (FDestroyed || !WindowTabs) return;
+  int i = WindowTabs->IndexOfObject(Form);
+  if (i >= 0 && i != WindowTabs->TabIndex()) WindowTabs->SetTabIndex(i);
+}
+
+QWidget* TMainForm::CurrentTabWindow() const {
+  if (FDestroyed || !WindowTabs) return nullptr;
+  return WindowTabs->TabObject(WindowTabs->TabIndex());
+}
+
+void TMainForm::RefreshWindowTab(QWidget* Form) {
+  if (FDestroyed || !WindowTabs) return;
+  int i = WindowTabs->IndexOfObject(Form);
+  if (i >= 0) WindowTabs->update(WindowTabs->tabRect(i));
+}
+
+bool TMainForm::HasNewActivity(QWidget* Form) const {
+  return Form && WindowHasActivity && WindowHasActivity(Form);
+}
+
+void TMainForm::WindowTabsClick(int Index) {
+  try {
+    WindowTabs->SetTabIndex(Index);
+    if (QWidget* form = WindowTabs->TabObject(WindowTabs->TabIndex())) BringWindowToFront(form);
+    if (OnCurrentWindowChanged) OnCurrentWindowChanged();
+  } catch (...) {
+    Prompts().ShowMessage("exception");
+  }
+}
+
+// --- Windows and the frame -----------------------------------------------------
+
+QWidget* TMainForm::NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+                                     Qt::WindowState State) {
+  if (!MessageWindowFactory) return nullptr;
+  QWidget* window = MessageWindowFactory(Server, Target, Kind, State);
+  if (Tile) TileClick();
+  return window;
+}
+
+void TMainForm::SetWindowCaption(const std::string& Text) {
+  setWindowTitle(DisplayText(MainWindowCaption(Text)));
+}
+
+void TMainForm::SetBusy(bool Busy) { Animated1->SetPlay(Busy); }
+
+bool TMainForm::Busy() const { return Animated1->Play(); }
+
+QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
+  QMdiSubWindow* sub = FMdiArea->addSubWindow(Form);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  // Queued: while the frame is still taking the window down it is listed.
+  connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
+  UpdateMenuItems();
+  return sub;
+}
+
+std::vector<QWidget*> TMainForm::MdiChildren() const {
+  std::vector<QWidget*> forms;
+  if (FDestroyed) return forms;
+  for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (sub->widget()) forms.push_back(sub->widget());
+  return forms;
+}
+
+QMdiSubWindow* TMainForm::SubWindowOf(const QWidget* Form) const {
+  for (auto* w = const_cast<QWidget*>(Form); w; w = w->parentWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub->mdiArea() == FMdiArea ? sub : nullptr;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+void TMainForm::TearOff(QWidget* Form, const std::string& Text) {
+  QMdiSubWindow* sub = SubWindowOf(Form);
+  if (!sub || sub->widget() != Form || IsTornOff(Form)) return;
+  QRect bounds = sub->geometry();
+  FSavedBounds[Form] = bounds;
+  QPoint origin = FMdiArea->viewport()->mapToGlobal(QPoint(0, 0));
+  QSize size = Form->size();
+  sub->setWidget(nullptr);
+  sub->hide();
+  sub->deleteLater();
+  Form->setParent(this, Qt::Window | Qt::WindowStaysOnTopHint);
+  Form->resize(size);
+  Form->move(bounds.topLeft() + origin);
+  TornOffWindows.AddObject(Text, Form);
+  Form->show();
+}
+
+void TMainForm::ReturnToFrame(QWidget* Form) {
+  int i = TornOffWindows.IndexOfObject(Form);
+  if (i < 0) return;
+  Form->hide();
+  TornOffWindows.Delete(i);
+  QRect bounds = FSavedBounds.count(Form) ? FSavedBounds[Form] : QRect();
+  FSavedBounds.erase(Form);
+  Form->setParent(nullptr, Qt::Widget);
+  QMdiSubWindow* sub = AddMdiChild(Form);
+  if (bounds.isValid()) sub->setGeometry(bounds);
+  Form->show();
+  sub->show();
+  if (bounds.isValid()) sub->setGeometry(bounds);
+}
+
+void TMainForm::BringWindowToFront(QWidget* Form) {
+  if (QMdiSubWindow* sub = SubWindowOf(Form)) {
+    FMdiArea->setActiveSubWindow(sub);
+    sub->raise();
+    return;
+  }
+  QWidget* w = Form->window();
+  w->raise();
+  w->activateWindow();
+}
+
+bool TMainForm::IsWindowMinimized(const QWidget* Form) const {
+  if (QMdiSubWindow* sub = SubWindowOf(Form)) return sub->isMinimized();
+  return Form->window()->isMinimized();
+}
+
+void TMainForm::RestoreWindow(QWidget* Form) {
+  if (QMdiSubWindow* sub = SubWindowOf(Form))
+    sub->showNormal();
+  else
+    Form->window()->showNormal();
+}
+
+void TMainForm::CloseWindow(QWidget* Form) {
+  if (QMdiSubWindow* sub = SubWindowOf(Form))
+    sub->close();
+  else
+    Form->window()->close();
+}
+
+// --- The Window menu -------------------------------------------------------------
+
+void TMainForm::CascadeClick() { FMdiArea->cascadeSubWindows(); }
+
+void TMainForm::TileClick() { FMdiArea->tileSubWindows(); }
+
+// Minimised windows line up along the bottom of the frame, left to right.
+void TMainForm::ArrangeIconsClick() {
+  int x = 0;
+  QRect area = FMdiArea->viewport()->rect();
+  for (QMdiSubWindow* sub : FMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (!sub->isMinimized() || !sub->widget()) continue;
+    QSize s = sub->size();
+    if (x > 0 && x + s.width() > area.width()) x = 0;
+    sub->move(x, area.height() - s.height());
+    x += s.width();
+  }
+}
+
+void TMainForm::MinimizeAllClick() {
+  auto subs = FMdiArea->subWindowList(QMdiArea::CreationOrder);
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if ((*it)->widget()) (*it)->showMinimized();
+}
+
+void TMainForm::ExitClick() { close(); }
+
+void TMainForm::UpdateMenuItems() {
+  if (FDestroyed) return;
+  bool any = !MdiChildren().empty();
+  for (QAction* a : {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1})
+    if (a) a->setEnabled(any);
+  if (OptionsBtn) OptionsBtn->setEnabled(any);
+}
+
+// DCC chats end before the program does. A closed window frees itself while
+// messages run, so the scan starts again from the first window after every
+// close; a window that stays is asked once only.
+void TMainForm::CloseChatWindowsIn(const std::function<std::vector<QWidget*>()>& Windows) {
+  std::vector<QPointer<QWidget>> asked;
+  auto wasAsked = [&](QWidget* w) {
+    return std::any_of(asked.begin(), asked.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+  };
+  try {
+    for (;;) {
+      QWidget* next = nullptr;
+      for (QWidget* w : Windows()) {
+        if (w && !wasAsked(w) && IsDccChatWindow && IsDccChatWindow(w)) {
+          next = w;
+          break;
+        }
+      }
+      if (!next) break;
+      asked.emplace_back(next);
+      CloseWindow(next);
+      ProcessMessages();
+    }
+  } catch (...) {
+    // The scan ends quietly; the program is going down.
+  }
+}
+
+void TMainForm::CloseChatWindows() {
+  CloseChatWindowsIn([this] { return MdiChildren(); });
+  CloseChatWindowsIn([this] {
+    std::vector<QWidget*> forms;
+    for (int i = 0; i < TornOffWindows.Count(); ++i) forms.push_back(TornOffWindows.Objects(i));
+    return forms;
+  });
+}
+
+}  // namespace vemba

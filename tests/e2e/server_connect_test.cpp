@@ -1,0 +1,204 @@
+// A server window against a real IRC server (ngircd) on 127.0.0.1, directly
+// and through a real SOCKS 4 proxy (dante).
+
+#include "server/servwin.h"
+
+#include "foundation/proxy.h"
+#include "support/dante_fixture.h"
+#include "support/ngircd_fixture.h"
+#include "support/peer_process.h"
+#include "support/raw_irc_peer.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemba::test {
+namespace {
+
+class StatusLines final : public TServerView {
+ public:
+  std::vector<std::string> Lines;
+  void AddLine(const std::string& Text) override { Lines.push_back(Text); }
+  bool Has(const std::string& Line) const { return std::find(Lines.begin(), Lines.end(), Line) != Lines.end(); }
+  std::string All() const {
+    std::string s;
+    for (const std::string& l : Lines) s += l + "\n";
+    return s;
+  }
+};
+
+// A server window with its identity set, for one test.
+struct Client {
+  explicit Client(const std::string& Nick, const std::string& Entry) {
+    Win = std::make_unique<TServerWindow>("", &View);
+    Win->InitServerWindow();
+    Win->FNick = Nick;
+    Win->FAltNick = Nick + "_";
+    Win->FUserName = "vemba";
+    Win->FRealName = "VEMBA32 test";
+    Win->ConnectionText = Entry;
+    Win->ConnectionItems = {Entry};
+  }
+  bool LogOn(int TimeoutMs = 10000) {
+    Win->ConnectBtnClick();
+    return WaitUntil([&] { return Win->FLoggedOn; }, TimeoutMs);
+  }
+  StatusLines View;
+  std::unique_ptr<TServerWindow> Win;
+};
+
+std::string Entry(int Port) { return "127.0.0.1:" + std::to_string(Port); }
+
+class ServerE2E : public ::testing::Test {
+ protected:
+  void TearDown() override { PumpFor(20); }
+  ScriptedPrompts Prompts;
+};
+
+TEST_F(ServerE2E, RegistersAndLogsOnWithAndWithoutAMotd) {
+  for (bool withMotd : {false, true}) {
+    SCOPED_TRACE(withMotd ? "MOTD" : "no MOTD");
+    TNgircdOptions o;
+    if (withMotd) o.Motd = "Hello from the test net\n";
+    TNgircdFixture server;
+    ASSERT_TRUE(server.Start(o)) << server.Output();
+    Client c("vemba", Entry(server.Port()));
+    ASSERT_TRUE(c.LogOn()) << c.View.All() << server.Output();
+    EXPECT_EQ(c.Win->FNick, "vemba");
+    EXPECT_EQ(c.Win->FServerName, "irc.test.local");
+    EXPECT_EQ(c.Win->Caption, "irc.test.local:vemba");
+    EXPECT_TRUE(c.View.Has("\x01You are now logged on. Enjoy"));
+    // The user mode asked for at logon is confirmed by the server.
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::any_of(c.View.Lines.begin(), c.View.Lines.end(),
+                         [](const std::string& l) { return l.find("MODE") != std::string::npos; });
+    })) << c.View.All();
+    c.Win->ProcessCommand(c.Win.get(), "/QUIT bye");
+    ASSERT_TRUE(WaitUntil([&] { return !c.Win->FRegistered; })) << c.View.All();
+    EXPECT_TRUE(c.View.Has("\x07*** SHUTDOWN ***"));
+  }
+}
+
+TEST_F(ServerE2E, ATakenNickFallsBackToTheAlternate) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  TRawIrcClient holder;
+  ASSERT_TRUE(holder.Connect(server.Port()));
+  ASSERT_TRUE(holder.Register("vemba"));
+  Client c("vemba", Entry(server.Port()));
+  ASSERT_TRUE(c.LogOn()) << c.View.All();
+  EXPECT_EQ(c.Win->FNick, "vemba_");
+  EXPECT_TRUE(c.View.Has("\x07" "Attempting to log in using alternate nickname: vemba_"));
+  EXPECT_TRUE(Prompts.Queries.empty());
+}
+
+TEST_F(ServerE2E, WhenTheAlternateIsTakenTooTheUserIsAsked) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  TRawIrcClient a, b;
+  ASSERT_TRUE(a.Connect(server.Port()) && a.Register("vemba"));
+  ASSERT_TRUE(b.Connect(server.Port()) && b.Register("vemba_"));
+  Prompts.InputAnswers.push_back("vemba3");
+  Client c("vemba", Entry(server.Port()));
+  ASSERT_TRUE(c.LogOn()) << c.View.All();
+  EXPECT_EQ(Prompts.Queries.size(), 1u);
+  EXPECT_EQ(c.Win->FNick, "vemba3");
+}
+
+TEST_F(ServerE2E, MessagesFromAnotherUserArriveThroughTheReceivePath) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  Client c("vemba", Entry(server.Port()));
+  std::vector<std::string> privmsgs;
+  c.Win->OnDispatch = [&](const TIrcMessage& m) {
+    if (m.Command == "PRIVMSG") privmsgs.push_back(std::string(m.Nick) + " " + m.Rest);
+  };
+  ASSERT_TRUE(c.LogOn()) << c.View.All();
+  TRawIrcClient bob;
+  ASSERT_TRUE(bob.Connect(server.Port()) && bob.Register("bob"));
+  for (int i = 0; i < 50; ++i) bob.Send("PRIVMSG vemba :line " + std::to_string(i));
+  ASSERT_TRUE(WaitUntil([&] { return privmsgs.size() == 50; }, 10000)) << privmsgs.size();
+  EXPECT_EQ(privmsgs.front(), "bob vemba :line 0");
+  EXPECT_EQ(privmsgs.back(), "bob vemba :line 49");
+}
+
+TEST_F(ServerE2E, AKilledServerMakesTheWindowReconnectToTheNextPort) {
+  TNgircdFixture first, second;
+  ASSERT_TRUE(first.Start()) << first.Output();
+  ASSERT_TRUE(second.Start()) << second.Output();
+  Client c("vemba", "127.0.0.1:" + std::to_string(first.Port()) + "," + std::to_string(second.Port()));
+  c.Win->FOptions.Reconnect = true;
+  ASSERT_TRUE(c.LogOn()) << c.View.All();
+  ASSERT_EQ(c.Win->FPort, std::to_string(first.Port()));
+  first.Stop();
+  // The first port is tried again and refuses; the second takes over.
+  ASSERT_TRUE(WaitUntil([&] { return c.Win->FLoggedOn && c.Win->FPort == std::to_string(second.Port()); },
+                        15000))
+      << c.View.All();
+  EXPECT_TRUE(c.View.Has("\x07*** SHUTDOWN ***"));
+  EXPECT_TRUE(c.View.Has("\x0fUnable to connect to 127.0.0.1"));
+}
+
+TEST_F(ServerE2E, AServerListWhoseFirstEntryRefusesFallsOverToTheSecond) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  int dead = FreeLoopbackPort();
+  Client c("vemba", Entry(dead));
+  c.Win->ConnectionItems = {Entry(dead), Entry(server.Port())};
+  ASSERT_TRUE(c.LogOn(15000)) << c.View.All();
+  EXPECT_EQ(c.Win->ConnectionText, Entry(server.Port()));
+  EXPECT_TRUE(c.View.Has("\x0fUnable to connect to 127.0.0.1"));
+}
+
+class SocksE2E : public ServerE2E {
+ protected:
+  void SetUp() override { Saved = SocksSettings; }
+  void TearDown() override {
+    SocksSettings = Saved;
+    ServerE2E::TearDown();
+  }
+  void UseProxy(int Port) {
+    SocksSettings = TSocksSettings{};
+    SocksSettings.Enabled = true;
+    SocksSettings.SocksHost = "127.0.0.1";
+    SocksSettings.SocksPort = std::to_string(Port);
+    SocksSettings.Userid = "vemba";
+  }
+  TSocksSettings Saved;
+};
+
+TEST_F(SocksE2E, LogsOnThroughTheProxy) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  TDanteFixture proxy;
+  ASSERT_TRUE(proxy.Start()) << proxy.Output();
+  UseProxy(proxy.Port());
+  Client c("vemba", Entry(server.Port()));
+  ASSERT_TRUE(c.LogOn()) << c.View.All() << proxy.Output();
+  EXPECT_TRUE(c.View.Has("\x09" + SocksReplyText(90)));
+  EXPECT_EQ(c.Win->FServerName, "irc.test.local");
+}
+
+TEST_F(SocksE2E, ARefusedRequestClosesWithoutRetry) {
+  TNgircdFixture server;
+  ASSERT_TRUE(server.Start()) << server.Output();
+  TDanteOptions o;
+  o.PassPort = server.Port() + 1;  // every other destination is refused
+  TDanteFixture proxy;
+  ASSERT_TRUE(proxy.Start(o)) << proxy.Output();
+  UseProxy(proxy.Port());
+  Client c("vemba", Entry(server.Port()));
+  c.Win->ConnectBtnClick();
+  ASSERT_TRUE(WaitUntil([&] { return c.View.Has("\x09" + SocksReplyText(91)); })) << c.View.All();
+  PumpFor(200);
+  EXPECT_FALSE(c.Win->FRegistered);
+  EXPECT_FALSE(c.Win->FConnecting);
+}
+
+}  // namespace
+}  // namespace vemba::test

@@ -1,0 +1,87 @@
+#pragma once
+// Plain windows standing in for the server and conversation windows, hosted
+// in a real main window, and the main window's settings file.
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shell/ui/main.h"
+
+#include "support/test_support.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace vemba::test {
+
+class TestWindow : public QWidget {
+ public:
+  bool Activity = false;
+  bool Chat = false;
+  bool Refuse = false;
+  int CloseAsked = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override {
+    ++CloseAsked;
+    if (Refuse) Event->ignore();
+    else Event->accept();
+  }
+};
+
+inline std::string UtilityIniPath() { return ProgramFolder() + UtilityIniName; }
+
+inline void WriteUtilityIni(const std::string& Text) {
+  std::ofstream(UtilityIniPath(), std::ios::binary | std::ios::trunc) << Text;
+  ResetProfileCache();
+}
+
+inline void RemoveUtilityIni() {
+  std::remove(UtilityIniPath().c_str());
+  ResetProfileCache();
+}
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { RemoveUtilityIni(); }
+  void TearDown() override {
+    Form.reset();
+    RemoveUtilityIni();
+  }
+
+  void CreateForm() {
+    Form = std::make_unique<TMainForm>();
+    Form->WindowHasActivity = [](QWidget* W) {
+      auto* t = dynamic_cast<TestWindow*>(W);
+      return t && t->Activity;
+    };
+    Form->IsDccChatWindow = [](QWidget* W) {
+      auto* t = dynamic_cast<TestWindow*>(W);
+      return t && t->Chat;
+    };
+    Form->show();
+  }
+
+  // A window in the frame, with its tab, as the windows open themselves.
+  TestWindow* Open(const std::string& Caption, bool Tab = true) {
+    auto* w = new TestWindow;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowTitle(QString::fromStdString(Caption));
+    w->resize(240, 160);
+    QMdiSubWindow* sub = Form->AddMdiChild(w);
+    sub->show();
+    if (Tab) Form->AddWindowTab(w, Caption);
+    return w;
+  }
+
+  std::unique_ptr<TMainForm> Form;
+};
+
+}  // namespace vemba::test
