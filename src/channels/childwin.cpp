@@ -57,7 +57,7 @@ int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int Bor
 }
 
 bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style) {
-  TFontSpec spec;
+  TFontDesc spec;
   try {
     ParseFontString(FontString, spec);
   } catch (const std::exception&) {

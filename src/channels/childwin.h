@@ -295,9 +295,9 @@ void CloseFormatCodes(std::string& Text);
 // How many characters CloseFormatCodes would append.
 size_t ClosingCodesLength(std::string_view Text);
 // Cuts typed text into pieces: at every CR and LF (CR LF alike), and each
-// piece so that it with its closing codes holds at most Limit bytes: after
-// the last blank within the limit, else at the limit (never inside a UTF-8
-// sequence). Empty pieces are left out.
+// piece so that it with its closing codes holds at most Limit bytes: at
+// the last blank within the limit, which then leads the next piece, else
+// at the limit (never inside a UTF-8 sequence). Empty pieces are left out.
 std::vector<std::string> SplitInputText(std::string_view Text, size_t Limit);
 // The input history: appends a copy, keeps the last 10.
 void AddInputHistory(std::deque<std::string>* List, const std::string& Text);
@@ -322,8 +322,13 @@ TMessageWindow* AsMessageWindow(void* Sender);
 // The conversation window of a server with that target (without regard to
 // case); with DccOnly, the DCC chat window of that nick.
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);
+// The own user@host as the server shows it to others (learned from the own
+// JOIN); empty until seen.
+std::string& OwnAddressOf(const TServerWindow& Server);
 // The server's channel mode syntax (from its 005 lines).
 TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
+// Drops what the channels code keeps for a server window that goes.
+void ForgetServerWindow(const TServerWindow& Server);
 
 // The event matcher of the user's events; without one nothing matches.
 using TEventHook = std::function<TEventResult(TMessageWindow& Window, const std::string& Name,

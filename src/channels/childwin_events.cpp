@@ -74,6 +74,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
     case ecJoin: {
       if (!IsChannel()) return;
       const bool own = SameText(Nick, OwnNick());
+      if (own) OwnAddressOf(*FServerWindow) = Address.substr(0, 80);
       if (!own) {
         NamesList.Add(Nick, Address);
         if (FView) FView->NamesChanged();

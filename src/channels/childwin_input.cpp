@@ -29,11 +29,13 @@ bool IsToggle(char c) {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Where a piece longer than Limit ends: after the last blank within the
-// limit, else at the limit but not inside a UTF-8 sequence.
+// Where a piece longer than Limit ends: before the last blank that would
+// still begin the next piece, so the blank leads the rest (servers drop
+// blanks at the end of a message, not at its start); without one at the
+// limit, but not inside a UTF-8 sequence.
 size_t CutPoint(std::string_view Piece, size_t Limit) {
-  size_t blank = Piece.substr(0, Limit).rfind(' ');
-  if (blank != std::string_view::npos) return blank + 1;
+  size_t blank = Piece.substr(0, Limit + 1).rfind(' ');
+  if (blank != std::string_view::npos && blank > 0) return blank;
   size_t cut = Limit;
   for (int back = 0; back < 3 && cut > 1 && IsContinuation(Piece[cut]); ++back) --cut;
   return IsContinuation(Piece[cut]) ? Limit : cut;
@@ -115,9 +117,15 @@ void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code,
 }
 
 size_t TMessageWindow::SplitLimit() const {
-  // "PRIVMSG " + target + " :" + piece + closing codes within 510.
-  const size_t overhead = 8 + FTarget.size() + 2;
-  return overhead >= MaxProtocolLine ? 1 : MaxProtocolLine - overhead;
+  // "PRIVMSG " + target + " :" + piece + closing codes within 510, and room
+  // for the ":nick!user@host " that the server puts in front when it passes
+  // the line on: the other users' copy must fit its 512 bytes too. Until
+  // the own address is seen (the own JOIN), a user name of 10 and a host of
+  // 63 characters are assumed.
+  const std::string& address = OwnAddressOf(*FServerWindow);
+  const size_t prefix = 1 + OwnNick().size() + 1 + (address.empty() ? 10 + 1 + 63 : address.size()) + 1;
+  const size_t overhead = 8 + FTarget.size() + 2 + prefix;
+  return overhead + 64 >= MaxProtocolLine ? 64 : MaxProtocolLine - overhead;
 }
 
 void TMessageWindow::EnterPressed(const std::string& Text) {

@@ -70,6 +70,18 @@ TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string
 
 TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) { return Syntaxes()[&Server]; }
 
+std::map<const TServerWindow*, std::string>& OwnAddresses() {
+  static std::map<const TServerWindow*, std::string> addresses;
+  return addresses;
+}
+
+std::string& OwnAddressOf(const TServerWindow& Server) { return OwnAddresses()[&Server]; }
+
+void ForgetServerWindow(const TServerWindow& Server) {
+  Syntaxes().erase(&Server);
+  OwnAddresses().erase(&Server);
+}
+
 void SetEventHook(TEventHook Hook) { EventHook() = std::move(Hook); }
 
 TEventResult TMessageWindow::FireEvent(const std::string& Name, const std::string& Nick,

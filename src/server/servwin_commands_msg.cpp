@@ -15,6 +15,8 @@
 
 namespace vemba {
 
+using namespace chw;
+
 namespace {
 
 constexpr size_t MaxLine = 512;
@@ -36,6 +38,16 @@ struct TMessagingCall {
 
   std::string NextWord() { return NextToken(Cursor, WordDelims); }
   std::string Target() { return NextWord().substr(0, MaxTarget); }
+  // The target, with the text after its one delimiting blank kept as it
+  // stands: the blank that leads a piece of a long typed line must reach
+  // the server, which drops blanks at the end of a message.
+  std::string TargetKeepingText() {
+    const char* start = Cursor;
+    std::string target = NextWord();
+    const char* afterWord = start + target.size();
+    if (*afterWord == ' ') Cursor = afterWord + 1;
+    return target.substr(0, MaxTarget);
+  }
   std::string Rest() const { return Cursor; }
   const std::string& Nick() const { return Server.FNick; }
   bool OwnTarget(const std::string& Target) const { return Window && Window->FTarget == Target; }
@@ -72,7 +84,7 @@ void SoundEcho(TMessagingCall& C, const std::string& Target, const std::string& 
 }
 
 void Privmsg(TMessagingCall& C) {
-  const std::string target = C.Target(), rest = C.Rest();
+  const std::string target = C.TargetKeepingText(), rest = C.Rest();
   C.Line("PRIVMSG " + target + " :", rest);
   if (C.Window) {
     if (C.OwnTarget(target))

@@ -61,7 +61,7 @@ class ChannelTest : public ServerWindowTest {
   void TearDown() override {
     Windows.clear();
     SetEventHook(nullptr);
-    ModeSyntaxOf(*Win) = TChannelModeSyntax{};
+    ForgetServerWindow(*Win);
     RecentTargets() = TRecentTargets{};
     ServerWindowTest::TearDown();
   }

@@ -42,7 +42,7 @@ TEST(SplitInputTextTest, CutsAtEveryLineEndAndLeavesNoEmptyPiece) {
   for (auto& c : cases) EXPECT_EQ(SplitInputText(c.In, 100), c.Out) << c.In;
 }
 
-TEST(SplitInputTextTest, LongPiecesBreakAfterTheLastBlankOrAtTheLimit) {
+TEST(SplitInputTextTest, LongPiecesBreakAtTheLastBlankOrAtTheLimit) {
   std::string noBlanks(1200, 'x');
   auto pieces = SplitInputText(noBlanks, 499);
   ASSERT_EQ(pieces.size(), 3u);
@@ -51,8 +51,8 @@ TEST(SplitInputTextTest, LongPiecesBreakAfterTheLastBlankOrAtTheLimit) {
   EXPECT_EQ(pieces[2].size(), 202u);
 
   std::string words = std::string(8, 'a') + " " + std::string(8, 'b') + " cc";
-  EXPECT_THAT(SplitInputText(words, 12), ElementsAre("aaaaaaaa ", "bbbbbbbb cc"));
-  // The rest keeps its leading blank.
+  // The blank of the break leads the rest, where servers keep it.
+  EXPECT_THAT(SplitInputText(words, 12), ElementsAre("aaaaaaaa", " bbbbbbbb cc"));
   EXPECT_THAT(SplitInputText("aaaaaaaaaaaa  b", 12), ElementsAre("aaaaaaaaaaaa", "  b"));
 }
 
@@ -125,6 +125,19 @@ TEST_F(InputLineTest, A600CharacterLineArrivesWholeInTwoPieces) {
     received += l.substr(15);
   }
   EXPECT_EQ(received, typed);
+}
+
+TEST_F(InputLineTest, TheRelayedCopyWithTheSendersPrefixFitsTooOnceTheOwnAddressIsKnown) {
+  for (const char* address : {"", "~user@a.rather.long.host.name.example.org"}) {
+    if (*address) Chan->ProcessEvent(ecJoin, "me", address, "");
+    // Unknown address: room for a 10-character user name and a 63-character host.
+    const std::string prefix = ":me!" + (*address ? std::string(address) : std::string(10, 'u') + "@" + std::string(63, 'h')) + " ";
+    Chan->EnterPressed(std::string(1000, 'z'));
+    auto lines = SentLines();
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& l : lines) EXPECT_LE(prefix.size() + l.size(), 510u) << address;
+    EXPECT_EQ(prefix.size() + lines[0].size(), 510u) << "pieces are as long as they can be";
+  }
 }
 
 TEST_F(InputLineTest, AnOpenStyleCodeIsClosedInsideTheProtocolLine) {
