@@ -11,8 +11,6 @@ namespace vemba {
 
 using namespace chw;
 
-void RegisterMessageWindow(TMessageWindow* Window);
-void UnregisterMessageWindow(TMessageWindow* Window);
 
 namespace {
 
@@ -35,10 +33,15 @@ const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<
 
 TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View)
     : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
-  RegisterMessageWindow(this);
+  RegisterTargetWindow(this);
 }
 
-TMessageWindow::~TMessageWindow() { UnregisterMessageWindow(this); }
+TMessageWindow::~TMessageWindow() { UnregisterTargetWindow(this); }
+
+void TMessageWindow::CloseWindow() {
+  FCloseRequested = true;
+  if (FView) FView->CloseLater();
+}
 
 const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->FOptions; }
 const std::string& TMessageWindow::OwnNick() const { return FServerWindow->FNick; }
@@ -107,12 +110,12 @@ void TMessageWindow::UpdateCaption() {
   FModeText = ComposeModeString(false).substr(0, 65);
   switch (FKind) {
     case TWindowKind::Channel:
-      Caption = FTarget;
-      if (!FModeText.empty()) Caption += " [" + FModeText + "]";
-      if (!FTopic.empty()) Caption += " Topic: " + FTopic;
+      FCaption = FTarget;
+      if (!FModeText.empty()) FCaption += " [" + FModeText + "]";
+      if (!FTopic.empty()) FCaption += " Topic: " + FTopic;
       break;
-    case TWindowKind::DccChat: Caption = "DCC-" + FTarget; break;
-    default: Caption = FTarget; break;
+    case TWindowKind::DccChat: FCaption = "DCC-" + FTarget; break;
+    default: FCaption = FTarget; break;
   }
   if (FView) FView->CaptionChanged();
 }

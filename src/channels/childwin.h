@@ -22,12 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "server/servwin.h"
+
 namespace vemba {
-
-class TServerWindow;
-struct OptionsRecord;
-
-enum class TWindowKind : uint8_t { Channel = 0, Query = 1, NonDedicated = 2, DccChat = 3, Display = 4 };
 
 // The profile section that keeps a kind's default window size.
 const char* KindSectionName(TWindowKind Kind);
@@ -147,11 +144,11 @@ struct TEventResult {
   int Show = 0;  // -1: a matched line ended ":-"; 1: ":+"; 0: neither
 };
 
-class TMessageWindow {
+class TMessageWindow final : public TTargetWindow {
  public:
   // Kinds 0 to 2 (CreateWindow) and 3; Display for CreateDisplay.
   TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View = nullptr);
-  ~TMessageWindow();
+  ~TMessageWindow() override;
   TMessageWindow(const TMessageWindow&) = delete;
   TMessageWindow& operator=(const TMessageWindow&) = delete;
 
@@ -169,8 +166,14 @@ class TMessageWindow {
   TLayoutOptions LayoutOptions() const;
   int EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const;
   const std::string& OwnNick() const;
-  TWindowKind Kind() const { return FKind; }
-  const std::string& Target() const { return FTarget; }
+  // --- As the server window sees it
+  TServerWindow* ServerWindow() const override { return FServerWindow; }
+  std::string Target() const override { return FTarget; }
+  TWindowKind Kind() const override { return FKind; }
+  std::string Caption() const override { return FCaption; }
+  bool TornOff() const override { return FTornOff; }
+  void CloseWindow() override;
+  void ClearJoined() override { FJoined = false; }
   bool IsChannel() const { return FKind == TWindowKind::Channel; }
 
   // --- Creation, target, caption -------------------------------------------------
@@ -202,7 +205,8 @@ class TMessageWindow {
   void EnableOpControls(bool On);
 
   // --- Channel events --------------------------------------------------------------------
-  void ProcessEvent(int Code, const std::string& Nick, const std::string& Address, const std::string& Text);
+  void ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
+                    const std::string& Text) override;
   void StoreTopic(const std::string& Topic);
   void ShowTopic();
   void ShowBanList();  // WM_BANLISTEND
@@ -215,8 +219,9 @@ class TMessageWindow {
                          const std::string& Text);
 
   // --- Incoming text and output --------------------------------------------------------------
-  void ProcessText(int Code, const std::string& Nick, const std::string& Address, const std::string& Text);
-  void AddLine(const std::string& Line);
+  void ProcessText(int Code, const std::string& Nick, const std::string& Address,
+                   const std::string& Text) override;
+  void AddLine(const std::string& Line) override;
   void AddLineStr(const std::string& Line);
   bool GetNewText() const { return FNewText; }
   void Activated();  // FormActivate / WM_NCACTIVATE
@@ -227,7 +232,7 @@ class TMessageWindow {
   // Enter: the whole typed text, cut into pieces, each offered to ON INPUT
   // and sent.
   void EnterPressed(const std::string& Text);
-  void HandleInput(std::string Text, bool AddToHistory);
+  void HandleInput(const std::string& Text, bool AddToHistory) override;
   // Browsing with Up and Down: the new input-line text, or nullopt when it
   // stays as it is.
   std::optional<std::string> HistoryUp();
@@ -261,7 +266,8 @@ class TMessageWindow {
   bool FMultiLine = false;
   bool FHeaderShown = false;
   std::string FHeaderText;
-  std::string Caption;
+  std::string FCaption;
+  bool FTornOff = false;
   TNamesList NamesList;
   std::unique_ptr<std::deque<std::string>> FInputHistory;  // oldest first; nil in a display window
   int FHistoryIndex = -1;

@@ -136,7 +136,8 @@ void TMessageWindow::EnterPressed(const std::string& Text) {
   }
 }
 
-void TMessageWindow::HandleInput(std::string Text, bool AddToHistory) {
+void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
+  std::string Text = Typed;
   CloseFormatCodes(Text);
   if (AddToHistory) AddInputHistory(FInputHistory.get(), Text);
   FHistoryIndex = -1;

@@ -8,7 +8,6 @@
 #include "platform/strings.h"
 #include "server/servwin.h"
 
-#include <algorithm>
 #include <map>
 
 namespace vemba {
@@ -16,11 +15,6 @@ namespace vemba {
 using namespace chw;
 
 namespace {
-
-std::vector<TMessageWindow*>& Registry() {
-  static std::vector<TMessageWindow*> windows;
-  return windows;
-}
 
 std::map<const TServerWindow*, TChannelModeSyntax>& Syntaxes() {
   static std::map<const TServerWindow*, TChannelModeSyntax> syntaxes;
@@ -39,33 +33,23 @@ std::function<void(const std::string&)>& Catcher() {
 
 }  // namespace
 
-void RegisterMessageWindow(TMessageWindow* Window) { Registry().push_back(Window); }
-
-void UnregisterMessageWindow(TMessageWindow* Window) {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), Window), r.end());
-}
-
 std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server) {
   std::vector<TMessageWindow*> result;
-  for (TMessageWindow* w : Registry())
-    if (w->FServerWindow == &Server) result.push_back(w);
+  for (TTargetWindow* t : TargetWindows())
+    if (auto* w = dynamic_cast<TMessageWindow*>(t); w && w->FServerWindow == &Server) result.push_back(w);
   return result;
 }
 
 TMessageWindow* AsMessageWindow(void* Sender) {
-  for (TMessageWindow* w : Registry())
-    if (static_cast<void*>(w) == Sender) return w;
+  if (!Sender) return nullptr;
+  for (TTargetWindow* t : TargetWindows())
+    if (auto* w = dynamic_cast<TMessageWindow*>(t); w && static_cast<void*>(w) == Sender) return w;
   return nullptr;
 }
 
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly) {
-  for (TMessageWindow* w : Registry()) {
-    if (w->FServerWindow != &Server || w->FClosing) continue;
-    if (DccOnly != (w->FKind == TWindowKind::DccChat)) continue;
-    if (SameText(w->FTarget, Name)) return w;
-  }
-  return nullptr;
+  TMessageWindow* w = dynamic_cast<TMessageWindow*>(Server.FindTargetWindow(Name, DccOnly).Window);
+  return w && !w->FClosing ? w : nullptr;
 }
 
 TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) { return Syntaxes()[&Server]; }

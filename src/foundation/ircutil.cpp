@@ -1,6 +1,7 @@
 #include "foundation/ircutil.h"
 
-#include <arpa/inet.h>
+#include "platform/winsock.h"
+
 #include <locale.h>
 
 #include <cmath>
@@ -218,15 +219,12 @@ int64_t DateTimeToUnix(TDateTime DT) {
 
 // --- Long IP forms -------------------------------------------------------------------------
 
-std::string AddrToLongIp(uint32_t Addr) { return std::to_string(ntohl(Addr)); }
+std::string AddrToLongIp(uint32_t Addr) { return std::to_string(WsNtohl(Addr)); }
 
 std::string IpToLongIp(const std::string& Dotted) {
-  // inet_pton reads a C string: a NUL inside the text would hide what follows.
-  in_addr addr{};
-  if (Dotted.find('\0') != std::string::npos || ::inet_pton(AF_INET, Dotted.c_str(), &addr) != 1 ||
-      addr.s_addr == 0)
-    return "error";
-  return AddrToLongIp(addr.s_addr);
+  uint32_t addr = 0;
+  if (!WsInetPton(Dotted, addr) || addr == 0) return "error";
+  return AddrToLongIp(addr);
 }
 
 namespace {

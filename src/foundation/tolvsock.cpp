@@ -228,8 +228,10 @@ void TTolvSocket::Connect(const std::string& Host, TAsyncOptions Options, std::u
   Info(siLookingUp);
   try {
     FillAddress(Host, Port, Service, Address);
-    // The look-up let messages run; the component may have let go of us.
+    // The look-up let messages run; the component may have let go of us,
+    // or closed us, and then no connect (and no time-out) may follow.
     if (Freeing()) RaiseSockError(WSAECONNABORTED, 20008);
+    if (FHandle == INVALID_SOCKET) RaiseSockError(0, 20018);
   } catch (...) {
     // The socket is of no use without an address; do not keep it open.
     DropHandle();

@@ -100,11 +100,12 @@ int MinInt2(int A, int B) { return A < B ? A : B; }
 
 // --- Secrets in settings files ---------------------------------------------------
 
-// 0x80 moves every printable ASCII character (0x20..0x7E) to 0xA0..0xFE, so a
-// scrambled ASCII secret never holds a blank, a quote, a control character or
-// NUL: the profile functions trim blanks and quotes from values and cut them
-// at control characters, and any of those would lose part of the secret.
-extern const unsigned char ScrambleShift = 0x80;
+// 8 moves every byte from 0x20 up to 0x28 and above (0xF8..0xFF wrap to
+// 0x00..0x07, and no UTF-8 text holds those bytes), so a scrambled secret
+// without control characters never holds a blank, a quote, CR, LF or NUL:
+// the profile functions trim blanks and quotes from values and cut them at
+// line ends and NUL, and any of those would lose part of the secret.
+extern const unsigned char ScrambleShift = 8;
 
 namespace {
 

@@ -474,6 +474,14 @@ std::uint32_t WsInetAddr(const std::string& Dotted) {
   return a.s_addr;
 }
 
+bool WsInetPton(const std::string& Dotted, std::uint32_t& Addr) {
+  // inet_pton reads a C string: a NUL inside the text would hide what follows.
+  in_addr a{};
+  if (Dotted.find('\0') != std::string::npos || ::inet_pton(AF_INET, Dotted.c_str(), &a) != 1) return false;
+  Addr = a.s_addr;
+  return true;
+}
+
 std::string WsInetNtoa(std::uint32_t Addr) {
   in_addr a{};
   a.s_addr = Addr;

@@ -139,6 +139,10 @@ constexpr std::uint32_t INADDR_NONE_VALUE = 0xFFFFFFFFu;
 // when the text is no address.
 std::uint32_t WsInetAddr(const std::string& Dotted);
 std::string WsInetNtoa(std::uint32_t Addr);
+// inet_pton: strictly four dotted decimal parts of 0..255, nothing around
+// them (no shortened, octal or hexadecimal forms); false for anything else,
+// a NUL inside the text included.
+bool WsInetPton(const std::string& Dotted, std::uint32_t& Addr);
 
 // Stream sockets. Every call returns SOCKET_ERROR (or INVALID_SOCKET) on
 // failure and leaves the WinSock error for WSAGetLastError. A new socket is

@@ -99,8 +99,8 @@ std::string CheckUserSection(const TUserSection& User) {
   for (const TStoredValue& v : values) {
     if (v.Value->size() > ProfileValueLimit)
       return std::string(v.Label) + " is longer than " + std::to_string(ProfileValueLimit) + " characters";
-    // The scramble moves every byte by half the range, so the password is
-    // checked in the form that is stored.
+    // The scramble moves every byte, so the password is checked in the form
+    // that is stored (a control character may become a line break).
     if (HoldsLineBreakOrNul(v.Scrambled ? ScrambleString(*v.Value) : *v.Value))
       return std::string(v.Label) + " holds a character that cannot be stored";
   }

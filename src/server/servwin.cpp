@@ -17,6 +17,7 @@ int NextServerTag = 0;
 
 void SetServerHost(TServerHost* Host) { CurrentHost = Host ? Host : &DefaultHost; }
 TServerHost& ServerHost() { return *CurrentHost; }
+void TServerHost::MaintainLog(TServerWindow& Server, bool Open) { Server.MaintainLog(Open); }
 
 const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Registry; }
 
@@ -35,6 +36,8 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 }
 
 TServerWindow::~TServerWindow() {
+  FView = nullptr;
+  if (FLogFile) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());
   DeallocateHWnd(FHandle);
   NoFloodTimer.SetEnabled(false);
@@ -58,13 +61,16 @@ void TServerWindow::InitServerWindow() {
   StateChanged();
 }
 
-LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM, LPARAM) {
+LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
     case WM_RECONNECT:
       ReconnectMessage();
       return 0;
     case WM_RELEASESOCKET:
       FReleasedSockets.clear();
+      return 0;
+    case WM_SERVERTEXT:
+      PostedDisplay(wParam, lParam);
       return 0;
     case WM_LINKLOST:
       if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
@@ -85,8 +91,10 @@ void TServerWindow::StateChanged() {
 
 void TServerWindow::DisplayMessage(const std::string& Text) {
   std::string line = Text;
+  if (!line.empty()) NoteActivity(line[0], false);
   size_t crlf = line.find("\r\n");
   if (crlf != std::string::npos) line.erase(crlf, 2);
+  WriteLogLine(line);
   if (FView) FView->AddLine(line);
 }
 
@@ -96,7 +104,9 @@ void TServerWindow::DisplayMessageBreak(const std::string& Text) {
 }
 
 void TServerWindow::DisplayPChar(const std::string& Text) {
+  if (!Text.empty()) NoteActivity(Text[0], true);
   if (FView) FView->AddPCharLine(Text);
+  WriteLogLine(Text);
 }
 
 // --- Options ---------------------------------------------------------------------

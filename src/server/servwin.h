@@ -17,6 +17,7 @@
 #include "shell/option32.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -101,6 +102,15 @@ class TServerView {
   // Caption, buttons or the socket state text changed.
   virtual void StateChanged() {}
   virtual void FocusCommandLine() {}
+  // --- window operations of the commands (servwin_commands*.cpp) ---
+  // Closes the form; it is deleted once control is back in the main loop.
+  virtual void CloseWindow() {}
+  virtual void SetWindowState(int State) { (void)State; }  // 0 normal, 1 minimized, 2 maximized
+  virtual void ClearView() {}
+  // Whether the form is the active window, and a change of FActivity that
+  // the main window's tab bar shows.
+  virtual bool IsActiveWindow() const { return false; }
+  virtual void ActivityChanged() {}
 };
 
 // Services of the program around the server windows; every default does
@@ -111,7 +121,8 @@ class TServerHost {
   virtual void SetBusy(bool Busy) { (void)Busy; }
   virtual void AddNetworkLines(TServerWindow& Server) { (void)Server; }
   virtual void RemoveNetwork(const std::string& Network) { (void)Network; }
-  virtual void MaintainLog(TServerWindow& Server, bool Open) { (void)Server, (void)Open; }
+  // Opens or closes the window's server log (by default its own MaintainLog).
+  virtual void MaintainLog(TServerWindow& Server, bool Open);
   virtual bool CloseChannelWindows(TServerWindow& Server) { return (void)Server, true; }
   // A line of the receive path offered to the /CALLBACK script of its
   // command word; false hides the line.
@@ -125,6 +136,123 @@ class TServerHost {
 };
 void SetServerHost(TServerHost* Host);
 TServerHost& ServerHost();
+
+// === Conversation windows, automation and the command interpreter ==========
+// (servwin_commands*.cpp, servwin_events.cpp)
+
+// The kinds of conversation window; the numbers are the system's.
+enum class TWindowKind : int { Channel = 0, Query = 1, NonDedicated = 2, DccChat = 3, Display = 4 };
+
+// A conversation window as its server window sees it. The conversation
+// windows register themselves (RegisterTargetWindow) while they exist, so
+// that the server window can find them by name, hand them server lines and
+// broadcast typed input to them, without knowing their widgets.
+class TTargetWindow {
+ public:
+  virtual ~TTargetWindow() = default;
+  virtual TServerWindow* ServerWindow() const = 0;
+  virtual std::string Target() const = 0;  // channel, nick, "DCC-" + nick, or a display name
+  virtual TWindowKind Kind() const = 0;
+  // The caption; its first word (cut at NUL or blank) is the window's name.
+  virtual std::string Caption() const { return Target(); }
+  // Taken out of the MDI frame: looked at before the MDI children.
+  virtual bool TornOff() const { return false; }
+  // A channel event by command code or numeric reply, and a private text.
+  virtual void ProcessEvent(int Code, const std::string& Nick, const std::string& Address, const std::string& Text) {
+    (void)Code, (void)Nick, (void)Address, (void)Text;
+  }
+  virtual void ProcessText(int Code, const std::string& Nick, const std::string& Address, const std::string& Text) {
+    (void)Code, (void)Nick, (void)Address, (void)Text;
+  }
+  // One typed line: "/" lines go to the interpreter, others to the target.
+  virtual void HandleInput(const std::string& Text, bool AddToHistory) { (void)Text, (void)AddToHistory; }
+  virtual void AddLine(const std::string& Text) { (void)Text; }
+  // The window's close operation; the window goes only when control is
+  // back in the main loop.
+  virtual void CloseWindow() {}
+  virtual void SetWindowState(int State) { (void)State; }  // 0 normal, 1 minimized, 2 maximized
+  virtual void ClearView() {}
+  // Closing with the server window: may the window close, and forget that
+  // the channel is joined so that it sends no PART.
+  virtual bool CloseQuery() { return true; }
+  virtual void ClearJoined() {}
+};
+void RegisterTargetWindow(TTargetWindow* Window);
+void UnregisterTargetWindow(TTargetWindow* Window);
+// Every registered conversation window: torn-off windows first, then the
+// others, each in the order they registered.
+std::vector<TTargetWindow*> TargetWindows();
+bool IsTargetWindow(const TTargetWindow* Window);
+
+// The name=value variables an alias, event or script runs with.
+using TCommandVariables = std::vector<std::pair<std::string, std::string>>;
+
+// The event matcher's question: the sender mask, the victim, the channel
+// text, the event name ("ON " and a word) and the event text.
+struct TEventQuery {
+  std::string SenderMask, Victim, Channel, EventName, Text;
+  bool IsChannel = false, IsOperator = false;
+};
+
+// The entry points of the user's automation (aliases, events, scripts).
+// Every default finds nothing and runs nothing, so a connection works
+// without them; the alias engine and the script engine install their own.
+class TAutomation {
+ public:
+  virtual ~TAutomation() = default;
+  // The alias named Word (upper case) of the connection's alias set.
+  virtual bool FindAlias(TServerWindow& Server, const std::string& Word, std::vector<std::string>& Body) {
+    return (void)Server, (void)Word, (void)Body, false;
+  }
+  // The first pass over an alias body; true when the second should run.
+  virtual bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                           const std::string& TargetName, TCommandVariables& Vars) {
+    return (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars, false;
+  }
+  virtual void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                           const std::string& TargetName, TCommandVariables& Vars) {
+    (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars;
+  }
+  // The command text of the first event line that matches, if any.
+  virtual bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) {
+    return (void)Server, (void)Query, (void)Command, false;
+  }
+  // Compiles an alias body as a script (and runs it when RunNow), or runs a
+  // cached script; Result receives the script's result.
+  virtual bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                                  bool RunNow, std::string& Result, const std::string& TargetName,
+                                  const std::string& ScriptName, TCommandVariables& Vars) {
+    return (void)Server, (void)Sender, (void)Body, (void)RunNow, (void)Result, (void)TargetName, (void)ScriptName,
+           (void)Vars, false;
+  }
+  virtual bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
+                         const std::string& TargetName, TCommandVariables& Vars) {
+    return (void)Server, (void)Sender, (void)ScriptName, (void)Result, (void)TargetName, (void)Vars, false;
+  }
+};
+void SetAutomation(TAutomation* Automation);  // null: the default
+TAutomation& Automation();
+
+// Who issued a command.
+enum class TSenderKind { Other, Conversation, Server };
+
+// What a server-window look-up found: a conversation window, or the server
+// window itself.
+struct TFoundWindow {
+  TTargetWindow* Window = nullptr;
+  TServerWindow* Server = nullptr;
+  explicit operator bool() const { return Window || Server; }
+};
+
+// A /TIMER timer of the connection.
+struct TUserTimer {
+  std::string Command;
+  std::string Name;  // "Timer" and a number
+  TTargetWindow* Owner = nullptr;  // the conversation window it was typed in, if any
+  std::unique_ptr<TTimer> Timer;
+};
+
+// === end of the interpreter's seams =======================================
 
 class TServerWindow {
  public:
@@ -274,6 +402,62 @@ class TServerWindow {
   int32_t FFloodCount = 0;
   int32_t FFloodLimit = 0;
   int32_t FKeepAliveTicks = 0;
+
+  // === Command interpreter and server events (servwin_commands*.cpp,
+  // servwin_events.cpp) =======================================================
+  TSenderKind SenderKind(void* Sender) const;
+  bool FireServerEvent(const std::string& EventName, const std::string& Nick, const std::string& Address,
+                       const std::string& Channel, const std::string& ExtraVars, const char* Text, bool& DoDefault);
+  TFoundWindow FindTargetWindow(const std::string& Name, bool Dcc = false) const;
+  void BroadcastCommand(bool ToServers, bool ToChannels, const std::string& Text, bool ToAllWindows);
+  bool IsIgnoredAddress(const std::string& Address, bool StrictNick) const;
+  void UserTimerExec(TTimer* Timer);
+  void UserTimerFinished(TTimer* Timer);
+  // Runs an alias body for a command with the words of Rest as parameters.
+  void RunCommandAlias(void* Sender, const std::vector<std::string>& Body, const std::string& Rest);
+  // The target name an alias or script of a command expands with.
+  std::string CommandTargetName(void* Sender) const;
+  // Alive while the window is; a command checks it after anything that can
+  // pump messages or run other commands.
+  std::weak_ptr<const TServerWindow> LifeGuard() const { return FLifeGuard; }
+  // Close operation of the window (/CLOSE); the view closes the form, which
+  // goes once control is back in the main loop.
+  void CloseWindow();
+  // Closes this connection's conversation windows except DCC chats; false
+  // when one refuses.
+  bool CloseChannelWindows();
+  void SetWindowState(int State);
+  void ClearView();
+  int CommandDepth() const { return FCommandDepth; }
+
+  std::vector<TUserTimer> UserTimers;
+  std::vector<std::unique_ptr<TTimer>> FFinishedTimers;  // stopped, freed later
+  void ReleaseUserTimer(std::vector<TUserTimer>::iterator Entry);
+  TCommandVariables UserVariables;
+  std::vector<std::string> FPopupCommands;
+  int FCommandDepth = 0;
+
+  // Status view, server log and posted status lines (servwin_log.cpp).
+  void MaintainLog(bool Open);
+  // Queues a status line from another window and posts WM_SERVERTEXT, so
+  // it shows once control is back in the loop (Break adds the separator).
+  void PostServerText(const std::string& Text, bool Break);
+  void PostedDisplay(WPARAM wParam, LPARAM lParam);
+  void Logservertofile1Click() { MaintainLog(!FLogging); }
+  bool FActivity = false;
+  bool FLogging = false;
+  std::string FLogFileName;
+  std::deque<std::pair<std::string, bool>> FPostedTexts;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> FLogFile{nullptr, &std::fclose};
+  void WriteLogLine(const std::string& Text);
+  void NoteActivity(char Type, bool PChar);
+  // The alias and event files of the profile: [Main] "Aliases" and
+  // "Events", by default "aliases.irc" and "events.ini" in the program's
+  // folder (servwin_log.cpp).
+  void LoadServerScripts(bool Save);
+  std::string FAliasFile, FEventFile;
+  std::shared_ptr<const TServerWindow> FLifeGuard{this, [](const TServerWindow*) {}};
+  // === end of the interpreter block ==========================================
 
   static constexpr int ReadSize = 16383;
 

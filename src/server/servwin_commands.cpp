@@ -1,38 +1,370 @@
-// The command entry. The interpreter's built-in commands come through the
-// host; what it does not take runs here: the entry's checks, QUIT, and the
-// fallback that sends the word and the rest of the line to the server.
+// The command interpreter: every command line of a connection, whoever
+// produced it, runs through TServerWindow::ExecuteCommand. The word is looked
+// up in the command table and its id picks the handler from the dispatch
+// table below; words without a case of their own try the connection's
+// aliases and then go to the server unchanged.
 
-#include "server/servwin.h"
+#include "server/servwin_commands.h"
 
+#include "foundation/ircutil.h"
 #include "foundation/utils.h"
-#include "server/servwin_commands_msg.h"
+
+#include <array>
 
 namespace vemba {
+
+// --- One call's values ---------------------------------------------------------
+
+std::string TCommandCall::NextWord() {
+  if (Pos > Line.size()) Pos = Line.size();
+  const char* start = Line.c_str();
+  const char* cursor = start + Pos;
+  std::string word = NextToken(cursor, WordDelims);
+  Pos = size_t(cursor - start);
+  return word;
+}
+
+std::string TCommandCall::NextTarget() {
+  std::string word = NextWord();
+  if (word.size() > MaxTargetLength) word.resize(MaxTargetLength);
+  return word;
+}
+
+std::string TCommandCall::Rest() const {
+  if (Pos >= Line.size()) return {};
+  return std::string(Line.c_str() + Pos);
+}
+
+void TCommandCall::Append(const std::string& Text) {
+  if (Outgoing.size() >= MaxOutgoingLength) return;
+  Outgoing.append(Text, 0, MaxOutgoingLength - Outgoing.size());
+}
+
+void TCommandCall::ClearRest() {
+  Outgoing.clear();
+  if (Pos < Line.size()) Line.erase(Pos);
+}
+
+// --- Variables ------------------------------------------------------------------
+
+void SetVariable(TCommandVariables& Vars, const std::string& Name, const std::string& Value) {
+  for (auto& [name, value] : Vars)
+    if (name == Name) {
+      value = Value;
+      return;
+    }
+  Vars.emplace_back(Name, Value);
+}
+
+TCommandVariables CommandParameters(const std::string& Rest) {
+  TCommandVariables vars;
+  vars.emplace_back("0", Rest);
+  const char* cursor = Rest.c_str();
+  for (int n = 1; *cursor; ++n) vars.emplace_back(std::to_string(n), NextToken(cursor, WordDelims));
+  return vars;
+}
+
+// --- The sender ------------------------------------------------------------------
+
+TSenderKind TServerWindow::SenderKind(void* Sender) const {
+  if (!Sender) return TSenderKind::Other;
+  for (TTargetWindow* w : TargetWindows())
+    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return TSenderKind::Conversation;
+  for (TServerWindow* s : ServerWindows())
+    if (static_cast<void*>(s) == Sender) return TSenderKind::Server;
+  return TSenderKind::Other;
+}
+
+namespace {
+
+TTargetWindow* SenderWindow(void* Sender) {
+  for (TTargetWindow* w : TargetWindows())
+    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return w;
+  return nullptr;
+}
+
+std::string CaptionBeforeColon(const std::string& Caption) { return Caption.substr(0, Caption.find(':')); }
+
+}  // namespace
+
+std::string TServerWindow::CommandTargetName(void* Sender) const {
+  switch (SenderKind(Sender)) {
+    case TSenderKind::Conversation:
+      return SenderWindow(Sender)->Target();
+    case TSenderKind::Server:
+      return CaptionBeforeColon(static_cast<TServerWindow*>(Sender)->Caption);
+    case TSenderKind::Other:
+      break;
+  }
+  return FNick.substr(0, MaxTargetLength);
+}
+
+// --- Alias and script runs --------------------------------------------------------
+
+void TServerWindow::RunCommandAlias(void* Sender, const std::vector<std::string>& Body,
+                                    const std::string& Rest) {
+  std::string target = CommandTargetName(Sender);
+  TCommandVariables vars = CommandParameters(Rest);
+  auto guard = LifeGuard();
+  if (Automation().ExpandAlias(*this, Sender, Body, target, vars) && !guard.expired())
+    Automation().ExpandWords(*this, Sender, Body, target, vars);
+}
+
+void CompileCommandScript(TCommandCall& Call, const std::vector<std::string>& Body, bool RunNow,
+                          const std::string& ScriptName) {
+  std::string target = Call.Server.CommandTargetName(Call.Sender);
+  TCommandVariables vars = CommandParameters(Call.Rest());
+  std::string result;
+  auto guard = Call.Server.LifeGuard();
+  Automation().CompileScriptAlias(Call.Server, Call.Sender, Body, RunNow, result, target, ScriptName, vars);
+  if (!guard.expired()) Call.ClearRest();
+}
+
+void RunCommandScript(TCommandCall& Call, const std::string& ScriptName) {
+  std::string target = Call.Server.CommandTargetName(Call.Sender);
+  TCommandVariables vars = CommandParameters(Call.Rest());
+  std::string result;
+  auto guard = Call.Server.LifeGuard();
+  Automation().RunScript(Call.Server, Call.Sender, ScriptName, result, target, vars);
+  if (!guard.expired()) Call.ClearRest();
+}
+
+namespace commands {
+
+void Fallback(TCommandCall& Call) {
+  std::vector<std::string> body;
+  auto guard = Call.Server.LifeGuard();
+  if (Automation().FindAlias(Call.Server, Call.Word, body)) {
+    std::string rest = Call.Rest();
+    Call.Server.RunCommandAlias(Call.Sender, body, rest);
+    if (!guard.expired()) Call.ClearRest();
+    return;
+  }
+  if (guard.expired()) return;
+  Call.Append(Call.Word + " ");
+  Call.AppendRest();
+}
+
+namespace {
+
+void NotYet(TCommandCall& Call) { Call.ShowError("/" + Call.Word + " is not available yet"); }
+
+}  // namespace
+
+void MessagingNotYet(TCommandCall& Call) { NotYet(Call); }
+void ChannelNotYet(TCommandCall& Call) { NotYet(Call); }
+void WindowNotYet(TCommandCall& Call) { NotYet(Call); }
+void FileNotYet(TCommandCall& Call) { NotYet(Call); }
+void LookupNotYet(TCommandCall& Call) { NotYet(Call); }
+void AliasEngineNotYet(TCommandCall& Call) { NotYet(Call); }
+void AliasFilesNotYet(TCommandCall& Call) { NotYet(Call); }
+void UserLevelsNotYet(TCommandCall& Call) { NotYet(Call); }
+
+}  // namespace commands
+
+// --- The dispatch table -------------------------------------------------------------
+
+namespace {
+
+using namespace commands;
+
+struct TCommandRow {
+  int16_t Id;
+  TCommandHandler Handler;
+};
+
+// Every id of the command table with its handler, grouped as the commands
+// are: messaging and CTCP; channel, operator and list; window and
+// application; file, DCC and bio; look-ups, events and scripts; the alias
+// engine, alias files and user levels; and the words that take the fallback.
+constexpr TCommandRow DispatchRows[] = {
+    // Messaging and CTCP.
+    {1, Privmsg},
+    {2, Notice},
+    {3, Ctcp},
+    {7, Me},
+    {10, Ping},
+    {12, Wallops},
+    {13, Away},
+    {14, Unaway},
+    {25, Sound},
+    {26, Sound},
+    {31, Quote},
+    {49, OpNotice},
+    {50, OpNotice},
+    {93, DccMsg},
+    {102, Describe},
+    // Channel, operator and list commands.
+    {5, ChannelNotYet},
+    {6, Quit},
+    {11, ChannelNotYet},
+    {15, ChannelNotYet},
+    {16, Ison},
+    {27, ChannelNotYet},
+    {28, ChannelNotYet},
+    {29, ChannelNotYet},
+    {32, ChannelNotYet},
+    {34, ChannelNotYet},
+    {36, ChannelNotYet},
+    {37, ChannelNotYet},
+    {38, ChannelNotYet},
+    {39, ChannelNotYet},
+    {67, ChannelNotYet},
+    {94, ChannelNotYet},
+    {95, ChannelNotYet},
+    {105, ChannelNotYet},
+    // Window and application commands.
+    {17, WindowNotYet},
+    {18, WindowNotYet},
+    {19, WindowNotYet},
+    {20, WindowNotYet},
+    {23, WindowNotYet},
+    {30, Clear},
+    {33, WindowNotYet},
+    {41, WindowNotYet},
+    {42, Flush},
+    {52, Close},
+    {53, WindowNotYet},
+    {54, WindowNotYet},
+    {55, WindowNotYet},
+    {62, Broadcast},
+    {63, Broadcast},
+    {64, Broadcast},
+    {65, WindowNotYet},
+    {66, WindowNotYet},
+    {68, WindowNotYet},
+    {73, WindowNotYet},
+    {76, WindowState},
+    {77, WindowState},
+    {78, WindowState},
+    {80, WindowNotYet},
+    {81, WindowNotYet},
+    {84, WindowNotYet},
+    {85, WindowNotYet},
+    {99, WindowNotYet},
+    {101, WindowNotYet},
+    // File, DCC and bio commands.
+    {22, FileNotYet},
+    {56, FileNotYet},
+    {57, FileNotYet},
+    {59, FileNotYet},
+    {60, FileNotYet},
+    {61, FileNotYet},
+    {86, FileNotYet},
+    {100, FileNotYet},
+    // Look-ups, events and scripts.
+    {21, LookupNotYet},
+    {43, LookupNotYet},
+    {44, LookupNotYet},
+    {82, LookupNotYet},
+    {89, LookupNotYet},
+    {90, LookupNotYet},
+    {92, LookupNotYet},
+    {96, LookupNotYet},
+    {104, LookupNotYet},
+    // Handed to the alias engine.
+    {45, AliasEngineNotYet},
+    {46, AliasEngineNotYet},
+    {47, AliasEngineNotYet},
+    {48, AliasEngineNotYet},
+    {51, AliasEngineNotYet},
+    {58, AliasEngineNotYet},
+    {72, AliasEngineNotYet},
+    {83, AliasEngineNotYet},
+    {87, AliasEngineNotYet},
+    {97, AliasEngineNotYet},
+    {103, AliasEngineNotYet},
+    {106, AliasEngineNotYet},
+    {107, AliasEngineNotYet},
+    // Handed to the alias files and the user levels.
+    {91, AliasFilesNotYet},
+    {69, UserLevelsNotYet},
+    {70, UserLevelsNotYet},
+    {71, UserLevelsNotYet},
+    {74, UserLevelsNotYet},
+    {75, UserLevelsNotYet},
+    // The fallback: no case of their own.
+    {4, Fallback},
+    {8, Fallback},
+    {9, Fallback},
+    {24, Fallback},
+    {35, Fallback},
+    {40, Fallback},
+    {79, Fallback},
+    {88, Fallback},
+    {0, Fallback},
+    {98, Fallback},
+};
+
+constexpr int16_t MaxCommandId = 107;
+
+std::array<TCommandHandler, MaxCommandId + 1> BuildDispatch() {
+  std::array<TCommandHandler, MaxCommandId + 1> table{};
+  for (const TCommandRow& row : DispatchRows) table[size_t(row.Id)] = row.Handler;
+  return table;
+}
+
+const std::array<TCommandHandler, MaxCommandId + 1> Dispatch = BuildDispatch();
+
+constexpr bool EveryIdHasAHandler() {
+  std::array<bool, MaxCommandId + 1> seen{};
+  for (const TCommandRow& row : DispatchRows) {
+    if (row.Id < 0 || row.Id > MaxCommandId || seen[size_t(row.Id)]) return false;
+    seen[size_t(row.Id)] = true;
+  }
+  for (bool s : seen)
+    if (!s) return false;
+  return true;
+}
+static_assert(EveryIdHasAHandler(), "every command id needs exactly one row in the dispatch table");
+
+TCommandHandler HandlerFor(int16_t Id) {
+  if (Id < 0 || Id > MaxCommandId) return Fallback;
+  return Dispatch[size_t(Id)];
+}
+
+// Counts the commands running in a window, as long as the window lives.
+class TCommandDepth {
+ public:
+  explicit TCommandDepth(TServerWindow& Server) : FServer(Server), FGuard(Server.LifeGuard()) {
+    ++FServer.FCommandDepth;
+  }
+  ~TCommandDepth() {
+    if (!FGuard.expired()) --FServer.FCommandDepth;
+  }
+  TCommandDepth(const TCommandDepth&) = delete;
+  TCommandDepth& operator=(const TCommandDepth&) = delete;
+
+ private:
+  TServerWindow& FServer;
+  std::weak_ptr<const TServerWindow> FGuard;
+};
+
+}  // namespace
+
+// --- The entry ----------------------------------------------------------------------
 
 void TServerWindow::ExecuteCommand(void* Sender, std::string& Line) {
   if (Line.empty() || Line[0] != '/') {
     ShowError(" ***INTERNAL*** " + Line + " *** Not a Command");
     return;
   }
-  if (ServerHost().ExecuteCommand(*this, Sender, Line)) return;
-  const char* cursor = Line.c_str() + 1;
-  std::string word = NextToken(cursor, WordDelims);
-  if (word.empty()) return;
-  UpperCaseAscii(word);
-  std::string rest = cursor;
-  std::string outgoing;
-  if (RunMessagingCommand(*this, Sender, word, cursor, outgoing)) {
-    if (!outgoing.empty()) SendRaw(outgoing);
-    return;
+  TCommandCall call{*this, Sender, SenderKind(Sender), nullptr, Line, 1, {}, 0, {}, {}};
+  size_t wordStart = call.Pos;
+  call.Word = call.NextWord();
+  if (call.Word.empty()) return;
+  if (call.Kind == TSenderKind::Conversation) call.Window = SenderWindow(Sender);
+  call.Id = KeywordToIndex(call.Word);
+  // The caller's copy of the word is upper case after the call.
+  Line.replace(wordStart, call.Word.size(), call.Word);
+
+  auto guard = LifeGuard();
+  {
+    TCommandDepth depth(*this);
+    HandlerFor(call.Id == NoCommand ? int16_t(0) : call.Id)(call);
   }
-  if (word == "QUIT") {
-    FUserQuit = true;
-    outgoing = "QUIT :" + rest;
-  } else {
-    outgoing = word + " " + rest;
-  }
-  if (outgoing.size() > 512) outgoing.resize(512);
-  SendRaw(outgoing);
+  if (guard.expired()) return;
+  if (!call.Outgoing.empty()) SendRaw(call.Outgoing);
 }
 
 }  // namespace vemba

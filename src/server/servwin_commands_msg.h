@@ -1,8 +1,7 @@
 #pragma once
-// The interpreter's messaging commands: PRIVMSG/MSG, NOTICE, ME, DESCRIBE,
-// CTCP, PING, SOUND, MEDIA, WALLOPS, AWAY/UNAWAY, QUOTE/VERBOSE,
-// OPNOTICE/OPMSG and DCCMSG. Each builds at most one server line and echoes
-// what it sent in the issuing window or the status view.
+// The local player of the sound and media requests of the messaging
+// commands (the CTCP unit's PlayMedia): Requester is the own nick, File the
+// name as the command gave it.
 
 #include <functional>
 #include <string>
@@ -11,15 +10,6 @@ namespace vemba {
 
 class TServerWindow;
 
-// Runs Word (upper case) with the text after it; Outgoing receives the
-// server line to send (empty for none). False when Word is not one of the
-// messaging commands.
-bool RunMessagingCommand(TServerWindow& Server, void* Sender, const std::string& Word, const char* Rest,
-                         std::string& Outgoing);
-bool IsMessagingCommand(const std::string& Word);
-
-// The local player of sound and media requests (the CTCP unit's PlayMedia):
-// Requester is the own nick, File the name as the command gave it.
 using TPlayMediaHook = std::function<void(TServerWindow& Server, const std::string& Requester, std::string& File)>;
 void SetPlayMediaHook(TPlayMediaHook Hook);
 

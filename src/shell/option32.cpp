@@ -312,7 +312,7 @@ int FindOptionListEntry(const std::string& Text, const TStringList& List) {
   return -1;
 }
 
-void ChangeOptionList(const TDisplayLine& Display, const std::string& ListName, const std::string& Words,
+void ChangeOptionList(const TStatusLineSink& Display, const std::string& ListName, const std::string& Words,
                       bool& Changed, TStringList& List) {
   if (Words.empty()) return;
   auto show = [&](const std::string& Line) {

@@ -4,6 +4,8 @@
 // window of a connection uses. Widget-free: fonts are described by TFontDesc
 // and the options dialog turns them into real fonts.
 
+#include "platform/fontstyle.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -128,11 +130,11 @@ void WriteOptionList(const std::string& FileName, const TStringList& List, const
 
 // The status-view line sink of ChangeOptionList (the server window's
 // DisplayMessage).
-using TDisplayLine = std::function<void(const std::string& Line)>;
+using TStatusLineSink = std::function<void(const std::string& Line)>;
 
 // The words of /IGNORE, /PROTECT, /AUTOOP and /NOTIFY: each word is added,
 // or removed after "-d"; every change is reported through Display.
-void ChangeOptionList(const TDisplayLine& Display, const std::string& ListName, const std::string& Words,
+void ChangeOptionList(const TStatusLineSink& Display, const std::string& ListName, const std::string& Words,
                       bool& Changed, TStringList& List);
 int FindOptionListEntry(const std::string& Text, const TStringList& List);
 // Appends "nick " for every entry to Buffer (at most 509 characters in all);
@@ -149,8 +151,6 @@ bool IsHighlightBuffer(const OptionsRecord& Options, const char* Text);
 // (Options null: 4).
 int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFontHeight, int BorderHeight);
 
-enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = uint8_t;
 
 struct TFontDesc {
   std::string Name;

@@ -9,6 +9,7 @@
 // it is valid UTF-8 and as Windows-1252 otherwise (the rule of DisplayText);
 // rows are cut only between characters, so no row splits a UTF-8 sequence.
 
+#include "platform/fontstyle.h"
 #include "textview/colors.h"
 
 #include <cstdint>
@@ -64,8 +65,6 @@ constexpr int GlyphCellWidth = 32, GlyphCellHeight = 10;
 constexpr int MinMaxLines = 64, MaxMaxLines = 1024, DefaultMaxLines = 128;
 constexpr std::size_t MaxLineBytes = 511;  // what a 512-byte buffer holds
 
-// Font style bits.
-enum : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
 // Faces: the view's own, ^Q's fixed face, ^R's symbol face.
 enum : std::uint8_t { faceView = 0, faceFixed = 1, faceSymbol = 2 };
 

@@ -91,7 +91,7 @@ TEST_F(ChannelEventTest, NickChangesKeepBothMarksAndRenameTheQueryPartner) {
   EXPECT_EQ(query.FTarget, "bob");
   query.ProcessEvent(ecNick, "bob", "b@h", "rob");
   EXPECT_EQ(query.FTarget, "rob");
-  EXPECT_EQ(query.Caption, "rob");
+  EXPECT_EQ(query.Caption(), "rob");
   EXPECT_EQ(query.FPartnerAddress, "b@h");
 }
 
@@ -118,7 +118,7 @@ TEST_F(ChannelEventTest, KickOfTheUserReportsInTheStatusViewRejoinsWithKeyAndClo
   EXPECT_EQ(Shown().Closes, 1);
   EXPECT_TRUE(Chan->FCloseRequested);
   Chan->FormClose();
-  EXPECT_TRUE(SentLines().empty());  // no PART after a kick
+  EXPECT_FALSE(Parted("#a"));  // no PART after a kick
 }
 
 TEST_F(ChannelEventTest, KickedEventCanStopTheRejoin) {
@@ -131,15 +131,16 @@ TEST_F(ChannelEventTest, KickedEventCanStopTheRejoin) {
 
 TEST_F(ChannelEventTest, ClosingAJoinedChannelParts) {
   Chan->FormClose();
+  EXPECT_TRUE(Parted("#a"));
   Chan->FormClose();
-  EXPECT_THAT(SentLines(), ElementsAre(::testing::StartsWith("PART #a")));
+  EXPECT_FALSE(Parted("#a"));  // once
 }
 
 TEST_F(ChannelEventTest, TopicIsBareBeforeActivityAndWordedAfter) {
   Chan->ProcessEvent(ecTopicReply, "me", "", "on join");
   size_t before = Shown().Lines.size();
   EXPECT_EQ(Shown().Lines.size(), before);  // the reply after a join shows no line
-  EXPECT_EQ(Chan->Caption, "#a Topic: on join");
+  EXPECT_EQ(Chan->Caption(), "#a Topic: on join");
   Chan->ProcessEvent(ecTopicReply, "me", "", "again");
   EXPECT_EQ(Shown().Last(), "\x08me has changed the topic to \"again\"");
 

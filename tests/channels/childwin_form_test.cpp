@@ -117,11 +117,11 @@ TEST_F(FormTest, KickedWindowClosesAfterTheHandlerWithoutPart) {
   f->Window().ProcessEvent(ecKick, "op", "o@h", "me :bye");
   EXPECT_TRUE(Forms.back());  // still there inside the handler
   ASSERT_TRUE(WaitUntil([&] { return Forms.back().isNull(); }, 3000));
-  EXPECT_TRUE(SentLines().empty());
+  EXPECT_FALSE(Parted("#c"));
   auto* other = Make(TWindowKind::Channel, "#d");
   other->show();
   other->close();
-  EXPECT_THAT(SentLines(), ElementsAre(::testing::StartsWith("PART #d")));
+  EXPECT_TRUE(Parted("#d"));
 }
 
 TEST_F(FormTest, ChannelWindowPicture) {

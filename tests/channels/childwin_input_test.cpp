@@ -222,7 +222,7 @@ TEST_F(InputLineTest, DccChatSendsOverTheChatAndEchoesWithoutTheServer) {
   EXPECT_THAT(chat, ElementsAre("hello\x02 there\x02", "\x01" "ACTION waves\x01"));
   EXPECT_THAT(ViewOf(dcc).Lines, ElementsAre("\x13<me> hello\x02 there\x02"));
   EXPECT_TRUE(SentLines().empty());
-  EXPECT_EQ(dcc.Caption, "DCC-pal");
+  EXPECT_EQ(dcc.Caption(), "DCC-pal");
   EXPECT_EQ(dcc.TabText(), "DCC-pal");
 }
 

@@ -38,11 +38,11 @@ TEST_F(ModeTest, ModeTextListsSetLettersInFixedOrderThenKeyAndLimit) {
 }
 
 TEST_F(ModeTest, CaptionShowsModeAndTopicOnlyWhenPresent) {
-  EXPECT_EQ(Chan->Caption, "#a");
+  EXPECT_EQ(Chan->Caption(), "#a");
   Chan->SetChannelModes("+nt");
-  EXPECT_EQ(Chan->Caption, "#a [+nt]");
+  EXPECT_EQ(Chan->Caption(), "#a [+nt]");
   Chan->StoreTopic("hello\x02 there\x01");
-  EXPECT_EQ(Chan->Caption, "#a [+nt] Topic: hello there");
+  EXPECT_EQ(Chan->Caption(), "#a [+nt] Topic: hello there");
 }
 
 TEST_F(ModeTest, ParseModeStringLettersBeforeAnySignClearTheirFlag) {

@@ -292,7 +292,7 @@ TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
   EXPECT_TRUE(WaitShown("#room", "fresh topic")) << Dump("#room");
   Ann.Send("TOPIC #room :fresher topic");
   EXPECT_TRUE(WaitShown("#room", "\x08" "ann changes topic to \"fresher topic\"")) << Dump("#room");
-  EXPECT_EQ(Room().Caption, "#room Topic: fresher topic");
+  EXPECT_EQ(Room().Caption(), "#room Topic: fresher topic");
 
   Ann.Send("PART #room :later");
   EXPECT_TRUE(WaitShown("#room", "\x03" "ann [~raw@127.0.0.1] has left #room (later)")) << Dump("#room");

@@ -389,6 +389,30 @@ TEST_F(Loopback, ANameThatDoesNotExistIsNotFound) {
   EXPECT_FALSE(TSockCtrl::SocketTimerRunning());
 }
 
+TEST_F(Loopback, AClientClosedWhileItsConnectLooksUpTheHostNeitherConnectsNorTimesOut) {
+  client->SetHost("localhost");
+  client->SetTimeOut(3);
+  int timeouts = 0, connects = 0;
+  client->OnTimeOut = [&](TSockCtrl*, TTolvSocket*) { ++timeouts; };
+  client->OnConnect = [&](TSockCtrl*, TTolvSocket*) { ++connects; };
+  std::vector<TSockInfo> infos;
+  client->OnInfo = [&](TSockCtrl*, TSockInfo c, TTolvSocket*) { infos.push_back(c); };
+  auto before = accepted.size();
+  LookupGate gate;
+  QTimer::singleShot(30, [&] {
+    client->Close();
+    gate.open();
+  });
+  EXPECT_EQ(SockErrorOf([&] { client->Open(); }), "Socket not open");
+  EXPECT_FALSE(TSockCtrl::SocketTimerRunning());
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), siConnecting), 0);
+  for (int i = 0; i < 4; ++i) TSockCtrl::TimeOutTick();
+  IdleFor(100);
+  EXPECT_EQ(timeouts, 0);
+  EXPECT_EQ(connects, 0);
+  EXPECT_EQ(accepted.size(), before);
+}
+
 TEST_F(Loopback, AComponentFreedDuringItsOwnLookUpEndsTheWait) {
   LookupGate gate;
   TClientSocket* raw = client.get();

@@ -191,12 +191,16 @@ TEST(Scramble, RoundTripsEveryByteValue) {
   EXPECT_EQ(ScrambleString(""), "");
 }
 
-TEST(Scramble, PrintableAsciiNeverBecomesWhatProfileValuesLose) {
-  for (int c = 0x20; c <= 0x7E; ++c) {
+TEST(Scramble, TextWithoutControlsNeverBecomesWhatProfileValuesLose) {
+  // Every byte a UTF-8 text without control characters can hold.
+  for (int c = 0x20; c <= 0xF4; ++c) {
     unsigned char s = static_cast<unsigned char>(ScrambleString(std::string(1, static_cast<char>(c)))[0]);
-    EXPECT_GE(s, 0x80) << "character " << c << " scrambles into the 7-bit range";
-    EXPECT_NE(s, 0xFF);
+    EXPECT_GT(s, 0x20) << "character " << c << " scrambles into a control character or a blank";
+    EXPECT_NE(s, '"') << c;
+    EXPECT_NE(s, '\'') << c;
   }
+  std::string utf8 = "\xC3\x8A\xC4\x8D\xD1\x8A\xD1\x8D p\xC3\xA4ss";
+  EXPECT_EQ(UnscrambleString(ScrambleString(utf8)), utf8);
 }
 
 // --- Files -------------------------------------------------------------------------------

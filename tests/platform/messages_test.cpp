@@ -109,6 +109,21 @@ TEST(Timers, AHandlerThatThrowsDoesNotStopTheTimer) {
   SetExceptionHandler(nullptr);
 }
 
+TEST(Timers, AHandlerMayFreeItsOwnTimer) {
+  // /TIMER and the script engine end a timer from inside its own tick.
+  auto* t = new TTimer;
+  t->SetInterval(5);
+  int ticks = 0;
+  t->SetOnTimer([&] {
+    ++ticks;
+    delete t;
+    t = nullptr;
+  });
+  EXPECT_TRUE(test::WaitUntil([&] { return t == nullptr; }, 2000));
+  test::PumpFor(30);
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(Prompts, ScriptedAnswersAndDefaultButtons) {
   struct Case {
     unsigned flags;

@@ -141,9 +141,9 @@ TEST_F(UserSectionTest, ValuesThatWouldNotReadBackAreRefusedByName) {
       {&TUserSection::Name, [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }(),
        "The name is longer than 79 characters"},
       {&TUserSection::Name, "two\nlines", "The name holds a character that cannot be stored"},
-      // Scrambled, 0x8A is a line feed: the stored password would be cut.
-      {&TUserSection::Password, "\xC3\x8A", "The password holds a character that cannot be stored"},
-      {&TUserSection::Password, std::string("a\x80", 2), "The password holds a character that cannot be stored"},
+      // Scrambled, 0x02 is a line feed and 0xF8 a NUL: the stored password would be cut.
+      {&TUserSection::Password, "a\x02", "The password holds a character that cannot be stored"},
+      {&TUserSection::Password, "a\xF8", "The password holds a character that cannot be stored"},
   };
   for (const Case& c : cases) {
     TUserSection u;

@@ -339,7 +339,7 @@ TEST_F(Registration, OwnNickChangesWithOrWithoutColon) {
 TEST_F(Registration, LogonRunsTheAutoExecCommandsAndTheFirstIson) {
   std::string profile = ProgramFolder() + "autoexec_profile.ini";
   WritePrivateProfileString("AutoExec", "auto1", "/JOIN #first", profile);
-  WritePrivateProfileString("AutoExec", "auto2", "/PRIVMSG #first :hello", profile);
+  WritePrivateProfileString("AutoExec", "auto2", "/PRIVMSG #first hello", profile);
   WritePrivateProfileString("AutoExec", "auto4", "/JOIN #never", profile);
   Win->FProfileFile = profile;
   Win->FOptions.noEnabled = true;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,16 @@ TEST_F(DialogFixture, ItemShowsItsColourInTheGrid) {
   EXPECT_EQ(dialog.ColorGrid1->Selected(), -1);
 }
 
+TEST_F(DialogFixture, IgnoreGroupShowsTheValueThePreviewUses) {
+  scheme.ColorIgnore = ciInvisibilities;
+  dialog.LoadScheme(scheme);
+  EXPECT_TRUE(dialog.IgnoreOptions->button(ciInvisibilities)->isChecked());
+  scheme.ColorIgnore = 7;  // no such option: read as "None"
+  dialog.LoadScheme(scheme);
+  EXPECT_EQ(dialog.Scheme().ColorIgnore, ciNone);
+  EXPECT_TRUE(dialog.IgnoreOptions->button(ciNone)->isChecked());
+}
+
 TEST_F(DialogFixture, IgnoreGroupSetsThePreview) {
   dialog.IgnoreOptions->button(ciBackgrounds)->click();
   EXPECT_EQ(dialog.ColorSelector->GetColorScheme().ColorIgnore, ciBackgrounds);
@@ -208,12 +219,20 @@ TEST_F(ProfileFixture, ExecuteColorSetupOkKeepsAndCancelDropsTheEdit) {
   EXPECT_FALSE(ExecuteColorSetup(s));
   EXPECT_EQ(s, TColorScheme());
 
-  // "Backgrounds" and OK: saved, it holds after a restart.
-  WithOpenDialog([](TColorSetupDialog& d) {
+  // "Backgrounds" and OK: saved, it holds after a restart. The dialog is
+  // centred on the screen (give or take a window frame) even when a small
+  // window in a corner asks for it.
+  QWidget owner;
+  owner.setGeometry(0, 0, 160, 100);
+  owner.show();
+  QPoint offCentre(-1000, -1000);
+  WithOpenDialog([&offCentre](TColorSetupDialog& d) {
+    offCentre = d.geometry().center() - d.screen()->availableGeometry().center();
     d.IgnoreOptions->button(ciBackgrounds)->click();
     d.OKBtn->click();
   });
-  EXPECT_TRUE(ExecuteColorSetup(s));
+  EXPECT_TRUE(ExecuteColorSetup(s, &owner));
+  EXPECT_LE(offCentre.manhattanLength(), 8) << offCentre.x() << "," << offCentre.y();
   EXPECT_EQ(s.ColorIgnore, ciBackgrounds);
   TTextScroller view;
   view.SetColorScheme(s);

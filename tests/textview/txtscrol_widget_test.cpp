@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -214,7 +215,64 @@ TEST_F(ScrollerTest, AnExceptionInAHandlerStaysInside) {
   Mouse(QEvent::MouseButtonPress, x, y);
   Mouse(QEvent::MouseButtonRelease, x, y);
   EXPECT_EQ(shown, "handler failed");
+  // The hourglass of the click does not outlive the failed handler.
+  EXPECT_NE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_FALSE(view.Selecting());
   SetExceptionHandler(nullptr);
+}
+
+// Lines of any bytes from a peer (codes, stray high bytes, address
+// prefixes, over-long lines) while the view is resized, re-wrapped, switched
+// between glyphs and prefixes, stamps on and off, every colour-code rule,
+// selected, copied, hovered and painted at any scroll position: nothing
+// reads or writes outside a line, and the rows keep their form.
+TEST_F(ScrollerTest, AnyBytesSurviveEveryOperation) {
+  std::mt19937 rng(5150);
+  auto any = [&rng](int N) { return static_cast<int>(rng() % static_cast<unsigned>(N)); };
+  bool rewrapped = false;
+  for (int iter = 0; iter < 300; ++iter) {
+    std::string line;
+    const int n = any(900);
+    for (int i = 0; i < n; ++i) {
+      switch (any(6)) {
+        case 0: line += static_cast<char>(any(32)); break;
+        case 1: line += "http://"; break;
+        case 2: line += ' '; break;
+        default: line += static_cast<char>(any(256));
+      }
+    }
+    view.AddLine(line);
+    rewrapped = false;
+    if (any(20) == 0) view.resize(5 + any(400), 20 + any(300));
+    if (any(30) == 0) view.Rewrap(), rewrapped = true;
+    if (any(25) == 0) view.SetShowGlyphs(any(2));
+    if (any(25) == 0) view.SetUseTimeStamps(any(2));
+    if (any(40) == 0) {
+      TColorScheme s;
+      s.ColorIgnore = static_cast<std::uint8_t>(any(4));
+      view.SetColorScheme(s);
+    }
+    if (any(10) == 0) {
+      const int x = any(400), y = any(300);
+      Mouse(QEvent::MouseMove, x, y);
+      Mouse(QEvent::MouseButtonPress, x, y);
+      Mouse(QEvent::MouseMove, any(400), any(300));
+      Mouse(QEvent::MouseButtonRelease, any(400), any(300));
+    }
+    if (any(15) == 0) {
+      view.VertScrollBar().SetPosition(any(100000));
+      (void)Shot();
+    }
+  }
+  EXPECT_TRUE(rewrapped || view.TextCount() < view.MaxLines());
+  for (int r = 0; r < view.TextCount(); ++r) {
+    const std::string& t = view.Text(r);
+    ASSERT_FALSE(t.empty());
+    ASSERT_TRUE(t[0] == '\x15' || t[0] == '\x14') << r;
+    if (t[0] == '\x15') {
+      ASSERT_GE(t.size(), 8u);
+    }
+  }
 }
 
 TEST_F(ScrollerTest, SettersKeepTheirRanges) {

@@ -215,11 +215,13 @@ void TMessageWindowForm::KeeponTop1Click() {
     setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     setGeometry(QRect(FSavedBounds.topLeft() + origin, FSavedBounds.size()));
     FTornOff = true;
+    FWindow->FTornOff = true;
   } else {
     hide();
     setWindowFlags(Qt::Widget);
     setGeometry(FSavedBounds);
     FTornOff = false;
+    FWindow->FTornOff = false;
   }
   show();
 }
@@ -307,7 +309,7 @@ void TMessageWindowForm::AddLine(const std::string& Line, bool PChar) {
 
 int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(); }
 
-void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption)); }
+void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
 
 void TMessageWindowForm::NamesChanged() {
   NamesList->clear();

@@ -2,6 +2,7 @@
 // start-up forms in their order, the start message, the loop.
 
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "platform/ui/widget_prompts.h"
 #include "shell/main_instance.h"
 #include "shell/main_settings.h"
@@ -9,42 +10,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vemba {
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onTerminateSignal(int) {
-  char c = 1;
-  // Only async-signal-safe work here; the loop does the rest.
-  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT close the main window as the user would, so that every
-// window saves its state on the way out.
-void InstallTerminateHandler(QMainWindow* Form) {
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, Form);
-  QObject::connect(notifier, &QSocketNotifier::activated, Form, [Form] {
-    char buf[16];
-    while (::read(signalPipe[0], buf, sizeof buf) > 0) {
-    }
-    Form->close();
-  });
-  struct sigaction sa {};
-  sa.sa_handler = onTerminateSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-}
 
 // The tool windows that live for the whole run, created right after the
 // main window in this order; each one's own unit fills its creator.
@@ -116,7 +86,8 @@ int RunApplication(int argc, char** argv) {
   if (!socketPath.empty() && !instance.Listen(socketPath))
     std::fprintf(stderr, "VEMBA32: no hand-over socket; later starts run on their own\n");
 
-  InstallTerminateHandler(&form);
+  // SIGTERM and SIGINT close the main window as the user would.
+  InstallTerminateHandler([&form] { form.close(); });
   form.show();
   PostMessage(form.Handle(), WM_STARTUP);
   int rc = QApplication::exec();

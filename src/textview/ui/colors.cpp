@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -168,7 +169,8 @@ void TColorSetupDialog::LoadScheme(const TColorScheme& Scheme) {
   ColorSelector->SetTextFont(QFont(QStringLiteral("Arial"), 9));
   ColorSelector->SetMaxLines(MaxMaxLines);
   ColorSelector->SetColorScheme(Scheme);
-  if (QAbstractButton* b = IgnoreOptions->button(Scheme.ColorIgnore)) b->setChecked(true);
+  // The preview's value: an out-of-range one has been read as 0.
+  if (QAbstractButton* b = IgnoreOptions->button(ColorSelector->GetColorScheme().ColorIgnore)) b->setChecked(true);
   ColorSelector->Clear();
   for (int i = 1; i <= MessageTypeCount; ++i)
     ColorSelector->AddLine(std::string(1, static_cast<char>(i)) + "This is " + MessageTypeNames[i] + " text.");
@@ -218,6 +220,12 @@ void TColorSetupDialog::IgnoreOptionsClick(int Index) {
 bool ExecuteColorSetup(TColorScheme& Scheme, QWidget* Parent) {
   TColorSetupDialog dialog(Parent);
   dialog.LoadScheme(Scheme);
+  // Centred on the screen, not over the window that asked for it (a moved
+  // dialog is not placed again when it is shown).
+  dialog.ensurePolished();
+  dialog.adjustSize();
+  if (const QScreen* screen = Parent ? Parent->screen() : dialog.screen())
+    dialog.move(screen->availableGeometry().center() - dialog.rect().center());
   if (dialog.exec() != QDialog::Accepted) return false;
   Scheme = dialog.Scheme();
   return true;

@@ -91,6 +91,11 @@ void TTextScroller::ReleaseLeft(int X, int Y, bool Ctrl) {
   if (FCursor == TCursorKind::Hand) {
     // The press began on a web address and the pointer did not move.
     SetCursorKind(TCursorKind::Wait);
+    // The handler may fail; the hourglass must not stay behind it.
+    struct RestoreCursor {
+      TTextScroller& View;
+      ~RestoreCursor() { View.SetCursorKind(TCursorKind::Default); }
+    } restore{*this};
     std::string word = WordAtPoint(X, Y);
     const TUrlPrefix* prefix = nullptr;
     if (IsUrlPrefix(word, &prefix) && OnURLClick) {
@@ -101,7 +106,6 @@ void TTextScroller::ReleaseLeft(int X, int Y, bool Ctrl) {
         OnURLClick(this, word, nullptr);
       }
     }
-    SetCursorKind(TCursorKind::Default);
     return;
   }
   const TSelection& s = FSelection;

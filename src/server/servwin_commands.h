@@ -1,0 +1,103 @@
+#pragma once
+// The interpreter's own view of one command call, shared by the files that
+// hold the built-in commands. Nothing outside servwin_commands*.cpp uses it.
+
+#include "server/servwin.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vemba {
+
+constexpr size_t MaxTargetLength = 80;
+constexpr size_t MaxOutgoingLength = 512;
+
+// The values of one ExecuteCommand call. The cursor is kept as an offset so
+// that a command may shorten the caller's line without leaving it dangling.
+struct TCommandCall {
+  TServerWindow& Server;
+  void* Sender;
+  TSenderKind Kind;
+  TTargetWindow* Window;  // the sender when it is a conversation window
+  std::string& Line;
+  size_t Pos;
+  std::string Word;  // upper case
+  int16_t Id;
+  std::string Outgoing;
+  std::string Work;
+
+  // The next word: up to the next blank, the blanks after it skipped.
+  std::string NextWord();
+  // The next word cut to 80 characters.
+  std::string NextTarget();
+  // The text from the cursor to the end (or to a NUL).
+  std::string Rest() const;
+  bool RestEmpty() const { return Rest().empty(); }
+  // Appends to the outgoing line while it holds at most 512 characters.
+  void Append(const std::string& Text);
+  void AppendRest() { Append(Rest()); }
+  // Nothing more is sent or read for this command.
+  void ClearRest();
+  void ShowError(const std::string& Text) { Server.DisplayMessage("\x0f" + Text); }
+  void ShowErrorBreak(const std::string& Text) { Server.DisplayMessageBreak("\x0f" + Text); }
+};
+
+using TCommandHandler = void (*)(TCommandCall& Call);
+
+// The variables of an alias or script run for a command: "0" the whole
+// rest, then "1", "2", ... its words.
+TCommandVariables CommandParameters(const std::string& Rest);
+void SetVariable(TCommandVariables& Vars, const std::string& Name, const std::string& Value);
+
+// Script runs for a command (RUNSCRIPT, COMPILE): the target name and the
+// parameters are built as for an alias; the outgoing line and the rest are
+// emptied afterwards.
+void CompileCommandScript(TCommandCall& Call, const std::vector<std::string>& Body, bool RunNow,
+                          const std::string& ScriptName);
+void RunCommandScript(TCommandCall& Call, const std::string& ScriptName);
+
+// The built-in commands by group (one file each).
+namespace commands {
+// Messaging (PRIVMSG, NOTICE, WALLOPS, AWAY, UNAWAY, QUOTE).
+void Privmsg(TCommandCall& Call);
+void Notice(TCommandCall& Call);
+void Wallops(TCommandCall& Call);
+void Away(TCommandCall& Call);
+void Unaway(TCommandCall& Call);
+void Quote(TCommandCall& Call);
+// Actions, CTCP requests, sound and media, notices to a channel's
+// operators and DCC chat text (servwin_commands_msg.cpp).
+void Me(TCommandCall& Call);
+void Describe(TCommandCall& Call);
+void Ctcp(TCommandCall& Call);
+void Ping(TCommandCall& Call);
+void Sound(TCommandCall& Call);
+void OpNotice(TCommandCall& Call);
+void DccMsg(TCommandCall& Call);
+// The target of PRIVMSG: the text after its one blank kept as it stands.
+std::string NextTargetKeepingText(TCommandCall& Call);
+// Channel and list commands built so far.
+void Quit(TCommandCall& Call);
+void Ison(TCommandCall& Call);
+// Window commands built so far.
+void Close(TCommandCall& Call);
+void WindowState(TCommandCall& Call);
+void Clear(TCommandCall& Call);
+void Flush(TCommandCall& Call);
+void Broadcast(TCommandCall& Call);
+// Rows whose commands are not built yet: one per group, each showing an
+// Error line that names the command.
+void MessagingNotYet(TCommandCall& Call);
+void ChannelNotYet(TCommandCall& Call);
+void WindowNotYet(TCommandCall& Call);
+void FileNotYet(TCommandCall& Call);
+void LookupNotYet(TCommandCall& Call);
+void AliasEngineNotYet(TCommandCall& Call);
+void AliasFilesNotYet(TCommandCall& Call);
+void UserLevelsNotYet(TCommandCall& Call);
+// Words without a case of their own: an alias of the connection, else the
+// word and the rest to the server unchanged.
+void Fallback(TCommandCall& Call);
+}  // namespace commands
+
+}  // namespace vemba

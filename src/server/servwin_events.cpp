@@ -1,0 +1,267 @@
+// Server events and window look-up: the user's events for happenings of the
+// connection, the conversation-window registry with FindTargetWindow, the
+// broadcast commands, the ignore test and the firing point of /TIMER timers.
+
+#include "server/servwin.h"
+#include "server/servwin_commands.h"
+
+#include "foundation/addrmask.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace vemba {
+
+// --- Automation seam --------------------------------------------------------------
+
+namespace {
+
+TAutomation DefaultAutomation;
+TAutomation* CurrentAutomation = &DefaultAutomation;
+std::vector<TTargetWindow*> TargetRegistry;
+
+}  // namespace
+
+void SetAutomation(TAutomation* Automation) {
+  CurrentAutomation = Automation ? Automation : &DefaultAutomation;
+}
+TAutomation& Automation() { return *CurrentAutomation; }
+
+// --- Conversation-window registry -------------------------------------------------
+
+void RegisterTargetWindow(TTargetWindow* Window) {
+  if (Window && !IsTargetWindow(Window)) TargetRegistry.push_back(Window);
+}
+
+void UnregisterTargetWindow(TTargetWindow* Window) {
+  TargetRegistry.erase(std::remove(TargetRegistry.begin(), TargetRegistry.end(), Window),
+                       TargetRegistry.end());
+}
+
+bool IsTargetWindow(const TTargetWindow* Window) {
+  return std::find(TargetRegistry.begin(), TargetRegistry.end(), Window) != TargetRegistry.end();
+}
+
+std::vector<TTargetWindow*> TargetWindows() {
+  std::vector<TTargetWindow*> out;
+  for (TTargetWindow* w : TargetRegistry)
+    if (w->TornOff()) out.push_back(w);
+  for (TTargetWindow* w : TargetRegistry)
+    if (!w->TornOff()) out.push_back(w);
+  return out;
+}
+
+namespace {
+
+// The first word of a caption, cut at NUL or blank.
+std::string CaptionName(const std::string& Caption) {
+  size_t end = Caption.find_first_of(std::string(" \0", 2));
+  return Caption.substr(0, end);
+}
+
+bool EndsWith(const std::string& S, const char* Tail) {
+  size_t n = std::char_traits<char>::length(Tail);
+  return S.size() >= n && S.compare(S.size() - n, n, Tail) == 0;
+}
+
+// An event's command text split at "|": leading blanks trimmed, parts that
+// begin with ";" are comments.
+std::vector<std::string> SplitEventCommands(const std::string& Text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t bar = Text.find('|', start);
+    std::string part = Text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    part.erase(0,
+               part.find_first_not_of(' ') == std::string::npos ? part.size() : part.find_first_not_of(' '));
+    if (part.empty() || part[0] != ';') lines.push_back(part);
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TFoundWindow TServerWindow::FindTargetWindow(const std::string& Name, bool Dcc) const {
+  const std::string name = Dcc ? "DCC-" + Name : Name;
+  auto matches = [&](TTargetWindow* w) {
+    if (w->ServerWindow() != this) return false;
+    if (Dcc && w->Kind() != TWindowKind::DccChat) return false;
+    return SameText(CaptionName(w->Caption()), name);
+  };
+  TFoundWindow found;
+  std::vector<TTargetWindow*> windows = TargetWindows();
+  for (TTargetWindow* w : windows)
+    if (w->TornOff() && matches(w)) return found.Window = w, found;
+  // Among the MDI children a server window comes before the conversation
+  // windows it owns, and only this window itself counts.
+  if (!Dcc && SameText(Caption.substr(0, Caption.find(':')), name)) {
+    found.Server = const_cast<TServerWindow*>(this);
+    return found;
+  }
+  for (TTargetWindow* w : windows)
+    if (!w->TornOff() && matches(w)) return found.Window = w, found;
+  return found;
+}
+
+// --- Server events -------------------------------------------------------------------
+
+bool TServerWindow::FireServerEvent(const std::string& EventName, const std::string& Nick,
+                                    const std::string& Address, const std::string& Channel,
+                                    const std::string& ExtraVars, const char* Text, bool& DoDefault) {
+  TEventQuery query;
+  query.SenderMask = Nick + "!" + Address;
+  query.Channel = Channel;
+  query.EventName = EventName;
+  query.Text = Text ? Text : "";
+  std::string command;
+  if (!Automation().MatchEvent(*this, query, command)) return false;
+  if (command.size() > 2 && EndsWith(command, ":+")) {
+    DoDefault = true;
+    command.resize(command.size() - 2);
+  } else if (EndsWith(command, ":-")) {
+    DoDefault = false;
+    command.resize(command.size() - 2);
+  }
+
+  TCommandVariables vars;
+  if (Text) SetVariable(vars, "0", Text);
+  std::string target = FServerHost;
+  size_t start = 0;
+  while (start < ExtraVars.size()) {
+    size_t cr = ExtraVars.find('\r', start);
+    std::string pair = ExtraVars.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+    size_t eq = pair.find('=');
+    if (eq != std::string::npos) {
+      std::string name = pair.substr(0, std::min<size_t>(eq, 80));
+      std::string value = pair.substr(eq + 1);
+      SetVariable(vars, name, value);
+      if (name == "#") target = value;
+    }
+    if (cr == std::string::npos) break;
+    start = cr + 1;
+  }
+  if (Text && *Text) SetVariable(vars, "0", Text);
+
+  std::vector<std::string> lines = SplitEventCommands(command);
+  if (!lines.empty()) {
+    SetVariable(vars, "nick", Nick);
+    SetVariable(vars, "address", Address);
+    auto guard = LifeGuard();
+    if (Automation().ExpandAlias(*this, this, lines, target, vars) && !guard.expired())
+      Automation().ExpandWords(*this, this, lines, target, vars);
+  }
+  return true;
+}
+
+// --- Broadcast ----------------------------------------------------------------------
+
+void TServerWindow::BroadcastCommand(bool ToServers, bool ToChannels, const std::string& Text,
+                                     bool ToAllWindows) {
+  auto guard = LifeGuard();
+  if (ToChannels || ToAllWindows) {
+    // Any window may close while another runs the text: each is checked
+    // against the registry just before its turn.
+    for (TTargetWindow* w : TargetWindows()) {
+      if (guard.expired()) return;
+      if (!IsTargetWindow(w)) continue;
+      if (ToAllWindows || w->Kind() == TWindowKind::Channel) w->HandleInput(Text, false);
+    }
+  }
+  if (ToServers) {
+    std::vector<TServerWindow*> servers = ServerWindows();
+    for (TServerWindow* s : servers) {
+      if (guard.expired()) return;
+      const auto& live = ServerWindows();
+      if (std::find(live.begin(), live.end(), s) == live.end()) continue;
+      std::string line = Text;
+      s->ExecuteCommand(this, line);
+    }
+  }
+}
+
+// --- Ignore list ----------------------------------------------------------------------
+
+bool TServerWindow::IsIgnoredAddress(const std::string& Address, bool StrictNick) const {
+  if (!FOptions.igEnabled || !FOptions.IgnoreList) return false;
+  const TStringList& list = *FOptions.IgnoreList;
+  for (int i = 0; i < list.Count(); ++i)
+    if (MatchAddress(list[i].substr(0, 80), Address, StrictNick)) return true;
+  return false;
+}
+
+// --- /TIMER timers -------------------------------------------------------------------
+
+namespace {
+
+std::vector<TUserTimer>::iterator FindTimer(std::vector<TUserTimer>& Timers, TTimer* Timer) {
+  return std::find_if(Timers.begin(), Timers.end(),
+                      [Timer](const TUserTimer& t) { return t.Timer.get() == Timer; });
+}
+
+}  // namespace
+
+void TServerWindow::ReleaseUserTimer(std::vector<TUserTimer>::iterator Entry) {
+  // The timer may be the one whose tick is running: it stops now and goes
+  // with the next release or with the window.
+  Entry->Timer->SetEnabled(false);
+  FFinishedTimers.push_back(std::move(Entry->Timer));
+  UserTimers.erase(Entry);
+}
+
+void TServerWindow::UserTimerExec(TTimer* Timer) {
+  std::erase_if(FFinishedTimers, [Timer](const std::unique_ptr<TTimer>& t) { return t.get() != Timer; });
+  auto entry = FindTimer(UserTimers, Timer);
+  if (entry == UserTimers.end() || entry->Command.empty()) return;
+  const std::string command = entry->Command;
+  TTargetWindow* owner = entry->Owner && IsTargetWindow(entry->Owner) ? entry->Owner : nullptr;
+  auto guard = LifeGuard();
+  try {
+    if (owner)
+      owner->HandleInput(command, false);
+    else
+      ProcessCommand(this, command);
+  } catch (const std::exception&) {
+    if (guard.expired()) return;
+    entry = FindTimer(UserTimers, Timer);
+    if (entry != UserTimers.end()) ReleaseUserTimer(entry);
+    DisplayMessage("\x0fUnable to process timer command: " + command);
+  }
+}
+
+void TServerWindow::UserTimerFinished(TTimer* Timer) {
+  std::erase_if(FFinishedTimers, [Timer](const std::unique_ptr<TTimer>& t) { return t.get() != Timer; });
+  auto entry = FindTimer(UserTimers, Timer);
+  if (entry == UserTimers.end()) return;
+  std::string number = entry->Name.size() > 5 ? entry->Name.substr(5) : std::string();
+  ReleaseUserTimer(entry);
+  DisplayMessageBreak("\x10Timer " + number + " has expired.");
+}
+
+// --- Window operations -------------------------------------------------------------
+
+void TServerWindow::CloseWindow() {
+  if (FView) FView->CloseWindow();
+}
+
+bool TServerWindow::CloseChannelWindows() {
+  for (TTargetWindow* w : TargetWindows()) {
+    if (!IsTargetWindow(w) || w->ServerWindow() != this || w->Kind() == TWindowKind::DccChat) continue;
+    if (!w->CloseQuery()) return false;
+    w->ClearJoined();
+    w->CloseWindow();
+  }
+  return true;
+}
+
+void TServerWindow::SetWindowState(int State) {
+  if (FView) FView->SetWindowState(State);
+}
+
+void TServerWindow::ClearView() {
+  if (FView) FView->ClearView();
+}
+
+}  // namespace vemba

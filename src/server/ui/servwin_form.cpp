@@ -1,0 +1,542 @@
+// The server window's form: components, command line, menus and the life
+// cycle from creation to close. Everything it does for the connection goes
+// through its TServerWindow.
+
+#include "server/ui/servwin_form.h"
+
+#include "foundation/utils.h"
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "server/ui/servwin_form_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace vemba {
+
+namespace {
+
+// Runs a handler of a component so that no exception reaches Qt.
+template <typename F>
+auto Guarded(F Fn) {
+  return [Fn]() { GuardedCall(Fn); };
+}
+
+// The server queries of the "&Server" menu.
+struct TServerQuery {
+  const char* Caption;
+  const char* Command;
+};
+constexpr TServerQuery ServerQueries[] = {
+    {"Get Server Administration Info", "/ADMIN"},
+    {"Get Message of the Day (MOTD)", "/MOTD"},
+    {"Get Server Information", "/INFO"},
+    {"Get Server Links Information", "/LINKS"},
+    {"Get Server Map Information", "/MAP"},
+    {"Get List of Valid Server Commands", "/HELP"},
+    {"Get Server Time", "/TIME"},
+    {"Get Server Version", "/VERSION"},
+    {"Get List of All Users", "/LUSERS"},
+};
+
+bool CommandDepthBusy(TServerWindowForm* Form) { return Form && Form->Server().CommandDepth() > 0; }
+
+}  // namespace
+
+// --- Creation ------------------------------------------------------------------------
+
+TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Parent)
+    : QWidget(Parent), FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
+  FormCreate();
+  FServer->InitServerWindow();
+  FServer->LoadServerScripts(false);
+  ApplyViewOptions();
+  statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
+  StateChanged();
+}
+
+TServerWindowForm::~TServerWindowForm() { FormDestroy(); }
+
+TServerWindowForm* TServerWindowForm::CreateServerWindow(QMdiArea* Area, const std::string& ProfileFile) {
+  auto* form = new TServerWindowForm(ProfileFile);
+  auto* sub = new TServerSubWindow;
+  sub->setWidget(form);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->Form = form;
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  Area->addSubWindow(sub);
+  QObject::connect(Area, &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* w) {
+    if (w == sub) GuardedCall([form] { form->FormActivate(); });
+  });
+  sub->show();
+  return form;
+}
+
+void TServerWindowForm::FormCreate() {
+  setAttribute(Qt::WA_DeleteOnClose);
+  BuildComponents();
+  BuildMenus();
+  setWindowTitle(DisplayText(FServer->Caption));
+  statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
+  resize(640, 420);
+}
+
+void TServerWindowForm::BuildComponents() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  MainMenu1 = new QMenuBar(this);
+  outer->setMenuBar(MainMenu1);
+
+  CommandBarPanel = new QWidget(this);
+  CommandBarPanel->setObjectName("CommandBarPanel");
+  auto* bar = new QHBoxLayout(CommandBarPanel);
+  bar->setContentsMargins(2, 2, 2, 2);
+  ConnectBtn = new QPushButton("Connect", CommandBarPanel);
+  DisconnectBtn = new QPushButton("Disconnect", CommandBarPanel);
+  ListBtn = new QPushButton("Channels", CommandBarPanel);
+  ModeBtn = new QToolButton(CommandBarPanel);
+  ModeBtn->setText("Mode");
+  SocketInfoPanel = new QLabel("Inactive", CommandBarPanel);
+  NetworkCombo = new QComboBox(CommandBarPanel);
+  NetworkCombo->setEditable(true);
+  ConnectionCombo = new QComboBox(CommandBarPanel);
+  ConnectionCombo->setEditable(true);
+  ConnectionCombo->setToolTip("Select a server connection");
+  for (QWidget* w : std::initializer_list<QWidget*>{ConnectBtn, DisconnectBtn, ListBtn, ModeBtn,
+                                                    SocketInfoPanel, NetworkCombo, ConnectionCombo})
+    bar->addWidget(w);
+  outer->addWidget(CommandBarPanel);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  ServerMessagePanel = new QWidget(Splitter1);
+  auto* msg = new QVBoxLayout(ServerMessagePanel);
+  msg->setContentsMargins(0, 0, 0, 0);
+  msg->setSpacing(0);
+  ServerMsgHeaderPanel = new QLabel("Server Information", ServerMessagePanel);
+  TextScroller1 = statusview::Create(ServerMessagePanel);
+  msg->addWidget(ServerMsgHeaderPanel);
+  msg->addWidget(statusview::Widget(TextScroller1), 1);
+
+  ChannelListPanel = new QWidget(Splitter1);
+  auto* list = new QVBoxLayout(ChannelListPanel);
+  list->setContentsMargins(0, 0, 0, 0);
+  ChannelsHeaderPane = new QLabel("List of Channels", ChannelListPanel);
+  ChannelList = new QListWidget(ChannelListPanel);
+  ChannelList->setSortingEnabled(true);
+  ProgressPanel = new QWidget(ChannelListPanel);
+  auto* progress = new QHBoxLayout(ProgressPanel);
+  progress->setContentsMargins(0, 0, 0, 0);
+  ProgressGauge = new QProgressBar(ProgressPanel);
+  progress->addWidget(ProgressGauge);
+  list->addWidget(ChannelsHeaderPane);
+  list->addWidget(ChannelList, 1);
+  list->addWidget(ProgressPanel);
+  ChannelListPanel->hide();
+  Splitter1->addWidget(ServerMessagePanel);
+  Splitter1->addWidget(ChannelListPanel);
+  outer->addWidget(Splitter1, 1);
+
+  CmdLinePanel = new QWidget(this);
+  auto* cmd = new QHBoxLayout(CmdLinePanel);
+  cmd->setContentsMargins(0, 0, 0, 0);
+  CmdLineEdit = new QPlainTextEdit(CmdLinePanel);
+  CmdLineEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  CmdLineEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CmdLineEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CmdLineEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  CmdLineEdit->installEventFilter(this);
+  connect(CmdLineEdit, &QPlainTextEdit::textChanged, this, [this] {
+    // The command line holds at most 512 characters.
+    const QString text = CmdLineEdit->toPlainText();
+    if (text.size() <= 512) return;
+    const QSignalBlocker block(CmdLineEdit);
+    CmdLineEdit->setPlainText(text.left(512));
+    CmdLineEdit->moveCursor(QTextCursor::End);
+  });
+  cmd->addWidget(CmdLineEdit);
+  outer->addWidget(CmdLinePanel);
+
+  connect(ConnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ConnectBtnClick(); }));
+  connect(DisconnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
+  connect(ListBtn, &QPushButton::clicked, this,
+          Guarded([this] { FServer->ProcessCommand(FServer.get(), "/LIST"); }));
+  connect(ModeBtn, &QToolButton::clicked, this,
+          Guarded([this] { FServer->DisplayMessage("\x0fThe user mode dialog is not available yet"); }));
+  connect(ConnectionCombo, &QComboBox::editTextChanged, this,
+          [this](const QString& Text) { FServer->ConnectionText = TypedText(Text); });
+  connect(NetworkCombo, &QComboBox::currentTextChanged, this, Guarded([this] { NetworkComboChange(); }));
+  QWidget* view = statusview::Widget(TextScroller1);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this,
+          [this, view](const QPoint& At) { ServerControlMenu->popup(view->mapToGlobal(At)); });
+  connect(CmdLineEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { CmdLineEditMenu->popup(CmdLineEdit->mapToGlobal(At)); });
+  statusview::OnResize(TextScroller1, [this] { TextScroller1Resize(); });
+  statusview::OnURLClick(TextScroller1,
+                         [this](const std::string& Url, const std::vector<std::string>* Aliases) {
+                           TextScroller1URLClick(Url, Aliases);
+                         });
+}
+
+void TServerWindowForm::BuildMenus() {
+  QMenu* server = MainMenu1->addMenu("&Server");
+  ServerCommands1 = server;
+  for (const TServerQuery& q : ServerQueries) {
+    std::string command = q.Command;
+    connect(server->addAction(q.Caption), &QAction::triggered, this, Guarded([this, command] {
+              std::string line = command;
+              FServer->ExecuteCommand(FServer.get(), line);
+            }));
+  }
+  server->addSeparator();
+  Logservertofile1 = server->addAction("Log server to file");
+  Logservertofile1->setCheckable(true);
+  connect(Logservertofile1, &QAction::triggered, this, Guarded([this] {
+            FServer->Logservertofile1Click();
+            StateChanged();
+          }));
+  ChannelCommands1 = MainMenu1->addMenu("&Channel");
+
+  ServerControlMenu = new QMenu(this);
+  QMenu* away = ServerControlMenu->addMenu("Away");
+  SetAway1 = away->addAction("Set Away");
+  SetBack1 = away->addAction("Cancel Away");
+  DCCSender1 = ServerControlMenu->addAction("DCC File Sender...");
+  ShowCommandBar1 = ServerControlMenu->addAction("Show Command Bar");
+  ShowCommandBar1->setCheckable(true);
+  ShowCommandBar1->setChecked(true);
+  DisableCTCP = ServerControlMenu->addAction("Disable CTCP");
+  DisableCTCP->setCheckable(true);
+  Rewrapwindowtext1 = ServerControlMenu->addAction("Rewrap window text");
+  ServerControlMenu->addSeparator();
+  Disconnect1 = ServerControlMenu->addAction("Disconnect");
+  connect(SetAway1, &QAction::triggered, this, Guarded([this] { SetAway1Click(); }));
+  connect(SetBack1, &QAction::triggered, this, Guarded([this] { SetBack1Click(); }));
+  connect(DCCSender1, &QAction::triggered, this, Guarded([this] { DCCSender1Click(); }));
+  connect(ShowCommandBar1, &QAction::triggered, this, Guarded([this] { ShowCommandBar1Click(); }));
+  connect(Rewrapwindowtext1, &QAction::triggered, this,
+          Guarded([this] { statusview::Rewrap(TextScroller1); }));
+  connect(Disconnect1, &QAction::triggered, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
+
+  CmdLineEditMenu = new QMenu(this);
+  Paste1 = CmdLineEditMenu->addAction("Paste");
+  Bold1 = CmdLineEditMenu->addAction("Bold");
+  Bold1->setCheckable(true);
+  Underlined1 = CmdLineEditMenu->addAction("Underlined");
+  Underlined1->setCheckable(true);
+  connect(Paste1, &QAction::triggered, CmdLineEdit, &QPlainTextEdit::paste);
+  connect(Bold1, &QAction::triggered, this, [this] { InsertCmdLineText('\x02', Bold1); });
+  connect(Underlined1, &QAction::triggered, this, [this] { InsertCmdLineText('\x1f', Underlined1); });
+}
+
+void TServerWindowForm::NetworkComboChange() {
+  FServer->NetworkText = TypedText(NetworkCombo->currentText());
+  TStringList servers;
+  std::string file = "SERVERS.INI";
+  QualifyFileName("", file);
+  ReadIniList(file, FServer->NetworkText, servers);
+  FServer->ConnectionItems.clear();
+  for (int i = 0; i < servers.Count(); ++i) FServer->ConnectionItems.push_back(servers[i]);
+  const auto& items = FServer->ConnectionItems;
+  if (!items.empty() && std::find(items.begin(), items.end(), FServer->ConnectionText) == items.end())
+    FServer->ConnectionText = items.front();
+  StateChanged();
+}
+
+void TServerWindowForm::ApplyViewOptions() {
+  const OptionsRecord& o = FServer->FOptions;
+  TFontDesc desc;
+  try {
+    ParseFontString(o.ServerFont, desc);
+  } catch (const std::exception&) {
+    desc.Size = 9;
+  }
+  QFont font = QApplication::font();
+  if (!desc.Name.empty() && desc.Name != "system") font.setFamily(DisplayText(desc.Name));
+  if (desc.Size > 0) font.setPointSize(desc.Size);
+  font.setBold(desc.Style & fsBold);
+  font.setItalic(desc.Style & fsItalic);
+  font.setUnderline(desc.Style & fsUnderline);
+  font.setStrikeOut(desc.Style & fsStrikeOut);
+  statusview::SetOptions(TextScroller1, o.EnhEvents, o.ScrollBufSz, o.Usetimestamps, font);
+  CmdLineEdit->setFont(font);
+  AdjustEditHeight();
+}
+
+void TServerWindowForm::AdjustEditHeight() {
+  const int h = QFontMetrics(CmdLineEdit->font()).height();
+  const int s = QFontMetrics(QApplication::font()).height();
+  CmdLinePanel->setFixedHeight(SetEditHeight(&FServer->FOptions, h, s, 1));
+}
+
+// --- Life cycle ---------------------------------------------------------------------
+
+QWidget* TServerWindowForm::Frame() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+  return this;
+}
+
+void TServerWindowForm::FormActivate() {
+  CmdLineEdit->setFocus();
+  if (FServer->FActivity) {
+    FServer->FActivity = false;
+    ActivityChanged();
+  }
+}
+
+bool TServerWindowForm::FormCloseQuery() {
+  FServer->ReleaseNetwork();
+  FServer->CloseChannelWindows();
+  if (FServer->FConnecting || FServer->FSocksPending) {
+    // A connect attempt runs: closing cancels it and keeps the window.
+    FServer->CloseConnection();
+    return false;
+  }
+  return true;
+}
+
+void TServerWindowForm::FormClose() {
+  FClosed = true;
+  if (FServer->FRegistered) {
+    // Say goodbye before the socket goes: the QUIT leaves at once instead
+    // of waiting for the pacing timer that the close stops.
+    FServer->NoFloodTimer.SetEnabled(false);
+    FServer->DisconnectBtnClick();
+    FServer->CloseConnection();
+  }
+  FServer->MaintainLog(false);
+}
+
+void TServerWindowForm::FormDestroy() {
+  if (!FServer) return;
+  FServer->SetView(nullptr);
+  FServer->MaintainLog(false);
+  FServer.reset();
+}
+
+void TServerWindowForm::closeEvent(QCloseEvent* Event) {
+  if (FClosed) {
+    Event->accept();
+    return;
+  }
+  bool accept = false;
+  GuardedCall([&] {
+    accept = FormCloseQuery();
+    if (accept) FormClose();
+  });
+  if (accept)
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+bool TServerWindowForm::event(QEvent* Event) {
+  // A form closed by one of its own commands stays until that command has
+  // returned.
+  if (Event->type() == QEvent::DeferredDelete && FServer && FServer->CommandDepth() > 0) {
+    deleteLater();
+    return true;
+  }
+  return QWidget::event(Event);
+}
+
+bool TServerSubWindow::event(QEvent* Event) {
+  if (Event->type() == QEvent::DeferredDelete && CommandDepthBusy(Form)) {
+    deleteLater();
+    return true;
+  }
+  return QMdiSubWindow::event(Event);
+}
+
+void TServerWindowForm::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && Frame() == this)
+    GuardedCall([this] { FormActivate(); });
+}
+
+// --- Command line -------------------------------------------------------------------
+
+bool TServerWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == CmdLineEdit && Event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    bool taken = false;
+    GuardedCall([&] { taken = CmdLineEditKeyDown(key) || CmdLineEditKeyPress(key); });
+    return taken;
+  }
+  if (Watched == CmdLineEdit && Event->type() == QEvent::KeyRelease) return false;
+  return QWidget::eventFilter(Watched, Event);
+}
+
+bool TServerWindowForm::CmdLineEditKeyDown(int Key) {
+  if (Key != Qt::Key_Up && Key != Qt::Key_Down) return false;
+  if (FCmdHistory.empty()) return true;
+  const int last = int(FCmdHistory.size()) - 1;
+  if (Key == Qt::Key_Up)
+    FHistoryIndex = FHistoryIndex < last ? FHistoryIndex + 1 : last;
+  else
+    FHistoryIndex = FHistoryIndex > -1 ? FHistoryIndex - 1 : -1;
+  CmdLineEdit->setPlainText(FHistoryIndex < 0 ? QString() : DisplayText(FCmdHistory[size_t(FHistoryIndex)]));
+  CmdLineEdit->moveCursor(QTextCursor::End);
+  return true;
+}
+
+bool TServerWindowForm::CmdLineEditKeyPress(int Key) {
+  if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return false;
+  Bold1->setChecked(false);
+  Underlined1->setChecked(false);
+  RunCommandLine();
+  return true;
+}
+
+void TServerWindowForm::RunCommandLine() {
+  // The memo is emptied first: a command may pump messages or close the
+  // window, and nothing typed meanwhile must run twice.
+  const QStringList lines = CmdLineEdit->toPlainText().split('\n');
+  CmdLineEdit->clear();
+  QPointer<TServerWindowForm> self(this);
+  for (const QString& typed : lines) {
+    std::string text = TypedText(typed);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
+      FCmdHistory.insert(FCmdHistory.begin(), text.substr(0, 512));
+      FHistoryIndex = -1;
+      auto guard = FServer->LifeGuard();
+      try {
+        FServer->ProcessCommand(FServer.get(), text);
+      } catch (const std::exception& e) {
+        if (!guard.expired()) FServer->DisplayMessage(std::string("\x0f") + e.what());
+      }
+      if (!self || guard.expired() || FClosed) return;
+    } else if (!text.empty() && !FServer->FVerbose) {
+      FServer->DisplayMessage("\x0f-Invalid Command- " + text);
+    }
+  }
+}
+
+void TServerWindowForm::InsertCmdLineText(char Code, QAction* Check) {
+  Check->setChecked(Check->isChecked());
+  CmdLineEdit->insertPlainText(QString(QChar(Code)));
+}
+
+// --- Status view --------------------------------------------------------------------
+
+void TServerWindowForm::AddLine(const std::string& Text) { statusview::Add(TextScroller1, Text); }
+void TServerWindowForm::AddPCharLine(const std::string& Text) { statusview::AddLine(TextScroller1, Text); }
+
+void TServerWindowForm::TextScroller1Resize() {
+  if (!FServer || !FServer->FOptions.AutoWrap) return;
+  statusview::Rewrap(TextScroller1);
+  statusview::ScrollToEnd(TextScroller1);
+}
+
+void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
+                                              const std::vector<std::string>* AliasList) {
+  GuardedCall([&] {
+    if (AliasList) {
+      TCommandVariables vars{{"1", Url}};
+      auto guard = FServer->LifeGuard();
+      if (Automation().ExpandAlias(*FServer, FServer.get(), *AliasList, FServer->FServerHost, vars) &&
+          !guard.expired())
+        Automation().ExpandWords(*FServer, FServer.get(), *AliasList, FServer->FServerHost, vars);
+    } else {
+      FServer->DisplayMessage("\x0fOpening web addresses is not available yet");
+    }
+  });
+}
+
+// --- Menu items ----------------------------------------------------------------------
+
+void TServerWindowForm::SetAway1Click() {
+  std::string text;
+  if (!Prompts().InputQuery(
+          "Set Away",
+          "Enter a message to be delivered to any users that send you messages while you are away "
+          "from your computer.",
+          text))
+    return;
+  FServer->ProcessCommand(FServer.get(), "/AWAY " + text);
+}
+
+void TServerWindowForm::SetBack1Click() {
+  std::string line = "/AWAY";
+  FServer->ExecuteCommand(FServer.get(), line);
+}
+
+void TServerWindowForm::DCCSender1Click() {
+  FServer->DisplayMessage("\x0fThe DCC file sender is not available yet");
+}
+
+void TServerWindowForm::ShowCommandBar1Click() { CommandBarPanel->setVisible(ShowCommandBar1->isChecked()); }
+
+// --- TServerView ------------------------------------------------------------------------
+
+void TServerWindowForm::StateChanged() {
+  if (!FServer) return;
+  const TServerWindow& s = *FServer;
+  setWindowTitle(DisplayText(s.Caption));
+  ConnectBtn->setText(DisplayText(s.ConnectBtnCaption));
+  ConnectBtn->setEnabled(s.ConnectBtnEnabled);
+  DisconnectBtn->setEnabled(s.DisconnectBtnEnabled);
+  ListBtn->setEnabled(s.ListBtnEnabled);
+  ModeBtn->setEnabled(s.ModeBtnEnabled);
+  SocketInfoPanel->setText(DisplayText(s.SocketInfoText));
+  Logservertofile1->setChecked(s.FLogging);
+  const QSignalBlocker block(ConnectionCombo);
+  ConnectionCombo->clear();
+  for (const std::string& item : s.ConnectionItems) ConnectionCombo->addItem(DisplayText(item));
+  ConnectionCombo->setEditText(DisplayText(s.ConnectionText));
+}
+
+void TServerWindowForm::FocusCommandLine() { CmdLineEdit->setFocus(); }
+
+void TServerWindowForm::CloseWindow() { Frame()->close(); }
+
+void TServerWindowForm::SetWindowState(int State) {
+  QWidget* frame = Frame();
+  switch (State) {
+    case 1:
+      frame->showMinimized();
+      break;
+    case 2:
+      frame->showMaximized();
+      break;
+    default:
+      frame->showNormal();
+      break;
+  }
+}
+
+void TServerWindowForm::ClearView() { statusview::Clear(TextScroller1); }
+
+bool TServerWindowForm::IsActiveWindow() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+  return isActiveWindow();
+}
+
+void TServerWindowForm::ActivityChanged() {
+  // The main window's tab bar draws the mark; until it listens, the
+  // caption's window shows nothing more.
+}
+
+}  // namespace vemba

@@ -1,0 +1,146 @@
+#pragma once
+// The server window's form: the MDI child that shows one connection. The
+// connection's state and protocol logic live in the widget-free
+// TServerWindow that the form owns and shows through the TServerView seam;
+// the form holds the components and their handlers.
+
+#include "server/servwin.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+
+namespace vemba {
+
+class TTextScroller;
+
+class TServerWindowForm final : public QWidget, public TServerView {
+ public:
+  // Create: the form with its components (FormCreate), then the window's
+  // initialisation (InitServerWindow).
+  explicit TServerWindowForm(const std::string& ProfileFile, QWidget* Parent = nullptr);
+  ~TServerWindowForm() override;
+
+  // A server window as an MDI child of Area; the sub-window goes with it.
+  static TServerWindowForm* CreateServerWindow(QMdiArea* Area, const std::string& ProfileFile);
+
+  TServerWindow& Server() { return *FServer; }
+
+  // --- Components -----------------------------------------------------------
+  QWidget* CommandBarPanel;
+  QPushButton* ConnectBtn;
+  QPushButton* DisconnectBtn;
+  QPushButton* ListBtn;
+  QToolButton* ModeBtn;
+  QLabel* SocketInfoPanel;
+  QComboBox* NetworkCombo;
+  QComboBox* ConnectionCombo;
+  QWidget* CmdLinePanel;
+  QPlainTextEdit* CmdLineEdit;
+  QWidget* ServerMessagePanel;
+  QLabel* ServerMsgHeaderPanel;
+  TTextScroller* TextScroller1;
+  QWidget* ChannelListPanel;
+  QLabel* ChannelsHeaderPane;
+  QListWidget* ChannelList;
+  QWidget* ProgressPanel;
+  QProgressBar* ProgressGauge;
+  QSplitter* Splitter1;
+  QMenuBar* MainMenu1;
+  QMenu* ServerCommands1;
+  QMenu* ChannelCommands1;
+  QAction* Logservertofile1;
+  QMenu* ServerControlMenu;
+  QAction* SetAway1;
+  QAction* SetBack1;
+  QAction* DCCSender1;
+  QAction* ShowCommandBar1;
+  QAction* DisableCTCP;
+  QAction* Rewrapwindowtext1;
+  QAction* Disconnect1;
+  QMenu* CmdLineEditMenu;
+  QAction* Paste1;
+  QAction* Bold1;
+  QAction* Underlined1;
+
+  // --- Handlers ----------------------------------------------------------------
+  void FormCreate();
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+  // History keys; true when the key was taken.
+  bool CmdLineEditKeyDown(int Key);
+  // Enter runs the command line; true when the key was taken.
+  bool CmdLineEditKeyPress(int Key);
+  void AdjustEditHeight();
+  void TextScroller1Resize();
+  void TextScroller1URLClick(const std::string& Url, const std::vector<std::string>* AliasList);
+  void SetAway1Click();
+  void SetBack1Click();
+  void DCCSender1Click();
+  void ShowCommandBar1Click();
+  void InsertCmdLineText(char Code, QAction* Check);
+  void ApplyViewOptions();
+  // Fills ConnectionCombo with the servers of the chosen network.
+  void NetworkComboChange();
+
+  std::vector<std::string> FCmdHistory;  // most recent first
+  int FHistoryIndex = -1;
+
+  // --- TServerView ---------------------------------------------------------------
+  void AddLine(const std::string& Text) override;
+  void AddPCharLine(const std::string& Text) override;
+  void StateChanged() override;
+  void FocusCommandLine() override;
+  void CloseWindow() override;
+  void SetWindowState(int State) override;
+  void ClearView() override;
+  bool IsActiveWindow() const override;
+  void ActivityChanged() override;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  bool event(QEvent* Event) override;
+
+ private:
+  void BuildComponents();
+  void BuildMenus();
+  void RunCommandLine();
+  QWidget* Frame();  // the MDI sub-window, or the form itself
+  std::unique_ptr<TServerWindow> FServer;
+  bool FClosed = false;
+};
+
+// The MDI sub-window of a server window: it is deleted only when no command
+// of its window is running, so a window closed from inside one of its own
+// commands outlives that command.
+class TServerSubWindow final : public QMdiSubWindow {
+ public:
+  explicit TServerSubWindow(QWidget* Parent = nullptr) : QMdiSubWindow(Parent) {}
+  QPointer<TServerWindowForm> Form;
+
+ protected:
+  bool event(QEvent* Event) override;
+};
+
+}  // namespace vemba

@@ -1,0 +1,39 @@
+#pragma once
+// The status view's text scroller as the server form uses it. The form's
+// own unit includes the connection's headers, whose option names meet the
+// text view's own; this narrow face keeps the two apart.
+
+#include <QFont>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vemba {
+
+class TTextScroller;
+
+namespace statusview {
+
+TTextScroller* Create(QWidget* Parent);
+QWidget* Widget(TTextScroller* View);
+void Add(TTextScroller* View, const std::string& Text);
+void AddLine(TTextScroller* View, const std::string& Text);
+void Clear(TTextScroller* View);
+int TextCount(const TTextScroller* View);
+std::string Text(const TTextScroller* View, int Index);
+void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeStamps, const QFont& Font);
+// Loads the colour scheme from the profile and writes it back at once, so
+// that a new profile receives the default colours.
+void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
+void Rewrap(TTextScroller* View);
+void ScrollToEnd(TTextScroller* View);
+void OnResize(TTextScroller* View, std::function<void()> Handler);
+void OnURLClick(
+    TTextScroller* View,
+    std::function<void(const std::string& Url, const std::vector<std::string>* AliasList)> Handler);
+
+}  // namespace statusview
+}  // namespace vemba

@@ -1,0 +1,161 @@
+// Every word of the command table through the interpreter, from every kind
+// of sender and with odd arguments: nothing crashes, and the words whose
+// commands are not built yet say so by name and send nothing.
+
+#include "server/commands_fixture.h"
+
+#include "foundation/ircutil.h"
+
+#include <set>
+
+namespace vemba::test {
+namespace {
+
+const std::set<std::string> NotBuiltYet = {
+    // channel, operator and list
+    "LEAVE",
+    "PART",
+    "KICK",
+    "TOPIC",
+    "IGNORE",
+    "NOTIFY",
+    "PROTECT",
+    "LIST",
+    "BAN",
+    "MASSOP",
+    "MASSDEOP",
+    "MASSKICK",
+    "MASSBAN",
+    "KILL",
+    "UNBAN",
+    "AUTOOP",
+    "CHANMODE",
+    // window and application
+    "PLAYFILE",
+    "PLAYPAUSE",
+    "PLAYRESUME",
+    "PLAYSTOP",
+    "QUERY",
+    "DISPLAY",
+    "PLAYMEDIA",
+    "TILE",
+    "CASCADE",
+    "SERVER",
+    "BEEP",
+    "EXIT",
+    "SPEAK",
+    "NEWWINDOW",
+    "FETCH",
+    "LINKS",
+    "?",
+    "LOGIN",
+    "SAVE",
+    "LOADURL",
+    // file, DCC and bio
+    "DCC",
+    "BIO",
+    "BIOVIEW",
+    "FILECOPY",
+    "FILEMOVE",
+    "FILEDEL",
+    "FACCESS",
+    "WHEREIS",
+    // look-ups, events and scripts
+    "RUNSCRIPT",
+    "FINGER",
+    "DNS",
+    "WHO",
+    "USERHOST",
+    "CALLBACK",
+    "COMPILE",
+    "CLEARCACHE",
+    "TRIGGER",
+    // alias engine, alias files, user levels
+    "SET",
+    "DEFINE",
+    "UNDEFINE",
+    "TIMER",
+    "RUN",
+    "EXECREAD",
+    "WRITE",
+    "SAVEBUFFER",
+    "WRITEINI",
+    "DDEPOKE",
+    "EXECUTE",
+    "REMINI",
+    "FLUSHINI",
+    "ADDQEL",
+    "ADDUSER",
+    "REMUSER",
+    "CHLEVEL",
+    "ENABLE",
+    "DISABLE",
+};
+
+using CommandRows = CommandTest;
+
+TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
+  FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
+  FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
+  int other = 0;
+  void* senders[] = {Win.get(), &chan, &chat, &other, nullptr};
+  const std::string args[] = {"",
+                              " ",
+                              "x",
+                              "#chan a b c",
+                              "> #chan -q *!*@* 1 2",
+                              std::string(600, 'z'),
+                              std::string("a\0b", 3),
+                              "\x01\x02\x03 :: ::"};
+  for (const TKeywordRec& rec : CommandTable) {
+    const std::string word(rec.Name);
+    if (word == "CLOSE" || word == "QUIT") continue;  // they end what the loop runs on; tested on their own
+    for (void* sender : senders)
+      for (const std::string& arg : args) {
+        SCOPED_TRACE(word + " [" + arg.substr(0, 20) + "]");
+        View.Lines.clear();
+        Link().Sent.clear();
+        Run(sender, "/" + word + (arg.empty() ? "" : " ") + arg);
+        if (NotBuiltYet.count(word)) {
+          EXPECT_EQ(View.Lines, std::vector<std::string>{"\x0f/" + word + " is not available yet"});
+          EXPECT_EQ(Link().Sent, "");
+        }
+        EXPECT_LE(Link().Sent.size(), 512u);
+      }
+  }
+  EXPECT_EQ(Win->CommandDepth(), 0);
+  EXPECT_EQ(chan.Closes + chat.Closes, 0);
+}
+
+TEST_F(CommandRows, CloseActsOnTheSenderOrTheNamedWindow) {
+  FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
+  FakeTarget query(Win.get(), "bob", TWindowKind::Query);
+  Run(&chan, "/close");
+  EXPECT_EQ(chan.Closes, 1);
+  Run(&chan, "/close BOB");
+  EXPECT_EQ(query.Closes, 1);
+  Run(&chan, "/close nobody");
+  EXPECT_EQ(chan.Closes + query.Closes, 2);
+  Run(&query, "/min");
+  Run(&query, "/max #chan");
+  EXPECT_EQ(query.State, 1);
+  EXPECT_EQ(chan.State, 2);
+  Run(&chan, "/clear");
+  EXPECT_EQ(chan.Clears, 1);
+  int other = 0;
+  Run(&other, "/close");  // no window to act on
+  EXPECT_EQ(chan.Closes + query.Closes, 2);
+}
+
+TEST_F(CommandRows, FlushDropsTheQueuedLines) {
+  Win->NoFloodTimer.SetEnabled(true);
+  Run(Win.get(), "/quote A");
+  Run(Win.get(), "/quote B");
+  EXPECT_TRUE(Win->OutQueuePending());
+  Run(Win.get(), "/flush");
+  EXPECT_FALSE(Win->OutQueuePending());
+  Win->NoFloodTimer.SetEnabled(false);
+}
+
+}  // namespace
+}  // namespace vemba::test

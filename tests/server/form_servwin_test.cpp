@@ -1,0 +1,264 @@
+// The server window's form offscreen: the command line, the status view,
+// the menus, and closing, also from inside one of the window's own commands.
+
+#include "server/commands_fixture.h"
+#include "server/ui/servwin_form.h"
+#include "server/ui/servwin_form_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "foundation/utils.h"
+#include "platform/profile.h"
+
+#include <cstdio>
+
+namespace vemba::test {
+namespace {
+
+class ServerForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetServerHost(&Host);
+    SetServerLinkFactory([this](TServerLinkEvents Events) {
+      auto state = std::make_shared<FakeLinkState>();
+      state->Events = std::move(Events);
+      Links.push_back(state);
+      return std::make_unique<FakeLink>(state);
+    });
+    Area.resize(800, 600);
+    Area.show();
+    Form = TServerWindowForm::CreateServerWindow(&Area, "");
+    TServerWindow& s = Form->Server();
+    s.FNick = "me";
+    s.FUserName = "user";
+    s.FRealName = "Real";
+    s.ConnectionText = "irc.test.local";
+  }
+  void TearDown() override {
+    if (Form) Form->Server().FRegistered = false;
+    Area.closeAllSubWindows();
+    ProcessMessages();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetServerLinkFactory(nullptr);
+    SetServerHost(nullptr);
+  }
+  FakeLinkState& Link() { return *Links.back(); }
+  void LogOn() {
+    Form->Server().ConnectBtnClick();
+    Link().Connected = true;
+    Link().Events.OnConnect();
+    Link().Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End\r\n";
+    Link().Events.OnRead();
+    ASSERT_TRUE(Form->Server().FLoggedOn);
+    Link().Sent.clear();
+  }
+  void Type(const QString& Text) {
+    Form->CmdLineEdit->setPlainText(Text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(Form->CmdLineEdit, &press);
+  }
+  void Key(int K) {
+    QKeyEvent press(QEvent::KeyPress, K, Qt::NoModifier);
+    QApplication::sendEvent(Form->CmdLineEdit, &press);
+  }
+  std::vector<std::string> ViewLines() {
+    std::vector<std::string> out;
+    // Each line as it was added, without the time stamp the view keeps.
+    for (int i = 0; i < statusview::TextCount(Form->TextScroller1); ++i) {
+      std::string line = statusview::Text(Form->TextScroller1, i);
+      if (!line.empty() && line[0] == '\x15') line.erase(0, 8);
+      out.push_back(line);
+    }
+    return out;
+  }
+  bool Shows(const std::string& Line) {
+    auto lines = ViewLines();
+    return std::find(lines.begin(), lines.end(), Line) != lines.end();
+  }
+  // Deleted once the loop has run; a wait bounds it.
+  bool Gone(QPointer<TServerWindowForm>& F) {
+    return WaitUntil(
+        [&] {
+          QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return F.isNull();
+        },
+        3000);
+  }
+
+  ScriptedPrompts Prompts;
+  RecordingHost Host;
+  std::vector<std::shared_ptr<FakeLinkState>> Links;
+  QMdiArea Area;
+  QPointer<TServerWindowForm> Form;
+  TestAutomation Auto;
+};
+
+TEST_F(ServerForm, TheCommandLineRunsEveryLineAndRejectsPlainText) {
+  LogOn();
+  Type("/quote PING a\n/quote PING b");
+  EXPECT_EQ(Link().Sent, "PING a\r\nPING b\r\n");
+  EXPECT_TRUE(Form->CmdLineEdit->toPlainText().isEmpty());
+  Type("hello there");
+  EXPECT_TRUE(Shows("\x0f-Invalid Command- hello there"));
+  Form->Server().FVerbose = true;
+  Type("quiet");
+  EXPECT_FALSE(Shows("\x0f-Invalid Command- quiet"));
+  Type("?help");  // reaches the interpreter without a "/"
+  EXPECT_TRUE(Shows("\x0f ***INTERNAL*** ?help *** Not a Command"));
+}
+
+TEST_F(ServerForm, HistoryKeysBrowseTheTypedCommands) {
+  Type("/quote one");
+  Type("/quote two");
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote two");
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote one");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote two");
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Form->CmdLineEdit->toPlainText().isEmpty());
+}
+
+TEST_F(ServerForm, StatusLinesAndStateReachTheComponents) {
+  EXPECT_EQ(Form->windowTitle(), "Server/Status");
+  EXPECT_TRUE(Form->ConnectBtn->isEnabled());
+  LogOn();
+  EXPECT_EQ(Form->windowTitle(), "irc.test.local:me");
+  EXPECT_FALSE(Form->ConnectBtn->isEnabled());
+  EXPECT_TRUE(Form->DisconnectBtn->isEnabled());
+  Form->Server().DisplayMessage("\x10shown");
+  EXPECT_EQ(ViewLines().back(), "\x10shown");
+  Form->Server().PostServerText("\x10posted", true);
+  ProcessMessages();
+  auto lines = ViewLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "\x10posted");
+  EXPECT_EQ(lines.back(), "-");
+  Type("/clear");
+  EXPECT_TRUE(ViewLines().empty());
+}
+
+TEST_F(ServerForm, ServerMenuItemsRunTheirQueries) {
+  LogOn();
+  QMenu* server = Form->ServerCommands1;
+  for (QAction* a : server->actions())
+    if (a->text() == "Get Server Time" || a->text() == "Get List of All Users") a->trigger();
+  EXPECT_EQ(Link().Sent, "TIME \r\nLUSERS \r\n");
+  Prompts.InputAnswers.push_back("gone fishing");
+  Form->SetAway1->trigger();
+  Form->SetBack1->trigger();
+  EXPECT_EQ(Link().Sent, "TIME \r\nLUSERS \r\nAWAY :gone fishing\r\nAWAY :\r\n");
+  Form->SetAway1->trigger();  // cancelled: nothing
+  EXPECT_EQ(Link().Sent, "TIME \r\nLUSERS \r\nAWAY :gone fishing\r\nAWAY :\r\n");
+  Form->ShowCommandBar1->trigger();
+  EXPECT_FALSE(Form->CommandBarPanel->isVisible());
+}
+
+TEST_F(ServerForm, ClosingWhileConnectedSaysQuitAndFreesTheWindow) {
+  LogOn();
+  Form->Server().FOptions.LogOffMsg = "see you";
+  QPointer<TServerWindowForm> f = Form;
+  Area.closeAllSubWindows();
+  EXPECT_EQ(Link().Sent, "QUIT :see you\r\n");
+  EXPECT_TRUE(Gone(f));
+}
+
+TEST_F(ServerForm, ClosingDuringAConnectAttemptCancelsItAndKeepsTheWindow) {
+  Form->Server().ConnectBtnClick();
+  ASSERT_TRUE(Form->Server().FConnecting);
+  QPointer<TServerWindowForm> f = Form;
+  Area.closeAllSubWindows();
+  ProcessMessages();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_FALSE(Form->Server().FConnecting);
+}
+
+// An automation whose "!pump" line runs the message loop in the middle of
+// an alias, as a dialog or a look-up would.
+class PumpingAutomation final : public TAutomation {
+ public:
+  std::vector<std::string> Ran;
+  bool FindAlias(TServerWindow&, const std::string& Word, std::vector<std::string>& Body) override {
+    if (Word != "BYE") return false;
+    Body = {"/close", "!pump", "/quote after"};
+    return true;
+  }
+  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>&, const std::string&,
+                   TCommandVariables&) override {
+    return true;
+  }
+  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                   const std::string&, TCommandVariables&) override {
+    auto guard = Server.LifeGuard();
+    for (std::string line : Body) {
+      if (guard.expired()) return;
+      Ran.push_back(line);
+      if (line == "!pump") {
+        ProcessMessages();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      } else {
+        Server.ExecuteCommand(Sender, line);
+      }
+    }
+  }
+};
+
+TEST_F(ServerForm, AWindowClosedByItsOwnTimerCommandGoesOnlyAfterTheCommand) {
+  PumpingAutomation pumping;
+  SetAutomation(&pumping);
+  TServerWindow& s = Form->Server();
+  TUserTimer t;
+  t.Command = "/bye";
+  t.Name = "Timer1";
+  t.Timer = std::make_unique<TTimer>();
+  t.Timer->SetInterval(1);
+  TTimer* raw = t.Timer.get();
+  t.Timer->SetOnTimer([&s, raw] { s.UserTimerExec(raw); });
+  s.UserTimers.push_back(std::move(t));
+  QPointer<TServerWindowForm> f = Form;
+  raw->SetEnabled(true);
+  EXPECT_TRUE(Gone(f));
+  // Every line of the alias ran, the pump inside it included, before the
+  // window went.
+  EXPECT_EQ(pumping.Ran, (std::vector<std::string>{"/close", "!pump", "/quote after"}));
+  SetAutomation(&Auto);
+}
+
+TEST_F(ServerForm, ACloseTypedInTheWindowItself) {
+  QPointer<TServerWindowForm> f = Form;
+  Type("/close\n/quote never");
+  EXPECT_TRUE(Gone(f));
+}
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
+  std::string file = "SERVERS.INI";
+  QualifyFileName("", file);
+  WritePrivateProfileString("TestNet", "Count", "2", file);
+  WritePrivateProfileString("TestNet", "1", "a.test.net:6667", file);
+  WritePrivateProfileString("TestNet", "2", "b.test.net:6668", file);
+  Form->NetworkCombo->addItem("TestNet");
+  Form->NetworkCombo->setCurrentText("TestNet");
+  EXPECT_EQ(Form->ConnectionCombo->count(), 2);
+  EXPECT_EQ(Form->Server().ConnectionText, "a.test.net:6667");
+  EXPECT_EQ(Form->ConnectionCombo->currentText(), "a.test.net:6667");
+  std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace vemba::test
