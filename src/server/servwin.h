@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "server/ircline.h"
+#include "server/isupport.h"
 #include "shell/option32.h"
 
 #include <cstdint>
@@ -137,6 +138,87 @@ class TServerHost {
 void SetServerHost(TServerHost* Host);
 TServerHost& ServerHost();
 
+// === Server message hand-overs (servwin_messages*.cpp) =======================
+
+// The deferred commands of a look-up: run when the replies it waits for
+// have arrived, as an alias for the server window with the target name
+// and variables (name=value) collected so far.
+struct TDeferredCommands {
+  std::string TargetName;
+  std::vector<std::string> AliasList;
+  std::vector<std::pair<std::string, std::string>> VariableList;
+};
+// Look-ups by lower-cased nick, oldest first.
+using TDeferredByNick = std::vector<std::pair<std::string, std::unique_ptr<TDeferredCommands>>>;
+
+// The channel count of the last 254 reply of any connection.
+extern int32_t NetworkChannelCount;
+
+// What a window look-up by name found: a conversation window of the
+// connection, or a server window.
+struct TRouteTarget {
+  bool Conversation = false;
+  TServerWindow* Server = nullptr;
+  bool Found() const { return Conversation || Server; }
+};
+
+// Where the message handlers deliver what is not a status line: the
+// conversation windows (channel events and private text), the window
+// factory, the user's events, the ignore list, the CTCP answers and the
+// look-up continuations. The default knows no conversation window: the
+// handlers then take their no-window paths, and what only a window would
+// have shown (a kick, a private message) goes to the status view.
+class TMessageRouter {
+ public:
+  virtual ~TMessageRouter() = default;
+  virtual TRouteTarget Find(TServerWindow& Server, const std::string& Name);
+  virtual void ProcessEvent(TServerWindow& Server, const std::string& Name, int Code, const std::string& Nick,
+                            const std::string& Address, const std::string& Text);
+  virtual void ProcessText(TServerWindow& Server, const std::string& Name, int Code, const std::string& Nick,
+                           const std::string& Address, const std::string& Text);
+  // Every conversation window of the connection.
+  virtual void ProcessEventAll(TServerWindow& Server, int Code, const std::string& Nick, const std::string& Address,
+                               const std::string& Text);
+  // Frees the window at once, without a PART.
+  virtual void FreeWindow(TServerWindow& Server, const std::string& Name);
+  virtual void FreeAllWindows(TServerWindow& Server);
+  // A new conversation window: Kind 0 channel, 1 query, 2 the shared
+  // messages window; Mode 0 normal, 1 minimised, 2 maximised; a channel
+  // window tiles the frame when the AutoTile option says so.
+  virtual bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode);
+  virtual bool ActiveChildMaximized();
+  // The channel window applies a 324 reply; false without one.
+  virtual bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes);
+  // The channel window takes a NAMES list: -1 there is none, 0 its first
+  // list, 1 it had names before.
+  virtual int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names);
+  // Raises a server event; returns whether the default action stays on.
+  virtual bool FireServerEvent(TServerWindow& Server, const std::string& EventName, const std::string& Nick,
+                               const std::string& Address, const std::string& Channel, const std::string& ExtraVars,
+                               const std::string& Text);
+  virtual bool IsIgnoredAddress(TServerWindow& Server, const std::string& Mask);
+  // The CTCP answers; true when the line was consumed. Code may become 0
+  // (an action) or 25 (a sound).
+  virtual bool HandleCtcp(TServerWindow& Server, int& Code, const std::string& UserHost, bool Ignored,
+                          std::string& Text, const std::string& Target, const std::string& Nick);
+  virtual void RunDeferred(TServerWindow& Server, const TDeferredCommands& Commands);
+  // The window whose tab is current, as an opaque handle, and what it is.
+  virtual void* CurrentWindow();
+  virtual TRouteTarget WindowKind(void* Window);
+  virtual void ProcessTextIn(void* Window, int Code, const std::string& Nick, const std::string& Address,
+                             const std::string& Text);
+  // A new message window must not take the focus: mark its unseen text and,
+  // while the application is active (or always, without CheckActive), make
+  // Remembered active again.
+  virtual void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered, bool CheckActive);
+  // What a conversation window would have shown, when there is none.
+  virtual void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,
+                           const std::string& Nick, const std::string& Address, const std::string& Text);
+};
+void SetMessageRouter(TMessageRouter* Router);  // null: the default
+TMessageRouter& MessageRouter();
+
+// === end of the server message hand-overs =====================================
 // === Conversation windows, automation and the command interpreter ==========
 // (servwin_commands*.cpp, servwin_events.cpp)
 
@@ -403,6 +485,18 @@ class TServerWindow {
   int32_t FFloodLimit = 0;
   int32_t FKeepAliveTicks = 0;
 
+  // === Server message handlers' state (servwin_messages*.cpp) ================
+  TISupport FISupport;                       // from the server's 005 replies
+  std::unique_ptr<std::vector<std::string>> FNamesList;  // 353 ... 366, sorted
+  TDeferredByNick FPendingLookups;           // WHOIS look-ups
+  std::deque<std::unique_ptr<TDeferredCommands>> FPendingWho;
+  TDeferredByNick FPendingUserhost;
+  bool FDebug = false;                       // /SET DEBUG: error replies show the sender
+  void RunLookupContinuation(TDeferredByNick& List, size_t Index, const std::string& Vars);
+  // The end of a connection: look-ups, a half-received names list and the
+  // server's announcements are dropped.
+  void ClearPendingLookups();
+  // === end of the handlers' state ============================================
   // === Command interpreter and server events (servwin_commands*.cpp,
   // servwin_events.cpp) =======================================================
   TSenderKind SenderKind(void* Sender) const;

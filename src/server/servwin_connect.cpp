@@ -298,6 +298,7 @@ void TServerWindow::CloseConnection() {
   ServerHost().MaintainLog(*this, false);
   Logservertofile1Checked = false;
   FCallbacks.clear();
+  ClearPendingLookups();
   DisplayMessage("\x07*** SHUTDOWN ***");
   if (FSocket) FSocket->SetCancelled(true);
   FOutQueue.clear();

@@ -1,6 +1,7 @@
-// The server message handlers. The logon (001, 376, 422), the nick
-// conflict (433), PING and the links collection live here in full; the
-// others show their line in the status view until their own unit takes over.
+// The server message handlers of registration and logon (001, 254, 376,
+// 422), the nick conflict (433), PING and the links collection; the others
+// live in servwin_messages*.cpp, and those of units still to come show their
+// line in the status view until their own unit takes over.
 
 #include "server/servwin.h"
 
@@ -11,7 +12,6 @@ namespace vemba {
 
 namespace {
 
-const TCharSet TargetDelims{'\0', ' ', ':'};
 const TCharSet PingDelims{'\0', '\r', '\n', ' '};
 
 }  // namespace
@@ -26,67 +26,11 @@ void TServerWindow::ShowRaw(const TIrcMessage& Msg) {
 // Lines whose handlers are not here yet: shown as they came.
 #define VEMBA_SHOW_LINE(Name) \
   void TServerWindow::Name(TIrcMessage& Msg) { ShowRaw(Msg); }
-VEMBA_SHOW_LINE(HandlePrivmsg)
-VEMBA_SHOW_LINE(HandleJoin)
-VEMBA_SHOW_LINE(HandlePart)
-VEMBA_SHOW_LINE(HandleQuit)
-VEMBA_SHOW_LINE(HandleMode)
-VEMBA_SHOW_LINE(HandleKick)
-VEMBA_SHOW_LINE(HandleWallops)
-VEMBA_SHOW_LINE(HandleTopic)
-VEMBA_SHOW_LINE(HandleInvite)
-VEMBA_SHOW_LINE(HandleUserMode)
-VEMBA_SHOW_LINE(HandleUserhost)
 VEMBA_SHOW_LINE(HandleIson)
-VEMBA_SHOW_LINE(HandleAwayReply)
-VEMBA_SHOW_LINE(HandleWhoisIdle)
 VEMBA_SHOW_LINE(HandleListStart)
 VEMBA_SHOW_LINE(HandleListEntry)
 VEMBA_SHOW_LINE(HandleListEnd)
-VEMBA_SHOW_LINE(HandleChannelMode)
-VEMBA_SHOW_LINE(HandleCreationTime)
-VEMBA_SHOW_LINE(HandleTopicReply)
-VEMBA_SHOW_LINE(HandleTopicSetBy)
-VEMBA_SHOW_LINE(HandleInviting)
-VEMBA_SHOW_LINE(HandleWhoReply)
-VEMBA_SHOW_LINE(HandleNames)
-VEMBA_SHOW_LINE(HandleEndOfNames)
-VEMBA_SHOW_LINE(HandleBanList)
 #undef VEMBA_SHOW_LINE
-
-void TServerWindow::HandleNick(TIrcMessage& Msg) {
-  // The new nick with or without its ":" (both forms are seen on the wire).
-  const char* cursor = Msg.Rest;
-  SkipDelimiters(cursor, TargetDelims);
-  std::string nick = NextToken(cursor, TCharSet{'\0', '\r', '\n', ' '}).substr(0, MaxNickLength);
-  if (nick.empty()) {
-    DisplayMessageBreak("\x07Nick change to \"" + nick + "\" was not valid. Retaining nickname.");
-    return;
-  }
-  ShowRaw(Msg);
-  if (Msg.Nick != FNick) return;
-  DisplayMessageBreak("\x07You are now known as " + nick);
-  SetNewNick(nick);
-}
-
-void TServerWindow::HandleNumeric(TIrcMessage& Msg) {
-  const char* text = Msg.Rest;
-  NextToken(text, WordDelims);
-  DisplayMessage(std::string("\x10") + text);
-}
-
-void TServerWindow::HandleErrorReply(TIrcMessage& Msg) {
-  const char* text = Msg.Rest;
-  NextToken(text, TargetDelims);
-  const char* suffix = " ";
-  switch (Msg.Numeric) {
-    case 473: suffix = " [ Channel is invite only ]"; break;
-    case 474: suffix = " [ You have been banned ]"; break;
-    case 475: suffix = " [ Channel key required ]"; break;
-    default: break;
-  }
-  DisplayMessageBreak(std::string("\x0f") + text + suffix);
-}
 
 void TServerWindow::HandlePing(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
@@ -104,6 +48,11 @@ void TServerWindow::HandleWelcome(TIrcMessage& Msg) {
       FServerName = std::string(Msg.Prefix.substr(0, MaxUserHostLength));
       SetNewNick(first);
       break;
+    case 254: {
+      const char* count = text;
+      if (!StrToIntStrict(NextToken(count, WordDelims), NetworkChannelCount)) NetworkChannelCount = 0;
+      break;
+    }
     case 376:
     case 422:
       // A server without a message of the day ends it with 422.

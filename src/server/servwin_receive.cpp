@@ -117,7 +117,14 @@ void TServerWindow::ParseMessage(std::string& Line) {
 void TServerWindow::Dispatch(TIrcMessage& Msg) {
   if (OnDispatch) OnDispatch(Msg);
   if (OnIntercept && OnIntercept(Msg)) return;
-  (this->*Handlers[size_t(Msg.Route)])(Msg);
+  // A failing handler (or a window or script it hands the line to) is
+  // reported here as an Error line: no message box opens from inside a
+  // socket notification, and the lines after it are still handled.
+  try {
+    (this->*Handlers[size_t(Msg.Route)])(Msg);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
 }
 
 bool TServerWindow::OfferToCallback(const TIrcMessage& Msg) {
