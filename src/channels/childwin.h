@@ -333,6 +333,19 @@ TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string
 std::string& OwnAddressOf(const TServerWindow& Server);
 // The server's channel mode syntax (from its 005 lines).
 TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
+// The hand-over of server lines that needs a conversation window's own
+// operations: NAMES lists and the 324 reply, and new windows through the
+// factory (the main window's, or a test's).
+class TChannelRouter : public TMessageRouter {
+ public:
+  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name, TWindowKind Kind,
+                                                 int Mode)>;
+  TFactory Factory;
+  bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
+  bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
+  int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+};
+
 // Drops what the channels code keeps for a server window that goes.
 void ForgetServerWindow(const TServerWindow& Server);
 

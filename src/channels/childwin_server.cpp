@@ -52,7 +52,42 @@ TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string
   return w && !w->FClosing ? w : nullptr;
 }
 
-TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) { return Syntaxes()[&Server]; }
+TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) {
+  TChannelModeSyntax& syntax = Syntaxes()[&Server];
+  // What the server announced in its 005 replies holds.
+  const TISupport& info = Server.FISupport;
+  if (info.HasPrefix) {
+    syntax.PrefixModes = info.PrefixModes;
+    syntax.PrefixChars = info.PrefixChars;
+  }
+  if (info.HasChanModes) {
+    syntax.ListModes = info.ListModes;
+    syntax.AlwaysParam = info.AlwaysParam;
+    syntax.SetParam = info.SetParam;
+  }
+  return syntax;
+}
+
+bool TChannelRouter::NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) {
+  if (!Factory || Kind < 0 || Kind > 2) return false;
+  return Factory(Server, Name, static_cast<TWindowKind>(Kind), Mode) != nullptr;
+}
+
+bool TChannelRouter::SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) {
+  TMessageWindow* w = FindMessageWindow(Server, Name, false);
+  if (!w || !w->IsChannel()) return false;
+  w->SetChannelModes(Modes);
+  return true;
+}
+
+int TChannelRouter::FillNamesList(TServerWindow& Server, const std::string& Name,
+                                  const std::vector<std::string>& Names) {
+  TMessageWindow* w = FindMessageWindow(Server, Name, false);
+  if (!w || !w->IsChannel()) return -1;
+  const bool before = w->FFillingNames;
+  w->FillNamesList(Names);
+  return before ? 1 : 0;
+}
 
 std::map<const TServerWindow*, std::string>& OwnAddresses() {
   static std::map<const TServerWindow*, std::string> addresses;

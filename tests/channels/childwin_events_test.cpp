@@ -201,3 +201,38 @@ TEST_F(ChannelEventTest, CodesOfOtherKindsAndUnknownCodesDoNothing) {
 
 }  // namespace
 }  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+TEST_F(ChannelEventTest, TheChannelRouterHandsNamesModesAndNewWindowsToTheWindows) {
+  TChannelRouter router;
+  EXPECT_FALSE(router.NewWindow(*Win, "pal", 1, 0));  // no factory: no window
+  std::vector<std::string> made;
+  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+    made.push_back(Name);
+    return &Open(Kind, Name);
+  };
+  EXPECT_TRUE(router.NewWindow(*Win, "pal", 1, 0));
+  EXPECT_FALSE(router.NewWindow(*Win, "x", 3, 0));  // only channel, query and messages windows
+  EXPECT_THAT(made, ElementsAre("pal"));
+  TMessageWindow& fresh = Open(TWindowKind::Channel, "#new");
+  EXPECT_EQ(router.FillNamesList(*Win, "#NEW", {"@me", "zed"}), 0);
+  EXPECT_EQ(router.FillNamesList(*Win, "#new", {"@me"}), 1);
+  EXPECT_EQ(router.FillNamesList(*Win, "pal", {"x"}), -1);
+  EXPECT_EQ(router.FillNamesList(*Win, "#none", {"x"}), -1);
+  EXPECT_TRUE(router.SetChannelModes(*Win, "#new", "+nt"));
+  EXPECT_EQ(fresh.Caption(), "#new [+nt]");
+  EXPECT_FALSE(router.SetChannelModes(*Win, "#none", "+nt"));
+  // The server's 005 replies decide the member prefixes.
+  Win->FISupport.HasPrefix = true;
+  Win->FISupport.PrefixModes = "qov";
+  Win->FISupport.PrefixChars = "~@+";
+  fresh.FillNamesList({"~boss", "me"});
+  EXPECT_GE(fresh.FindNick("boss"), 0);
+  fresh.ProcessMode("boss", "b@h", "-q+q boss me");
+  EXPECT_EQ(fresh.NamesList.Item(fresh.FindNick("me")).Text, "~me");
+}
+
+}  // namespace
+}  // namespace vemba::test

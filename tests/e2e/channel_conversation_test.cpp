@@ -1,8 +1,7 @@
 // Conversation windows against a real ngircd, with raw clients of the
 // test's own as the other users: what the windows send reaches the others
 // as they typed it, and what the others do reaches the right window with
-// its own text. The server lines are handed to the windows by a small
-// router over the window's parsed lines.
+// its own text.
 
 #include "channels/childwin.h"
 #include "platform/strings.h"
@@ -37,6 +36,21 @@ class ShownLines final : public TMessageView {
   void AddLine(const std::string& Line, bool) override { Lines.push_back(Line); }
 };
 
+// The channels' router with the one CTCP answer these tests need: an
+// ACTION becomes the text of code 0 (the CTCP answers are the CTCP unit's).
+class ActionRouter final : public TChannelRouter {
+ public:
+  bool HandleCtcp(TServerWindow&, int& Code, const std::string&, bool, std::string& Text, const std::string&,
+                  const std::string&) override {
+    const std::string head = "\x01" "ACTION ";
+    if (Text.rfind(head, 0) != 0) return false;
+    Text = Text.substr(head.size());
+    if (!Text.empty() && Text.back() == '\x01') Text.pop_back();
+    Code = 0;
+    return false;
+  }
+};
+
 struct OpenWindow {
   std::unique_ptr<ShownLines> View = std::make_unique<ShownLines>();
   std::unique_ptr<TMessageWindow> Window;
@@ -52,13 +66,17 @@ class ChannelConversationE2E : public ::testing::Test {
     Win->FUserName = "vuser";
     Win->FRealName = "Vemba Tester";
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
-    Win->OnDispatch = [this](const TIrcMessage& M) { Route(M); };
+    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+      return &Make(Name, Kind);
+    };
+    SetMessageRouter(&Router);
     Win->ConnectBtnClick();
     ASSERT_TRUE(WaitUntil([&] { return Win->FLoggedOn; }, 10000));
     ASSERT_TRUE(Ann.Connect(Server.Port()) && Ann.Register("ann")) << Server.Output();
     ASSERT_TRUE(Bob.Connect(Server.Port()) && Bob.Register("bob")) << Server.Output();
   }
   void TearDown() override {
+    SetMessageRouter(nullptr);
     Windows.clear();
     ForgetServerWindow(*Win);
     Win.reset();
@@ -95,73 +113,6 @@ class ChannelConversationE2E : public ::testing::Test {
     return all;
   }
 
-  // The hand-over of server lines to the conversation windows.
-  void Route(const TIrcMessage& M) {
-    const std::string nick(M.Nick), address(M.UserHost);
-    std::string rest = M.Rest;
-    auto word = [&rest]() {
-      std::string w = CutWord(rest);
-      return w;
-    };
-    auto trailing = [&rest]() { return !rest.empty() && rest[0] == ':' ? rest.substr(1) : rest; };
-    const std::string& c = M.Command;
-    if (M.Numeric == 5) {
-      ModeSyntaxOf(*Win).ParseISupport(rest.substr(rest.find(' ') + 1));
-    } else if (M.Numeric == 353) {
-      word(), word();
-      std::string channel = word();
-      std::string names = trailing();
-      for (std::string n; !(n = CutWord(names)).empty();) Pending[channel].push_back(n);
-    } else if (M.Numeric == 366) {
-      word();
-      std::string channel = word();
-      if (TMessageWindow* w = Find(channel)) w->FillNamesList(Pending[channel]);
-      Pending.erase(channel);
-    } else if (c == "JOIN") {
-      std::string channel = trailing();
-      TMessageWindow* w = Find(channel);
-      if (!w && nick == Win->FNick) w = &Make(channel, TWindowKind::Channel);
-      if (w) w->ProcessEvent(ecJoin, nick, address, "");
-    } else if (c == "PART" || c == "MODE" || c == "KICK" || c == "TOPIC") {
-      std::string channel = word();
-      const int code = c == "PART" ? ecPart : c == "MODE" ? ecMode : c == "KICK" ? ecKick : ecTopic;
-      if (TMessageWindow* w = Find(channel)) w->ProcessEvent(code, nick, address, code == ecTopic ? trailing() : rest);
-    } else if (c == "QUIT" || c == "NICK") {
-      const int code = c == "QUIT" ? ecQuit : ecNick;
-      std::string text = trailing();
-      for (auto& [name, w] : Windows) w.Window->ProcessEvent(code, nick, address, text);
-    } else if (c == "PRIVMSG" || c == "NOTICE") {
-      std::string target = word();
-      std::string text = trailing();
-      const bool channel = !target.empty() && target[0] == '#';
-      int code = c == "PRIVMSG" ? ecPrivmsg : ecNotice;
-      if (text.rfind("\x01" "ACTION ", 0) == 0) {
-        code = ecAction;
-        text = text.substr(8, text.size() - 9);
-      } else if (!text.empty() && text[0] == '\x01') {
-        Ctcps.push_back(nick + " " + text);
-        return;
-      }
-      if (channel && code == ecNotice) {
-        if (TMessageWindow* w = Find(target)) w->ProcessEvent(ecNotice, nick, address, "-" + target + "- " + text);
-        return;
-      }
-      TMessageWindow* w = Find(channel ? target : nick);
-      if (!w && !channel) w = &Make(nick, TWindowKind::Query);
-      if (w) w->ProcessText(code, nick, address, text);
-    }
-  }
-  static std::string CutWord(std::string& S) {
-    size_t start = S.find_first_not_of(' ');
-    if (start == std::string::npos || S[start] == ':') {
-      S = start == std::string::npos ? "" : S.substr(start);
-      return "";
-    }
-    size_t end = S.find(' ', start);
-    std::string w = S.substr(start, end - start);
-    S = end == std::string::npos ? "" : S.substr(end + 1);
-    return w;
-  }
   void JoinRoom() {
     Win->ProcessCommand(Win.get(), "/JOIN #room");
     ASSERT_TRUE(WaitUntil([&] { return Find("#room") && Find("#room")->FFillingNames; }));
@@ -194,8 +145,7 @@ class ChannelConversationE2E : public ::testing::Test {
   std::unique_ptr<TServerWindow> Win;
   TRawIrcClient Ann, Bob;
   std::map<std::string, OpenWindow> Windows;
-  std::map<std::string, std::vector<std::string>> Pending;  // NAMES replies by channel
-  std::vector<std::string> Ctcps;
+  ActionRouter Router;
 };
 
 using ::testing::ElementsAre;
@@ -256,9 +206,8 @@ TEST_F(ChannelConversationE2E, QueryNoticeActionAndCtcp) {
   std::string got;
   ASSERT_TRUE(Ann.WaitFor(LineContains("PRIVMSG ann :\x01PING "), 5000, &got));
   const std::string stamp = got.substr(got.find("PING ") + 5);
-  Ann.Send("NOTICE vemba :\x01PING " + stamp);
-  EXPECT_TRUE(WaitUntil([&] { return !Ctcps.empty(); }));
-  EXPECT_EQ(Ctcps.front(), "ann \x01PING " + stamp);
+  EXPECT_FALSE(stamp.empty());
+  EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end() - 1, [](char c) { return c >= '0' && c <= '9'; })) << got;
 }
 
 TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
