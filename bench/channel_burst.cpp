@@ -133,14 +133,16 @@ void RunVemba() {
   router.Factory = [&](vemba::TServerWindow& S, const std::string& Name, vemba::TWindowKind Kind, int) {
     form = vemba::TMessageWindowForm::CreateWindow(nullptr, S, Name, Kind);
     form->resize(800, 600);
-    form->show();
+    if (!getenv("BURST_HIDDEN")) form->show();
     return &form->Window();
   };
   vemba::SetMessageRouter(&router);
   struct LastLine final : vemba::TMessageView {
     vemba::TMessageView* Inner;
     bool Seen = false;
+    int Count = 0;
     void AddLine(const std::string& Line, bool PChar) override {
+      ++Count;
       Inner->AddLine(Line, PChar);
       if (Line.size() >= 4 && Line.compare(Line.size() - 4, 4, "LAST") == 0) Seen = true;
     }
@@ -153,7 +155,12 @@ void RunVemba() {
   if (!form) return (void)std::printf("vemba32: no channel window\n");
   watch.Inner = form;
   form->Window().SetView(&watch);
-  while (!watch.Seen && guard.elapsed() < 300000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const int limitMs = getenv("BURST_LIMIT_MS") ? std::atoi(getenv("BURST_LIMIT_MS")) : 300000;
+  while (!watch.Seen && guard.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (!watch.Seen) {
+    std::printf("vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
+    return;
+  }
   const double seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
   QCoreApplication::processEvents();
   std::printf("vemba32: %d lines in %.2f s = %.0f lines/s; peak resident %ld KiB (%.0f bytes per line above start)\n",
@@ -202,6 +209,7 @@ void RunWeechat() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc > 1) LineCount = std::max(1, std::atoi(argv[1]));
