@@ -65,6 +65,17 @@ void Wallops(TCommandCall& Call);
 void Away(TCommandCall& Call);
 void Unaway(TCommandCall& Call);
 void Quote(TCommandCall& Call);
+// Actions, CTCP requests, sound and media, notices to a channel's
+// operators and DCC chat text (servwin_commands_msg.cpp).
+void Me(TCommandCall& Call);
+void Describe(TCommandCall& Call);
+void Ctcp(TCommandCall& Call);
+void Ping(TCommandCall& Call);
+void Sound(TCommandCall& Call);
+void OpNotice(TCommandCall& Call);
+void DccMsg(TCommandCall& Call);
+// The target of PRIVMSG: the text after its one blank kept as it stands.
+std::string NextTargetKeepingText(TCommandCall& Call);
 // Channel and list commands built so far.
 void Quit(TCommandCall& Call);
 void Ison(TCommandCall& Call);

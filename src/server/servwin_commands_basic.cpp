@@ -11,7 +11,7 @@ constexpr int EchoOwnTarget = 1;
 constexpr int EchoOtherTarget = 2;
 
 void Privmsg(TCommandCall& Call) {
-  std::string target = Call.NextTarget();
+  std::string target = NextTargetKeepingText(Call);
   std::string rest = Call.Rest();
   Call.Append("PRIVMSG " + target + " :");
   Call.AppendRest();

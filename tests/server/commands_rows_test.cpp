@@ -12,16 +12,6 @@ namespace vemba::test {
 namespace {
 
 const std::set<std::string> NotBuiltYet = {
-    // messaging and CTCP
-    "CTCP",
-    "ME",
-    "PING",
-    "SOUND",
-    "MEDIA",
-    "OPNOTICE",
-    "OPMSG",
-    "DCCMSG",
-    "DESCRIBE",
     // channel, operator and list
     "LEAVE",
     "PART",

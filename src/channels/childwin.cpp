@@ -1,0 +1,142 @@
+// Creation, target, caption, header and closing of a conversation window.
+
+#include "channels/childwin.h"
+
+#include "foundation/addrmask.h"
+#include "foundation/utils.h"
+#include "platform/prompts.h"
+#include "server/servwin.h"
+
+namespace vemba {
+
+using namespace chw;
+
+
+namespace {
+
+constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDedicated", "DccChatWindow",
+                                        "DisplayWindow"};
+
+// A log file name from a target: characters that a file name cannot hold
+// or that would leave the log folder become "_".
+std::string LogFileNameOf(const std::string& Target) {
+  std::string name = Target;
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  return name;
+}
+
+}  // namespace
+
+const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<int>(Kind) % 5]; }
+
+TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View)
+    : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
+  RegisterTargetWindow(this);
+}
+
+TMessageWindow::~TMessageWindow() { UnregisterTargetWindow(this); }
+
+void TMessageWindow::CloseWindow() {
+  FCloseRequested = true;
+  if (FView) FView->CloseLater();
+}
+
+const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->FOptions; }
+const std::string& TMessageWindow::OwnNick() const { return FServerWindow->FNick; }
+
+TMessageWindow::TLayoutOptions TMessageWindow::LayoutOptions() const {
+  const OptionsRecord& o = Options();
+  const std::string& font = FKind == TWindowKind::Channel ? o.ChannelFont
+                            : FKind == TWindowKind::Query ? o.MessageFont
+                                                          : o.DccChatFont;
+  return {o.EnhEvents,  o.LeftNickList,  o.WideNickList, o.MultiLine, o.WindowTags,
+          o.UseOpPanel, o.Usetimestamps, o.AutoWrap,     o.ScrollBufSz, font, FServerWindow->FProfileFile};
+}
+
+int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const {
+  return SetEditHeight(&Options(), EditFontHeight, SystemFontHeight, BorderHeight);
+}
+
+bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style) {
+  TFontDesc spec;
+  try {
+    ParseFontString(FontString, spec);
+  } catch (const std::exception&) {
+    return false;
+  }
+  Name = spec.Name;
+  Size = spec.Size;
+  Style = spec.Style;
+  return true;
+}
+
+void TMessageWindow::InitWindow() {
+  FPartnerAddress.clear();
+  FPartnerMask.clear();
+  SetTarget(FTarget);
+  FNewText = false;
+  const bool display = FKind == TWindowKind::Display;
+  if (!display && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
+    Prompts().Beep();
+    if (Options().AutoWhoisOnMsg) FServerWindow->ProcessCommand(this, "/WHOIS " + FTarget);
+  }
+  FOwnOp = false;
+  FModeS = FModeT = FModeI = FModeM = FModeN = FModeK = FModeP = FModeL = false;
+  FKey.clear();
+  std::string log = LogFileNameOf(FTarget) + ".log";
+  QualifyFileName(Options().LogDir, log);
+  FLogFileName = AsciiLowerCase(log);
+  if (FKind == TWindowKind::Channel) NamesList.Clear();
+  if (display) return;
+  FInputHistory = std::make_unique<std::deque<std::string>>();
+  FBanList.reset();
+  UpdateHeader(OwnNick());
+  if (FKind == TWindowKind::NonDedicated && FView) FView->SetInputText("/msg ");
+}
+
+std::string TMessageWindow::TabText() const {
+  return FKind == TWindowKind::DccChat ? "DCC-" + FTarget : FTarget;
+}
+
+void TMessageWindow::SetTarget(const std::string& Target) {
+  FTarget = Target;
+  UpdateCaption();
+  if (FView) FView->TabRenamed();
+}
+
+void TMessageWindow::UpdateCaption() {
+  FModeText = ComposeModeString(false).substr(0, 65);
+  switch (FKind) {
+    case TWindowKind::Channel:
+      FCaption = FTarget;
+      if (!FModeText.empty()) FCaption += " [" + FModeText + "]";
+      if (!FTopic.empty()) FCaption += " Topic: " + FTopic;
+      break;
+    case TWindowKind::DccChat: FCaption = "DCC-" + FTarget; break;
+    default: FCaption = FTarget; break;
+  }
+  if (FView) FView->CaptionChanged();
+}
+
+void TMessageWindow::UpdateHeader(const std::string& Nick) {
+  FHeaderText = (" " + Nick).substr(0, 46) + " on " + FServerWindow->FServerHost;
+  if (FView) FView->HeaderChanged();
+}
+
+void TMessageWindow::FormClose() {
+  if (FClosing) return;
+  FClosing = true;
+  FDccListening = false;
+  if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
+}
+
+void TMessageWindow::Activated() {
+  if (FNewText) {
+    FNewText = false;
+    if (FView) FView->TabsChanged();
+  }
+}
+
+}  // namespace vemba

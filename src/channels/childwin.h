@@ -1,0 +1,363 @@
+#pragma once
+// TMessageWindow: the conversation window of a server connection (channel,
+// query, the non-dedicated message window, DCC chat, display). This class
+// holds the window's state and logic and no widgets; the form shows it
+// through TMessageView. Member functions are spread over files by concern:
+//   childwin.cpp         creation, target, caption, header, closing
+//   childwin_names.cpp   the names list and its bookkeeping
+//   childwin_modes.cpp   channel modes and the server's mode syntax (005)
+//   childwin_events.cpp  ProcessEvent, topic and ban list
+//   childwin_text.cpp    ProcessText, AddLine, AddLineStr
+//   childwin_input.cpp   the input line: split, HandleInput, history,
+//                        recent targets, Tab completion, style codes
+//   childwin_server.cpp  the seam to the server window: registry, events,
+//                        window factory
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/servwin.h"
+
+namespace vemba {
+
+// The profile section that keeps a kind's default window size.
+const char* KindSectionName(TWindowKind Kind);
+
+// The target of the non-dedicated window, in the program's 8-bit text.
+inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
+
+// Line type codes (the first character of a shown line) and the in-line
+// style codes the input line inserts, as the text view reads them.
+namespace chw {
+enum : char {
+  mtNotice = 1, mtJoin = 2, mtPart = 3, mtNick = 4, mtMode = 5, mtKick = 6, mtNote = 7, mtChanNotice = 8,
+  mtServNotice = 9, mtWallop = 10, mtMedia = 11, mtCTCPQuery = 12, mtCTCPReply = 13, mtAction = 14,
+  mtError = 15, mtInfo = 16, mtAway = 17, mtIRCOpTag = 18, mtNormal = 19
+};
+enum : char {
+  ccBold = 2, ccColor = 3, ccMarker = 4, ccHilite = 5, ccFixed = 17, ccSymbol = 18, ccItalics = 22,
+  ccUnderline = 31
+};
+}  // namespace chw
+
+// The server line words and numerics ProcessEvent and ProcessText take.
+enum : int {
+  ecAction = 0, ecPrivmsg = 1, ecNotice = 2, ecJoin = 4, ecPart = 5, ecQuit = 6, ecActionOther = 7,
+  ecMode = 8, ecNick = 9, ecKick = 11, ecTopic = 15, ecSound = 25, ecOpNotice = 49, ecTopicReply = 332,
+  ecBanEntry = 367, ecBanEnd = 368
+};
+
+// --- Channel mode syntax of a server (ISUPPORT, numeric 005) ----------------
+
+// Which mode letters take a parameter and which nick prefixes the server
+// uses. Without a 005 the RFC 1459 set holds: b, k always, l when set, o
+// and v as member prefixes "@" and "+".
+struct TChannelModeSyntax {
+  std::string ListModes = "b";     // CHANMODES type A: parameter always
+  std::string AlwaysParam = "k";   // type B: parameter always
+  std::string SetParam = "l";      // type C: parameter when set
+  std::string PrefixModes = "ov";  // PREFIX letters, highest first
+  std::string PrefixChars = "@+";  // their symbols
+
+  // Takes one "CHANMODES=..." or "PREFIX=(...)..." token; others are ignored.
+  void ParseToken(std::string_view Token);
+  // Takes every token of a 005 line's parameters.
+  void ParseISupport(std::string_view Params);
+  bool TakesParameter(char Letter, bool Plus) const;
+  // The symbol of a member-prefix letter, or 0.
+  char PrefixOf(char Letter) const;
+  // The symbols that may lead a names entry: the server's and the common set.
+  std::string AllPrefixChars() const;
+};
+
+// --- Names list ---------------------------------------------------------------
+
+struct TNameItem {
+  std::string Text;                    // nick with "@"/"%"/... in front, "+" behind
+  std::optional<std::string> Address;  // the TAddressObject: user@host, at most 80
+};
+
+// The nick of a names entry without its leading member prefixes and a
+// trailing "+" (Prefixes: the symbols that count as prefixes).
+std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes = "~&@%+");
+
+// A names list kept sorted as the sorted list box keeps it: by ASCII text
+// without regard to case, equal texts in the order they came.
+class TNamesList {
+ public:
+  static bool Less(const std::string& A, const std::string& B);
+  int Count() const { return int(FItems.size()); }
+  const TNameItem& Item(int Index) const { return FItems[size_t(Index)]; }
+  const std::vector<TNameItem>& Items() const { return FItems; }
+  int Add(std::string Text, std::optional<std::string> Address = std::nullopt);
+  void Delete(int Index);
+  // A new text for an item, its address kept; returns the new index.
+  int Replace(int Index, std::string Text);
+  void SetAddress(int Index, std::string Address);
+  void Clear() { FItems.clear(); ItemIndex = -1; }
+  int ItemIndex = -1;
+
+ private:
+  std::vector<TNameItem> FItems;
+};
+
+// --- The form side --------------------------------------------------------------
+
+class TMessageWindow;
+
+class TMessageView {
+ public:
+  virtual ~TMessageView() = default;
+  // A line for the text view: Add (a string) or AddLine (null-terminated).
+  virtual void AddLine(const std::string& Line, bool PChar) = 0;
+  virtual void CaptionChanged() {}
+  virtual void NamesChanged() {}
+  virtual void OpControlsChanged() {}
+  virtual void HeaderChanged() {}
+  virtual void TabRenamed() {}
+  virtual void TabsChanged() {}  // a new-text mark to redraw
+  virtual bool IsActiveForm() const { return true; }
+  virtual bool ApplicationActive() const { return true; }
+  // The window asks to be closed; the form closes it once control is back
+  // in the message loop.
+  virtual void CloseLater() {}
+  // The ban list dialog over the collected masks (WM_BANLISTEND).
+  virtual void ShowBanListDialog(const std::vector<std::string>& Masks) { (void)Masks; }
+  // WM_BANLISTEND to the window itself; without a form it is handled at once.
+  virtual void PostBanListEnd(TMessageWindow& Window);
+  // The input line's text, for the non-dedicated window's "/msg " preset.
+  virtual void SetInputText(const std::string& Text) { (void)Text; }
+};
+
+// What the protection check is asked about.
+enum class TProtectKind { Kick, Deop, Ban };
+
+// The result of raising a user event.
+struct TEventResult {
+  bool Matched = false;
+  int Show = 0;  // -1: a matched line ended ":-"; 1: ":+"; 0: neither
+};
+
+class TMessageWindow final : public TTargetWindow {
+ public:
+  // Kinds 0 to 2 (CreateWindow) and 3; Display for CreateDisplay.
+  TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View = nullptr);
+  ~TMessageWindow() override;
+  TMessageWindow(const TMessageWindow&) = delete;
+  TMessageWindow& operator=(const TMessageWindow&) = delete;
+
+  void SetView(TMessageView* View) { FView = View; }
+  TMessageView* View() const { return FView; }
+  TServerWindow& Server() const { return *FServerWindow; }
+  const OptionsRecord& Options() const;
+  // What the form's layout reads of the connection's options.
+  struct TLayoutOptions {
+    bool EnhEvents, LeftNickList, WideNickList, MultiLine, WindowTags, UseOpPanel, Usetimestamps, AutoWrap;
+    int ScrollBufSz;
+    std::string Font;  // the kind's font string
+    std::string ProfileFile;
+  };
+  TLayoutOptions LayoutOptions() const;
+  int EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const;
+  const std::string& OwnNick() const;
+  // --- As the server window sees it
+  TServerWindow* ServerWindow() const override { return FServerWindow; }
+  std::string Target() const override { return FTarget; }
+  TWindowKind Kind() const override { return FKind; }
+  std::string Caption() const override { return FCaption; }
+  bool TornOff() const override { return FTornOff; }
+  void CloseWindow() override;
+  void ClearJoined() override { FJoined = false; }
+  bool IsChannel() const { return FKind == TWindowKind::Channel; }
+
+  // --- Creation, target, caption -------------------------------------------------
+  // The creation steps that need no widget (after the form exists).
+  void InitWindow();
+  void SetTarget(const std::string& Target);
+  void UpdateCaption();
+  void UpdateHeader(const std::string& Nick);
+  // The tab text: the target, "DCC-" + target for a DCC chat.
+  std::string TabText() const;
+  // FormClose: a joined channel parts.
+  void FormClose();
+  void SendStatusLine(const std::string& Line, bool Separator);
+
+  // --- Names list ------------------------------------------------------------------
+  void FillNamesList(const std::vector<std::string>& Entries);
+  int FindNick(const std::string& Nick) const;
+  void NoteAddress(const std::string& Nick, const std::string& Address);
+  bool RemoveNick(const std::string& Nick);
+  std::string BareNick(const std::string& Item) const;
+  // /OPNOTICE and /OPMSG: the text to every operator of the channel.
+  void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text);
+
+  // --- Modes -------------------------------------------------------------------------
+  void ProcessMode(const std::string& Nick, const std::string& Address, const std::string& ModeText);
+  void ParseModeString(const std::string& ModeText, bool Reset);
+  std::string ComposeModeString(bool WithMinus) const;
+  void SetChannelModes(const std::string& ModeText);
+  void EnableOpControls(bool On);
+
+  // --- Channel events --------------------------------------------------------------------
+  void ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
+                    const std::string& Text) override;
+  void StoreTopic(const std::string& Topic);
+  void ShowTopic();
+  void ShowBanList();  // WM_BANLISTEND
+  // Operator protection; until the protection lists take part here, a
+  // kick raises "ON KICK" and nothing else happens.
+  void ProtectUser(const std::string& Setter, const std::string& Victim, TProtectKind Kind,
+                   const std::string& Reason = "");
+  TEventResult FireEvent(const std::string& Name, const std::string& Nick, const std::string& Address,
+                         const std::string& Victim, const std::vector<std::string>& Extra,
+                         const std::string& Text);
+
+  // --- Incoming text and output --------------------------------------------------------------
+  void ProcessText(int Code, const std::string& Nick, const std::string& Address,
+                   const std::string& Text) override;
+  void AddLine(const std::string& Line) override;
+  void AddLineStr(const std::string& Line);
+  bool GetNewText() const { return FNewText; }
+  void Activated();  // FormActivate / WM_NCACTIVATE
+
+  // --- Input line ---------------------------------------------------------------------------------
+  // The limit of one piece of typed text so that the message line fits.
+  size_t SplitLimit() const;
+  // Enter: the whole typed text, cut into pieces, each offered to ON INPUT
+  // and sent.
+  void EnterPressed(const std::string& Text);
+  void HandleInput(const std::string& Text, bool AddToHistory) override;
+  // Browsing with Up and Down: the new input-line text, or nullopt when it
+  // stays as it is.
+  std::optional<std::string> HistoryUp();
+  std::optional<std::string> HistoryDown();
+  // Tab: Line completed in place; true when a completion was made.
+  bool CompleteNick(std::string& Line) const;
+  // DCC chat transport (the DCC chat unit sets it): sends one chat line.
+  std::function<void(const std::string& Line)> DccSend;
+
+  // --- State ------------------------------------------------------------------------------
+  std::string FTarget;
+  TServerWindow* FServerWindow;
+  TWindowKind FKind;
+  std::string FTopic;     // at most 200, no characters below 32
+  std::string FModeText;  // at most 65
+  bool FModeS = false, FModeT = false, FModeI = false, FModeM = false, FModeN = false, FModeK = false,
+       FModeP = false, FModeL = false;
+  std::string FKey, FLimit;
+  bool FJoined = true;
+  bool FOwnOp = false;
+  bool FOpControlsEnabled = false;
+  bool FNewText = false;
+  bool FFillingNames = false;
+  bool FActivitySeen = false;
+  std::string FPartnerAddress;  // at most 80
+  std::string FPartnerMask;     // at most 80
+  bool FFontSetByUser = false;
+  bool FLogging = false;
+  std::string FLogFileName;
+  std::function<void(const std::string& Line)> LogWriter;  // the open log (log unit)
+  bool FMultiLine = false;
+  bool FHeaderShown = false;
+  std::string FHeaderText;
+  std::string FCaption;
+  bool FTornOff = false;
+  TNamesList NamesList;
+  std::unique_ptr<std::deque<std::string>> FInputHistory;  // oldest first; nil in a display window
+  int FHistoryIndex = -1;
+  std::unique_ptr<std::vector<std::string>> FBanList;
+  bool FDccClosed = true;
+  bool FDccListening = false;
+  bool FClosing = false;
+  bool FCloseRequested = false;  // closes itself once the current call returns
+
+ private:
+  void ShowJoinPartLine(const std::string& Line);
+  void ApplyVoice(bool Plus, const std::string& Nick);
+  void ApplyOp(bool Plus, const std::string& Nick, const std::string& Setter, const std::string& Address,
+               bool ByServer);
+  void ApplyMemberPrefix(char Symbol, bool Plus, const std::string& Nick);
+  std::string ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const;
+  void SendPiece(const std::string& Piece);
+
+  TMessageView* FView = nullptr;
+};
+
+// A font string "name,size,bbbb" (bits: bold, italic, underline, strike
+// out as 1, 2, 4, 8); false when it is no valid one.
+bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style);
+
+// --- Free routines of the input line ---------------------------------------------
+
+// Appends one more of every toggle code (every character below 32 except
+// 3 and 4) that occurs an odd number of times, in ascending order.
+void CloseFormatCodes(std::string& Text);
+// How many characters CloseFormatCodes would append.
+size_t ClosingCodesLength(std::string_view Text);
+// Cuts typed text into pieces: at every CR and LF (CR LF alike), and each
+// piece so that it with its closing codes holds at most Limit bytes: at
+// the last blank within the limit, which then leads the next piece, else
+// at the limit (never inside a UTF-8 sequence). Empty pieces are left out.
+std::vector<std::string> SplitInputText(std::string_view Text, size_t Limit);
+// The input history: appends a copy, keeps the last 10.
+void AddInputHistory(std::deque<std::string>* List, const std::string& Text);
+// Selection [SelStart, SelStart+SelLength) of Text: code + selection + code,
+// else the code at the caret; Caret moves after the insert.
+void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code, int& Caret);
+
+// The last 10 senders of private messages shown in a non-dedicated window.
+struct TRecentTargets {
+  std::deque<std::string> Items;  // oldest first
+  int Index = -1;
+};
+TRecentTargets& RecentTargets();
+void AddRecentTarget(TRecentTargets& List, const std::string& Nick);
+
+// --- The seam to the server window (childwin_server.cpp) -----------------------------
+
+// Every live conversation window of a server window, oldest first.
+std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server);
+// The conversation window a command's sender is, or null.
+TMessageWindow* AsMessageWindow(void* Sender);
+// The conversation window of a server with that target (without regard to
+// case); with DccOnly, the DCC chat window of that nick.
+TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);
+// The own user@host as the server shows it to others (learned from the own
+// JOIN); empty until seen.
+std::string& OwnAddressOf(const TServerWindow& Server);
+// The server's channel mode syntax (from its 005 lines).
+TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
+// The hand-over of server lines that needs a conversation window's own
+// operations: NAMES lists and the 324 reply, and new windows through the
+// factory (the main window's, or a test's).
+class TChannelRouter : public TMessageRouter {
+ public:
+  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name, TWindowKind Kind,
+                                                 int Mode)>;
+  TFactory Factory;
+  bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
+  bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
+  int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+};
+
+// Drops what the channels code keeps for a server window that goes.
+void ForgetServerWindow(const TServerWindow& Server);
+
+// The event matcher of the user's events; without one nothing matches.
+using TEventHook = std::function<TEventResult(TMessageWindow& Window, const std::string& Name,
+                                              const std::string& Nick, const std::string& Address,
+                                              const std::string& Victim, const std::vector<std::string>& Extra,
+                                              const std::string& Text)>;
+void SetEventHook(TEventHook Hook);
+
+// The web-address catcher: handed text of messages when enabled.
+void SetUrlCatcher(std::function<void(const std::string& Text)> Catcher);
+void CatchUrlsOf(const std::string& Text);
+
+}  // namespace vemba

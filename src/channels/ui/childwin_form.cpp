@@ -1,0 +1,352 @@
+// The conversation window's form: its components, creation order, layout,
+// caption, the input line's keys, tear-off and closing.
+
+#include "channels/ui/childwin_form.h"
+
+#include "foundation/utils.h"
+#include "platform/text.h"
+#include "textview/ui/txtscrol.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vemba {
+
+namespace {
+
+QFont FontOf(const std::string& FontString, const QFont& Fallback) {
+  std::string name;
+  int size = 0;
+  uint8_t style = 0;
+  if (!ParseFontSpec(FontString, name, size, style)) return Fallback;
+  QFont font = Fallback;
+  if (!name.empty() && name != "system") font.setFamily(DisplayText(name));
+  if (size > 0) font.setPointSize(size);
+  font.setBold(style & 1);
+  font.setItalic(style & 2);
+  font.setUnderline(style & 4);
+  font.setStrikeOut(style & 8);
+  return font;
+}
+
+}  // namespace
+
+TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, const std::string& Target,
+                                       TWindowKind Kind)
+    : QWidget(Owner), FWindow(std::make_unique<TMessageWindow>(Server, Target, Kind, this)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName("MessageWindow");
+  resize(524, 297);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  HeaderPanel = new QLabel(this);
+  HeaderPanel->setObjectName("HeaderPanel");
+  HeaderPanel->setFixedHeight(18);
+  HeaderPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  HeaderPanel->hide();
+  outer->addWidget(HeaderPanel);
+
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setHandleWidth(6);
+  Splitter->setChildrenCollapsible(false);
+  outer->addWidget(Splitter, 1);
+
+  MainWindowPanel = new QWidget(Splitter);
+  MainWindowPanel->setObjectName("MainWindowPanel");
+  auto* main = new QVBoxLayout(MainWindowPanel);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
+  TextScroller1 = new TTextScroller(MainWindowPanel);
+  TextScroller1->setObjectName("TextScroller1");
+  // A resize of the text view keeps its end in sight.
+  TextScroller1->OnResize = [](TTextScroller* Sender) { Sender->ScrollToEnd(); };
+  TextScroller1->VertScrollBar().Increment = 13;
+  main->addWidget(TextScroller1, 1);
+  CmdLineEdit = new QPlainTextEdit(MainWindowPanel);
+  CmdLineEdit->setObjectName("CmdLineEdit");
+  CmdLineEdit->setTabChangesFocus(false);
+  CmdLineEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  CmdLineEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CmdLineEdit->setFixedHeight(25);
+  CmdLineEdit->installEventFilter(this);
+  main->addWidget(CmdLineEdit);
+
+  ChannelPane = new QWidget(Splitter);
+  ChannelPane->setObjectName("ChannelPane");
+  auto* pane = new QVBoxLayout(ChannelPane);
+  pane->setContentsMargins(0, 0, 0, 0);
+  pane->setSpacing(0);
+  NamesList = new QListWidget(ChannelPane);
+  NamesList->setObjectName("NamesList");
+  NamesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  pane->addWidget(NamesList, 1);
+  OpControlPanel = new QWidget(ChannelPane);
+  OpControlPanel->setObjectName("OpControlPanel");
+  OpControlPanel->setFixedHeight(69);
+  auto* ops = new QVBoxLayout(OpControlPanel);
+  ops->setContentsMargins(0, 0, 0, 0);
+  ops->setSpacing(0);
+  struct Button {
+    QPushButton** Field;
+    const char *Name, *Caption, *Hint;
+  } buttons[] = {
+      {&TopicBtn, "TopicBtn", "Topic", "Set The Channel Topic"},
+      {&OpBtn, "OpBtn", "Operator", "Change the selected person(s) operator status"},
+      {&KickBtn, "KickBtn", "Kick", "Kick the selected person(s) out of the channel"},
+      {&KickBanBtn, "KickBanBtn", "Kick/Ban", "Kick and Ban the select person(s) from the channel"},
+  };
+  for (const Button& b : buttons) {
+    *b.Field = new QPushButton(b.Caption, OpControlPanel);
+    (*b.Field)->setObjectName(b.Name);
+    (*b.Field)->setToolTip(b.Hint);
+    (*b.Field)->setFixedHeight(17);
+    ops->addWidget(*b.Field);
+  }
+  OpBtn->setEnabled(false);
+  KickBtn->setEnabled(false);
+  KickBanBtn->setEnabled(false);
+  OpControlPanel->hide();
+  pane->addWidget(OpControlPanel);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+}
+
+TMessageWindowForm::~TMessageWindowForm() {
+  // The window's logic outlives none of its widgets.
+  FWindow->SetView(nullptr);
+}
+
+TMessageWindowForm* TMessageWindowForm::CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
+                                                     TWindowKind Kind, Qt::WindowStates InitialState) {
+  auto* form = new TMessageWindowForm(Owner, Server, Target, Kind);
+  form->FormCreate(InitialState);
+  form->TextScroller1->SetUseTimeStamps(form->FWindow->LayoutOptions().Usetimestamps);
+  form->FWindow->InitWindow();
+  return form;
+}
+
+TMessageWindowForm* TMessageWindowForm::CreateDisplay(QWidget* Owner, TServerWindow& Server,
+                                                      const std::string& Target) {
+  auto* form = new TMessageWindowForm(Owner, Server, Target, TWindowKind::Display);
+  form->FormCreate(Qt::WindowNoState);
+  form->TextScroller1->SetUseTimeStamps(form->FWindow->LayoutOptions().Usetimestamps);
+  form->CmdLineEdit->hide();
+  form->FWindow->InitWindow();
+  form->TextScroller1->setFocus();
+  return form;
+}
+
+void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
+  TMessageWindow& w = *FWindow;
+  const bool channel = w.IsChannel();
+  ChannelPane->setVisible(channel);
+  const TMessageWindow::TLayoutOptions opt = w.LayoutOptions();
+  const std::string& profile = opt.ProfileFile;
+  const char* section = KindSectionName(w.Kind());
+  const int width = LeadingNumber(ReadProfileString(profile, section, "width", "-1"));
+  const int height = LeadingNumber(ReadProfileString(profile, section, "height", "-1"));
+  if (width != -1 && height != -1 && width > 0 && height > 0) resize(width, height);
+  setWindowState(InitialState);
+  if (opt.MultiLine) SetMultiLine(true);
+  if (opt.WindowTags) SetShowWindowTag(true);
+  // A conversation that starts while the user works in another program
+  // comes up minimised and takes no focus.
+  if (!ApplicationActive() && width > 0) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowState(windowState() | Qt::WindowMinimized);
+  }
+  ArrangeLayout();
+}
+
+void TMessageWindowForm::SetEditHeightFromFont() {
+  const QFontMetrics edit(CmdLineEdit->font());
+  const QFontMetrics system(QApplication::font());
+  CmdLineEdit->setFixedHeight(FWindow->EditHeight(edit.height(), system.height(), 1));
+}
+
+void TMessageWindowForm::ArrangeLayout() {
+  TMessageWindow& w = *FWindow;
+  const TMessageWindow::TLayoutOptions opt = w.LayoutOptions();
+  TextScroller1->SetShowGlyphs(opt.EnhEvents);
+  TextScroller1->SetMaxLines(opt.ScrollBufSz);
+  if (w.IsChannel()) {
+    FLeftPane = opt.LeftNickList;
+    Splitter->insertWidget(FLeftPane ? 0 : 1, ChannelPane);
+    const int paneWidth = opt.WideNickList ? 152 : 102;
+    const int total = std::max(Splitter->width(), paneWidth + 100);
+    Splitter->setSizes(FLeftPane ? QList<int>{paneWidth, total - paneWidth} : QList<int>{total - paneWidth, paneWidth});
+  }
+  if (!w.FFontSetByUser) TextScroller1->SetTextFont(FontOf(opt.Font, TextScroller1->TextFont()));
+  CmdLineEdit->setFont(TextScroller1->TextFont());
+  if (w.IsChannel()) NamesList->setFont(TextScroller1->TextFont());
+  if (!w.FMultiLine) SetEditHeightFromFont();
+}
+
+void TMessageWindowForm::SetShowWindowTag(bool On) {
+  FWindow->FHeaderShown = On;
+  HeaderPanel->setVisible(On);
+}
+
+void TMessageWindowForm::SetMultiLine(bool On) {
+  FWindow->FMultiLine = On;
+  CmdLineEdit->setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  if (On)
+    CmdLineEdit->setFixedHeight(69);
+  else
+    SetEditHeightFromFont();
+}
+
+void TMessageWindowForm::KeeponTop1Click() {
+  if (!FTornOff) {
+    FSavedBounds = geometry();
+    const QPoint origin = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    setGeometry(QRect(FSavedBounds.topLeft() + origin, FSavedBounds.size()));
+    FTornOff = true;
+    FWindow->FTornOff = true;
+  } else {
+    hide();
+    setWindowFlags(Qt::Widget);
+    setGeometry(FSavedBounds);
+    FTornOff = false;
+    FWindow->FTornOff = false;
+  }
+  show();
+}
+
+void TMessageWindowForm::MoveChannelPaneClick() {
+  if (!FWindow->IsChannel()) return;
+  FLeftPane = !FLeftPane;
+  const QList<int> sizes = Splitter->sizes();
+  Splitter->insertWidget(FLeftPane ? 0 : 1, ChannelPane);
+  Splitter->setSizes({sizes.value(1), sizes.value(0)});
+}
+
+void TMessageWindowForm::SavesAsDefSizeClick() {
+  const std::string profile = FWindow->LayoutOptions().ProfileFile;
+  const char* section = KindSectionName(FWindow->Kind());
+  WriteProfileString(profile, section, "width", std::to_string(width()));
+  WriteProfileString(profile, section, "height", std::to_string(height()));
+}
+
+bool TMessageWindowForm::CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers) {
+  TMessageWindow& w = *FWindow;
+  const bool ctrl = Modifiers & Qt::ControlModifier;
+  switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      if (w.FMultiLine && (Modifiers & Qt::ShiftModifier)) return false;
+      const std::string text = TypedText(CmdLineEdit->toPlainText());
+      CmdLineEdit->clear();
+      if (w.Kind() == TWindowKind::NonDedicated) SetInputText("/msg ");
+      // The input line is repainted before sending starts.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      w.EnterPressed(text);
+      return true;
+    }
+    case Qt::Key_Tab: {
+      std::string line = TypedText(CmdLineEdit->toPlainText());
+      if (w.CompleteNick(line)) SetInputText(line);
+      return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      TextScroller1->VertScrollBar().ScrollMessage(Key == Qt::Key_PageUp ? SB_PAGEUP : SB_PAGEDOWN, 0);
+      return true;
+    case Qt::Key_Up:
+      if (w.FMultiLine && !ctrl) return false;
+      if (auto entry = w.HistoryUp()) SetInputText(*entry);
+      return true;
+    case Qt::Key_Down:
+      if (w.FMultiLine && !ctrl) return false;
+      if (auto entry = w.HistoryDown()) SetInputText(*entry);
+      return true;
+    default: return false;
+  }
+}
+
+bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == CmdLineEdit && Event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(Event);
+    if (CmdLineEditKey(key->key(), key->modifiers())) return true;
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TMessageWindowForm::closeEvent(QCloseEvent* Event) {
+  FWindow->FormClose();
+  Event->accept();
+}
+
+void TMessageWindowForm::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FWindow->Activated();
+  QWidget::changeEvent(Event);
+}
+
+void TMessageWindowForm::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  if (FWindow->LayoutOptions().AutoWrap) TextScroller1->Rewrap();
+}
+
+void TMessageWindowForm::AddLine(const std::string& Line, bool PChar) {
+  if (PChar)
+    TextScroller1->AddLine(Line);
+  else
+    TextScroller1->Add(Line);
+}
+
+int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(); }
+
+void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
+
+void TMessageWindowForm::NamesChanged() {
+  NamesList->clear();
+  for (const TNameItem& item : FWindow->NamesList.Items()) NamesList->addItem(DisplayText(item.Text));
+  if (FWindow->NamesList.ItemIndex >= 0 && FWindow->NamesList.ItemIndex < NamesList->count())
+    NamesList->setCurrentRow(FWindow->NamesList.ItemIndex);
+}
+
+void TMessageWindowForm::OpControlsChanged() {
+  const bool on = FWindow->FOpControlsEnabled;
+  OpBtn->setEnabled(on);
+  KickBtn->setEnabled(on);
+  KickBanBtn->setEnabled(on);
+  OpControlPanel->setVisible(on && FWindow->LayoutOptions().UseOpPanel);
+}
+
+void TMessageWindowForm::HeaderChanged() { HeaderPanel->setText(DisplayText(FWindow->FHeaderText)); }
+
+bool TMessageWindowForm::IsActiveForm() const { return isActiveWindow(); }
+
+bool TMessageWindowForm::ApplicationActive() const { return QApplication::applicationState() == Qt::ApplicationActive; }
+
+void TMessageWindowForm::CloseLater() {
+  // The kick arrived inside the server window's handler: the form goes
+  // once control is back in the message loop.
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMessageWindowForm::PostBanListEnd(TMessageWindow& Window) {
+  QTimer::singleShot(0, this, [&Window] { Window.ShowBanList(); });
+}
+
+void TMessageWindowForm::SetInputText(const std::string& Text) {
+  CmdLineEdit->setPlainText(DisplayText(Text));
+  QTextCursor cursor = CmdLineEdit->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  CmdLineEdit->setTextCursor(cursor);
+}
+
+}  // namespace vemba

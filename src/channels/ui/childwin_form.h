@@ -1,0 +1,85 @@
+#pragma once
+// The form of a conversation window: the text view, the input line and,
+// for a channel, the names pane with its operator control panel. The form
+// shows a TMessageWindow and turns the user's keys and clicks into its
+// operations.
+
+#include "channels/childwin.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+
+namespace vemba {
+
+class TTextScroller;
+
+class TMessageWindowForm final : public QWidget, public TMessageView {
+ public:
+  // CreateWindow (kinds 0 to 3) and CreateDisplay (kind 4).
+  static TMessageWindowForm* CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
+                                          TWindowKind Kind, Qt::WindowStates InitialState = Qt::WindowNoState);
+  static TMessageWindowForm* CreateDisplay(QWidget* Owner, TServerWindow& Server, const std::string& Target);
+  ~TMessageWindowForm() override;
+
+  TMessageWindow& Window() { return *FWindow; }
+
+  // Components.
+  QLabel* HeaderPanel = nullptr;
+  QWidget* MainWindowPanel = nullptr;
+  TTextScroller* TextScroller1 = nullptr;
+  QPlainTextEdit* CmdLineEdit = nullptr;
+  QWidget* ChannelPane = nullptr;
+  QWidget* OpControlPanel = nullptr;
+  QPushButton *TopicBtn = nullptr, *OpBtn = nullptr, *KickBtn = nullptr, *KickBanBtn = nullptr;
+  QListWidget* NamesList = nullptr;
+  QSplitter* Splitter = nullptr;
+
+  void ArrangeLayout();
+  void SetShowWindowTag(bool On);
+  void SetMultiLine(bool On);  // "MutiLine Input Editor"
+  void KeeponTop1Click();
+  void MoveChannelPaneClick();
+  void SavesAsDefSizeClick();
+  bool TornOff() const { return FTornOff; }
+  int TextLineCount() const;  // the lines the text view holds
+  // The Enter, Tab and navigation keys of the input line; true when used.
+  bool CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers);
+
+  // --- TMessageView
+  void AddLine(const std::string& Line, bool PChar) override;
+  void CaptionChanged() override;
+  void NamesChanged() override;
+  void OpControlsChanged() override;
+  void HeaderChanged() override;
+  void TabRenamed() override { CaptionChanged(); }
+  bool IsActiveForm() const override;
+  bool ApplicationActive() const override;
+  void CloseLater() override;
+  void PostBanListEnd(TMessageWindow& Window) override;
+  void SetInputText(const std::string& Text) override;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  TMessageWindowForm(QWidget* Owner, TServerWindow& Server, const std::string& Target, TWindowKind Kind);
+  void FormCreate(Qt::WindowStates InitialState);
+  void SetEditHeightFromFont();
+
+  std::unique_ptr<TMessageWindow> FWindow;
+  bool FLeftPane = false;
+  bool FTornOff = false;
+  QRect FSavedBounds;
+};
+
+}  // namespace vemba
