@@ -2,7 +2,7 @@
 // A real peer program (IRC server, SOCKS proxy, ...) run for one test: its
 // config is written into a private temporary folder, it is started with an
 // argument list (never through a shell) in its own process group, the
-// fixture waits (bounded) until its 127.0.0.1 port answers, and it is
+// fixture waits (bounded) until it listens on its 127.0.0.1 port, and it is
 // stopped by its process id when the object goes. Run as root, the peer is
 // started as "nobody" through runuser and the folder is made readable by it.
 
@@ -38,8 +38,10 @@ class TPeerProcess {
   std::string MakeFolder(const std::string& Name) const;
 
   // Starts Command (program and arguments) and waits up to TimeoutMs until
-  // 127.0.0.1:Port accepts a connection. False (with the peer stopped) when
-  // it exits first or does not answer in time; Output() then says why.
+  // the peer itself (a process of its group) listens on Port; a port that
+  // another program took meanwhile does not count. False (with the peer
+  // stopped) when it exits first or does not listen in time; Output() then
+  // says why.
   bool Start(const std::vector<std::string>& Command, int Port, int TimeoutMs = 10000);
   // Stops the peer's process group: SIGTERM, then SIGKILL after a short wait.
   void Stop();
