@@ -129,6 +129,19 @@ int FreeLoopbackPort() {
   return port;
 }
 
+TRefusingPort::TRefusingPort() {
+  FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t len = sizeof a;
+  if (FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(FFd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    FPort = ntohs(a.sin_port);
+}
+
+TRefusingPort::~TRefusingPort() {
+  if (FFd >= 0) ::close(FFd);
+}
+
 int ListenOnLoopback(int& Port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = Loopback(0);

@@ -15,6 +15,21 @@ namespace vemba::test {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
+// A 127.0.0.1 port that refuses connections for as long as the object
+// lives: it is bound but never listens, so that no other program (a test
+// running beside this one) can take it and answer there.
+class TRefusingPort {
+ public:
+  TRefusingPort();
+  ~TRefusingPort();
+  TRefusingPort(const TRefusingPort&) = delete;
+  TRefusingPort& operator=(const TRefusingPort&) = delete;
+  int Port() const { return FPort; }
+
+ private:
+  int FFd = -1;
+  int FPort = 0;
+};
 // True when a TCP connect to 127.0.0.1:Port succeeds now.
 bool LoopbackPortAnswers(int Port);
 bool RunningAsRoot();
