@@ -163,7 +163,8 @@ int TSockCtrl::WaitForAsync(TAsyncHandle Request) {
   TBusyScope busy(this);
   ++FWaitDepth;
   FLookupResult = {};
-  while (!FCompleted.count(Request) && !FTimedOut && !FCancelled && !Freeing()) ProcessMessagesWaiting();
+  const auto ended = [&] { return FCompleted.count(Request) || FTimedOut || FCancelled || Freeing(); };
+  while (!ended()) ProcessMessagesWaiting(ended);
   auto it = FCompleted.find(Request);
   bool done = it != FCompleted.end();
   TLookupDone result = done ? it->second : TLookupDone{};

@@ -739,8 +739,9 @@ void SetLookupGate(std::function<void()> Gate) {
   gate() = std::move(Gate);
 }
 
-void ProcessMessagesWaiting() {
+void ProcessMessagesWaiting(const std::function<bool()>& Done) {
   QCoreApplication::sendPostedEvents();
+  if (Done()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

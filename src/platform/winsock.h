@@ -207,8 +207,11 @@ void SetLookupGate(std::function<void()> Gate);
 // domain) socket descriptor; false when it cannot be told.
 bool WsLocalPeerUid(std::intptr_t Descriptor, std::uint32_t& Uid);
 
-// Lets pending events run, sleeping until at least one arrives: the pump
-// of the socket layer's waited look-ups, which must not spin.
-void ProcessMessagesWaiting();
+// One round of the pump of the socket layer's waited look-ups, which must
+// not spin: posted messages run, then, unless Done() holds by now, it sleeps
+// until at least one more event arrives. Done is asked between the two, so
+// an answer that a posted message brings is never left waiting for some
+// unrelated later event.
+void ProcessMessagesWaiting(const std::function<bool()>& Done);
 
 }  // namespace vemba

@@ -2,9 +2,13 @@
 // the scripted raw peers that later tests drive it with.
 
 #include "support/ngircd_fixture.h"
+#include "support/peer_process.h"
 #include "support/raw_irc_peer.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -98,6 +102,24 @@ TEST(NgircdFixture, AShortPingTimeoutMakesTheServerPingAndDropASilentClient) {
   const int limit = (3 * TNgircdOptions::ShortestPingTimeout + 5) * 1000;
   ASSERT_TRUE(c.WaitFor(LineCommandIs("PING"), limit)) << server.Output();
   EXPECT_TRUE(c.WaitForDisconnect(limit)) << server.Output();
+}
+
+// Under parallel tests another test's server can take the port between its
+// choice and the peer's bind: the peer then fails, and the other server must
+// neither be mistaken for it nor be connected to by the start-up check.
+TEST(PeerProcess, APortTakenByAnotherServerIsNotMistakenForThePeer) {
+  int port = 0;
+  const int other = ListenOnLoopback(port);
+  ASSERT_GE(other, 0);
+  TPeerProcess peer;
+  const std::string conf = peer.WriteFile("ngircd.conf",
+                                          "[Global]\nName = irc.test.local\nListen = 127.0.0.1\nPorts = " +
+                                              std::to_string(port) + "\n[Options]\nDNS = no\nIdent = no\nPAM = no\n");
+  EXPECT_FALSE(peer.Start({"/usr/sbin/ngircd", "-n", "-f", conf}, port, 5000)) << peer.Output();
+  EXPECT_NE(peer.Output().find("Address already in use"), std::string::npos) << peer.Output();
+  pollfd p{other, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "the start-up check connected to the other server";
+  ::close(other);
 }
 
 TEST(ScriptedIrcServer, ReplaysItsLinesAndCollectsWhatTheClientSends) {

@@ -251,7 +251,8 @@ TEST_F(ServerE2E, APingFromTheServerIsAnsweredAndKeepsTheConnection) {
 TEST_F(ServerE2E, AServerListWhoseFirstEntryRefusesFallsOverToTheSecond) {
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
-  int dead = FreeLoopbackPort();
+  TRefusingPort refusing;
+  const int dead = refusing.Port();
   Client c("vemba", Entry(dead));
   c.Win->ConnectionItems = {Entry(dead), Entry(server.Port())};
   ASSERT_TRUE(c.LogOn(15000)) << c.View.All();

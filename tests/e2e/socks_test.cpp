@@ -230,8 +230,8 @@ TEST_P(SocksRefused, DanteAnswersRejectedOrFailed) {
   const RefusedCase& c = GetParam();
   TEchoListener echo;
   ASSERT_TRUE(echo.Listening());
-  int target = echo.Port();
-  if (!c.targetListening) target = test::FreeLoopbackPort();
+  test::TRefusingPort refusing;
+  const int target = c.targetListening ? echo.Port() : refusing.Port();
   test::TDanteOptions o;
   if (c.passOnlyAnotherPort) o.PassPort = target == 65535 ? target - 1 : target + 1;
   test::TDanteFixture dante;

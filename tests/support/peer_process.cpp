@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -54,6 +56,64 @@ void KillGroupAndReap(pid_t Pid) {
   ::waitpid(Pid, &status, 0);
 }
 
+// The inodes of the TCP sockets that listen on Port, on any local address.
+std::vector<std::string> ListeningSockets(int Port) {
+  std::vector<std::string> out;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+      std::istringstream f(line);
+      std::string sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      if (!(f >> sl >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+        continue;
+      const std::size_t colon = local.rfind(':');
+      if (state != "0A" || colon == std::string::npos) continue;  // 0A: LISTEN
+      if (std::strtol(local.c_str() + colon + 1, nullptr, 16) == Port) out.push_back("socket:[" + inode + "]");
+    }
+  }
+  return out;
+}
+
+bool InProcessGroup(const std::string& StatFile, pid_t Group) {
+  std::ifstream in(StatFile);
+  std::string stat;
+  std::getline(in, stat);
+  // pid (comm) state ppid pgrp ...; comm may hold blanks and parentheses.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream f(stat.substr(close + 1));
+  std::string state;
+  long ppid = 0, pgrp = 0;
+  return (f >> state >> ppid >> pgrp) && pgrp == Group;
+}
+
+// True when a process of the group Group holds a socket that listens on
+// Port. A connect alone cannot tell: under parallel tests another
+// test's server may have taken the port, and a peer that then failed to bind
+// would be mistaken for started (and the probe would steal a connection
+// meant for that other server).
+bool GroupListensOn(pid_t Group, int Port) {
+  const std::vector<std::string> sockets = ListeningSockets(Port);
+  if (sockets.empty()) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator p("/proc", ec), end; !ec && p != end; p.increment(ec)) {
+    const std::string name = p->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!InProcessGroup(p->path().string() + "/stat", Group)) continue;
+    std::error_code fdec;
+    for (fs::directory_iterator fd(p->path() / "fd", fdec), fdend; !fdec && fd != fdend; fd.increment(fdec)) {
+      std::error_code lec;
+      const std::string target = fs::read_symlink(fd->path(), lec).string();
+      if (!lec && std::find(sockets.begin(), sockets.end(), target) != sockets.end()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int FreeLoopbackPort() {
@@ -67,6 +127,19 @@ int FreeLoopbackPort() {
     port = ntohs(a.sin_port);
   ::close(fd);
   return port;
+}
+
+TRefusingPort::TRefusingPort() {
+  FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t len = sizeof a;
+  if (FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(FFd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    FPort = ntohs(a.sin_port);
+}
+
+TRefusingPort::~TRefusingPort() {
+  if (FFd >= 0) ::close(FFd);
 }
 
 int ListenOnLoopback(int& Port) {
@@ -167,7 +240,7 @@ bool TPeerProcess::Start(const std::vector<std::string>& Command, int Port, int 
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   while (std::chrono::steady_clock::now() < until) {
     if (!Running()) return false;
-    if (LoopbackPortAnswers(Port)) return true;
+    if (GroupListensOn(FPid, Port)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   Stop();

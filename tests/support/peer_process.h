@@ -2,7 +2,7 @@
 // A real peer program (IRC server, SOCKS proxy, ...) run for one test: its
 // config is written into a private temporary folder, it is started with an
 // argument list (never through a shell) in its own process group, the
-// fixture waits (bounded) until its 127.0.0.1 port answers, and it is
+// fixture waits (bounded) until it listens on its 127.0.0.1 port, and it is
 // stopped by its process id when the object goes. Run as root, the peer is
 // started as "nobody" through runuser and the folder is made readable by it.
 
@@ -15,6 +15,21 @@ namespace vemba::test {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
+// A 127.0.0.1 port that refuses connections for as long as the object
+// lives: it is bound but never listens, so that no other program (a test
+// running beside this one) can take it and answer there.
+class TRefusingPort {
+ public:
+  TRefusingPort();
+  ~TRefusingPort();
+  TRefusingPort(const TRefusingPort&) = delete;
+  TRefusingPort& operator=(const TRefusingPort&) = delete;
+  int Port() const { return FPort; }
+
+ private:
+  int FFd = -1;
+  int FPort = 0;
+};
 // True when a TCP connect to 127.0.0.1:Port succeeds now.
 bool LoopbackPortAnswers(int Port);
 bool RunningAsRoot();
@@ -38,8 +53,10 @@ class TPeerProcess {
   std::string MakeFolder(const std::string& Name) const;
 
   // Starts Command (program and arguments) and waits up to TimeoutMs until
-  // 127.0.0.1:Port accepts a connection. False (with the peer stopped) when
-  // it exits first or does not answer in time; Output() then says why.
+  // the peer itself (a process of its group) listens on Port; a port that
+  // another program took meanwhile does not count. False (with the peer
+  // stopped) when it exits first or does not listen in time; Output() then
+  // says why.
   bool Start(const std::vector<std::string>& Command, int Port, int TimeoutMs = 10000);
   // Stops the peer and starts the same command again on the same port, for
   // tests of a server that goes away and comes back. A peer that cannot bind
