@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,7 +40,13 @@ QFont FontOf(const std::string& FontString, const QFont& Fallback) {
   return font;
 }
 
+TMessageFormFrame DefaultFrame;
+TMessageFormFrame* CurrentFrame = &DefaultFrame;
+
 }  // namespace
+
+void SetMessageFormFrame(TMessageFormFrame* Frame) { CurrentFrame = Frame ? Frame : &DefaultFrame; }
+TMessageFormFrame& MessageFormFrame() { return *CurrentFrame; }
 
 TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, const std::string& Target,
                                        TWindowKind Kind)
@@ -290,8 +298,21 @@ void TMessageWindowForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
+void TMessageWindowForm::FormActivate() {
+  if (CmdLineEdit->isVisible())
+    CmdLineEdit->setFocus();
+  else
+    TextScroller1->setFocus();
+  MessageFormFrame().FormActivated(*this);
+  FWindow->Activated();
+}
+
 void TMessageWindowForm::changeEvent(QEvent* Event) {
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FWindow->Activated();
+  // Inside an MDI frame every child shares the frame's activation; there
+  // the frame's own sub-window activation counts (FormActivate).
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      !qobject_cast<QMdiSubWindow*>(parentWidget()))
+    FormActivate();
   QWidget::changeEvent(Event);
 }
 
@@ -328,14 +349,32 @@ void TMessageWindowForm::OpControlsChanged() {
 
 void TMessageWindowForm::HeaderChanged() { HeaderPanel->setText(DisplayText(FWindow->FHeaderText)); }
 
-bool TMessageWindowForm::IsActiveForm() const { return isActiveWindow(); }
+void TMessageWindowForm::TabRenamed() {
+  // The tab shows the target; the caption (modes, topic) is set after it.
+  MessageFormFrame().TabRenamed(*this, FWindow->TabText());
+  CaptionChanged();
+}
+
+void TMessageWindowForm::TabsChanged() { MessageFormFrame().ActivityChanged(*this); }
+
+bool TMessageWindowForm::IsActiveForm() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && isActiveWindow();
+  return isActiveWindow();
+}
 
 bool TMessageWindowForm::ApplicationActive() const { return QApplication::applicationState() == Qt::ApplicationActive; }
 
 void TMessageWindowForm::CloseLater() {
   // The kick arrived inside the server window's handler: the form goes
   // once control is back in the message loop.
-  QTimer::singleShot(0, this, [this] { close(); });
+  // In a frame the sub-window closes, and the form with it.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
 }
 
 void TMessageWindowForm::PostBanListEnd(TMessageWindow& Window) {

@@ -19,6 +19,21 @@ class QSplitter;
 namespace vemba {
 
 class TTextScroller;
+class TMessageWindowForm;
+
+// The frame around the conversation window forms: the main window's tab
+// bar (renamed with the target, selected on activation, drawn marked while
+// the window has unseen text). Every default does nothing, so a form works
+// in any MDI area or on its own.
+class TMessageFormFrame {
+ public:
+  virtual ~TMessageFormFrame() = default;
+  virtual void TabRenamed(TMessageWindowForm& Form, const std::string& Text) { (void)Form, (void)Text; }
+  virtual void FormActivated(TMessageWindowForm& Form) { (void)Form; }
+  virtual void ActivityChanged(TMessageWindowForm& Form) { (void)Form; }
+};
+void SetMessageFormFrame(TMessageFormFrame* Frame);  // null: the default
+TMessageFormFrame& MessageFormFrame();
 
 class TMessageWindowForm final : public QWidget, public TMessageView {
  public:
@@ -42,6 +57,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QSplitter* Splitter = nullptr;
 
   void ArrangeLayout();
+  // The form becomes the active one: the input line (else the text view)
+  // takes the focus and the unseen-text mark goes.
+  void FormActivate();
   void SetShowWindowTag(bool On);
   void SetMultiLine(bool On);  // "MutiLine Input Editor"
   void KeeponTop1Click();
@@ -58,7 +76,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void NamesChanged() override;
   void OpControlsChanged() override;
   void HeaderChanged() override;
-  void TabRenamed() override { CaptionChanged(); }
+  void TabRenamed() override;
+  void TabsChanged() override;
   bool IsActiveForm() const override;
   bool ApplicationActive() const override;
   void CloseLater() override;

@@ -273,11 +273,29 @@ TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& Pr
 // removed by its destruction.
 void InstallServerWindows(TMainForm& Main);
 void RemoveServerWindows(TMainForm& Main);
+// Hosts Form in Main's frame and shows it in State; Activate runs whenever
+// its sub-window becomes the active one.
+QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()> Activate,
+                           Qt::WindowStates State = Qt::WindowNoState);
 // A server window form with unseen text.
 bool ServerWindowHasActivity(const QWidget* Form);
 // The sub-window a server window form sits in within the frame; none for
 // other windows.
 QMdiSubWindow* NewServerSubWindow(QWidget* Form);
+
+// --- Conversation windows in the main window (main_convwin.cpp) ---------------
+
+// The main window's side of the conversation windows: the connections'
+// message router makes them as forms in Main's frame (a JOIN, an incoming
+// private message), each with its tab from creation to close, renamed with
+// its target and marked while it holds unseen text.
+void InstallConversationWindows(TMainForm& Main);
+void RemoveConversationWindows(TMainForm& Main);
+// A conversation window form of Server's connection, created as an MDI
+// child of Main's frame with its tab.
+QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
+                                 Qt::WindowStates State);
+
 // Fills the text views' list of web-address prefixes from Prefixes.
 void SetViewUrlPrefixes(const TStringList& Prefixes);
 

@@ -74,15 +74,27 @@ QMdiSubWindow* NewServerSubWindow(QWidget* Form) {
   return sub;
 }
 
-TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile) {
-  auto* form = new TServerWindowForm(ProfileFile);
-  QMdiSubWindow* sub = Main.AddMdiChild(form);
+QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()> Activate,
+                           Qt::WindowStates State) {
+  QMdiSubWindow* sub = Main.AddMdiChild(Form);
   // By the form, not the sub-window: a window torn off and put back sits in
   // a new one.
-  QObject::connect(Main.MdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* Active) {
-    if (Active && Active->widget() == form) GuardedCall([form] { form->FormActivate(); });
-  });
-  sub->show();
+  QObject::connect(Main.MdiArea(), &QMdiArea::subWindowActivated, Form,
+                   [Form, Activate = std::move(Activate)](QMdiSubWindow* Active) {
+                     if (Active && Active->widget() == Form) GuardedCall(Activate);
+                   });
+  if (State & Qt::WindowMinimized)
+    sub->showMinimized();
+  else if (State & Qt::WindowMaximized)
+    sub->showMaximized();
+  else
+    sub->show();
+  return sub;
+}
+
+TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile) {
+  auto* form = new TServerWindowForm(ProfileFile);
+  ShowInFrame(Main, form, [form] { form->FormActivate(); });
   return form;
 }
 

@@ -89,6 +89,8 @@ int RunApplication(int argc, char** argv) {
                           return &CreateServerWindowForm(Main, ProfileFile)->Server();
                         },
                         {}});
+  // A JOIN or a private message opens its conversation window in the frame.
+  InstallConversationWindows(form);
 
   TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
   if (!socketPath.empty() && !instance.Listen(socketPath))
@@ -100,6 +102,7 @@ int RunApplication(int argc, char** argv) {
   PostMessage(form.Handle(), WM_STARTUP);
   int rc = QApplication::exec();
   SetApplicationTerminated(true);
+  RemoveConversationWindows(form);
   instance.Close();
   DeleteMenuLogo();
   return rc;

@@ -1,0 +1,100 @@
+// The conversation windows inside the main window: the connections' router
+// makes each one as a form in the frame when a channel is joined or a
+// private message arrives, with a tab of its own from creation to close,
+// the target on the tab and its unseen text marking the tab.
+
+#include "channels/childwin.h"
+#include "channels/ui/childwin_form.h"
+#include "server/ui/servwin_form.h"
+#include "shell/ui/main.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace vemba {
+namespace {
+
+// The tab bar follows every conversation window form of the one main window.
+class TMainMessageFrame final : public TMessageFormFrame {
+ public:
+  void TabRenamed(TMessageWindowForm& Form, const std::string& Text) override {
+    if (MainForm) MainForm->RenameWindowTab(&Form, Text);
+  }
+  void FormActivated(TMessageWindowForm& Form) override {
+    if (MainForm) MainForm->SelectWindowTab(&Form);
+  }
+  void ActivityChanged(TMessageWindowForm& Form) override {
+    if (MainForm) MainForm->RefreshWindowTab(&Form);
+  }
+};
+
+// The server window form that shows Server, in the frame or torn off.
+TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) windows.push_back(Main.TornOffWindows.Objects(i));
+  for (QWidget* w : windows)
+    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
+  return nullptr;
+}
+
+Qt::WindowStates StateOfMode(int Mode) {
+  return Mode == 1 ? Qt::WindowMinimized : Mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
+// The connections' router: new windows come from the main window.
+class TMainChannelRouter final : public TChannelRouter {
+ public:
+  TMainChannelRouter() {
+    Factory = [](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int Mode) -> TMessageWindow* {
+      if (!MainForm) return nullptr;
+      TServerWindowForm* server = FormOf(*MainForm, Server);
+      if (!server) return nullptr;
+      const bool tile = Kind == TWindowKind::Channel && Server.FOptions.AutoTile;
+      auto* form = dynamic_cast<TMessageWindowForm*>(MainForm->NewMessageWindow(
+          server, Name, static_cast<int>(Kind), tile, static_cast<Qt::WindowState>(int(StateOfMode(Mode)))));
+      return form ? &form->Window() : nullptr;
+    };
+  }
+  bool ActiveChildMaximized() override {
+    QMdiSubWindow* active = MainForm ? MainForm->MdiArea()->activeSubWindow() : nullptr;
+    return active && active->isMaximized();
+  }
+};
+
+TMainMessageFrame Frame;
+TMainChannelRouter Router;
+
+}  // namespace
+
+QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
+                                 Qt::WindowStates State) {
+  if (Kind < 0 || Kind > 2) return nullptr;
+  auto* form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, static_cast<TWindowKind>(Kind),
+                                                State);
+  Main.AddWindowTab(form, form->Window().TabText());
+  ShowInFrame(Main, form, [form] { form->FormActivate(); }, State);
+  return form;
+}
+
+void InstallConversationWindows(TMainForm& Main) {
+  SetMessageFormFrame(&Frame);
+  SetMessageRouter(&Router);
+  Main.MessageWindowFactory = [&Main](QWidget* Server, const std::string& Target, int Kind,
+                                      Qt::WindowState State) -> QWidget* {
+    auto* server = dynamic_cast<TServerWindowForm*>(Server);
+    return server ? CreateMessageWindowForm(Main, *server, Target, Kind, State) : nullptr;
+  };
+  Main.WindowHasActivity = [](QWidget* Form) {
+    auto* form = dynamic_cast<TMessageWindowForm*>(Form);
+    return form && form->Window().GetNewText();
+  };
+}
+
+void RemoveConversationWindows(TMainForm& Main) {
+  Main.MessageWindowFactory = nullptr;
+  Main.WindowHasActivity = nullptr;
+  if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
+  if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
+}
+
+}  // namespace vemba
