@@ -195,7 +195,7 @@ constexpr TCommandRow DispatchRows[] = {
     {93, DccMsg},
     {102, Describe},
     // Channel, operator and list commands.
-    {5, ChannelNotYet},
+    {5, Part},
     {6, Quit},
     {11, ChannelNotYet},
     {15, ChannelNotYet},

@@ -79,6 +79,7 @@ std::string NextTargetKeepingText(TCommandCall& Call);
 // Channel and list commands built so far.
 void Quit(TCommandCall& Call);
 void Ison(TCommandCall& Call);
+void Part(TCommandCall& Call);
 // Window commands built so far.
 void Close(TCommandCall& Call);
 void WindowState(TCommandCall& Call);

@@ -57,6 +57,18 @@ void Unaway(TCommandCall& Call) { Call.Append("AWAY :"); }
 
 void Quote(TCommandCall& Call) { Call.AppendRest(); }
 
+// PART and LEAVE: a channel and a reason, or without either the channel of
+// the conversation window that sent it (from any other sender, nothing).
+void Part(TCommandCall& Call) {
+  if (!Call.RestEmpty()) {
+    std::string channel = Call.NextWord();
+    Call.Append("PART " + channel + " :");
+    Call.AppendRest();
+  } else if (Call.Window) {
+    Call.Append("PART " + Call.Window->Target());
+  }
+}
+
 void Quit(TCommandCall& Call) {
   Call.Server.FUserQuit = true;
   Call.Append("QUIT :");

@@ -90,14 +90,12 @@ class ChannelTest : public ServerWindowTest {
     }
     return lines;
   }
-  // Whether a PART for Channel was issued since the last call: sent, or
-  // taken by the interpreter while its channel commands are not built.
+  // Whether a PART for Channel was sent.
   bool Parted(const std::string& Channel) {
     bool sent = false;
     for (const std::string& l : SentLines()) sent = sent || l.rfind("PART " + Channel, 0) == 0;
-    const bool taken = View.Has("\x0f/PART is not available yet");
     View.Lines.clear();
-    return sent || taken;
+    return sent;
   }
   std::vector<std::string> EventNames() const {
     std::vector<std::string> names;

@@ -13,8 +13,6 @@ namespace {
 
 const std::set<std::string> NotBuiltYet = {
     // channel, operator and list
-    "LEAVE",
-    "PART",
     "KICK",
     "TOPIC",
     "IGNORE",

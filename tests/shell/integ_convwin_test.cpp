@@ -85,14 +85,9 @@ class ConversationFormsInMain : public test::MainWindowFixture {
     return false;
   }
 
-  // A PART for Channel went out, or went to the interpreter while it has
-  // no /PART of its own yet.
+  // A PART for Channel went out.
   bool PartIssued(const std::string& Channel) const {
-    if (Sent().find("PART " + Channel) != std::string::npos) return true;
-    for (int i = 0; i < statusview::TextCount(Server->TextScroller1); ++i)
-      if (statusview::Text(Server->TextScroller1, i).find("/PART is not available yet") != std::string::npos)
-        return true;
-    return false;
+    return Sent().find("PART " + Channel) != std::string::npos;
   }
 
   test::ScriptedPrompts Prompts;
