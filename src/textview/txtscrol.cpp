@@ -115,7 +115,7 @@ int TakeDigits(std::string_view& S, int& Count) {
   return v;
 }
 
-// A ^C colour specification: the digits before and after an optional ",".
+// A ^C colour code: the digits before and after an optional ",".
 struct TColorSpec {
   int Fore = -1, Back = -1;  // mod 16, -1 when absent
   bool Comma = false;
