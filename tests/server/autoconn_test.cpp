@@ -19,16 +19,8 @@
 namespace vemba {
 namespace {
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 class AutoConnTest : public ::testing::Test {
  protected:
@@ -52,7 +44,7 @@ class AutoConnTest : public ::testing::Test {
 };
 
 TEST_F(AutoConnTest, StartUpTakesEveryNonEmptyLineWhole) {
-  Put(File, "/home/u/My Profiles/Work.INI\r\n\r\n/home/u/irc.ini\n  \r\n");
+  WriteFileBytes(File, "/home/u/My Profiles/Work.INI\r\n\r\n/home/u/irc.ini\n  \r\n");
   TStringList profiles;
   ReadAutoConnProfiles(File, profiles);
   EXPECT_EQ(profiles.ToVector(),
@@ -64,7 +56,7 @@ TEST_F(AutoConnTest, StartUpTakesEveryNonEmptyLineWhole) {
 }
 
 TEST_F(AutoConnTest, OpensWithTheListedProfilesInFileOrder) {
-  Put(File, "/p/b.ini\r\n/p/A Profile.ini\r\n/p/caf\xE9.ini\r\n");
+  WriteFileBytes(File, "/p/b.ini\r\n/p/A Profile.ini\r\n/p/caf\xE9.ini\r\n");
   TAutoConnSetupForm f;
   EXPECT_EQ(f.windowTitle().toStdString(), "Auto-Connections Setup");
   EXPECT_EQ(f.Label1->text().toStdString(), "Auto load profiles on startup");
@@ -81,7 +73,7 @@ TEST_F(AutoConnTest, ClosingWithoutChangesNeitherAsksNorWrites) {
     EXPECT_FALSE(f.isVisible());
   }
   EXPECT_FALSE(std::filesystem::exists(File));
-  Put(File, "/p/a.ini\r\n");
+  WriteFileBytes(File, "/p/a.ini\r\n");
   {
     TAutoConnSetupForm f;
     f.show();
@@ -90,11 +82,11 @@ TEST_F(AutoConnTest, ClosingWithoutChangesNeitherAsksNorWrites) {
     EXPECT_FALSE(f.isVisible());
   }
   EXPECT_TRUE(Prompts.Boxes.empty());
-  EXPECT_EQ(Get(File), "/p/a.ini\r\n");
+  EXPECT_EQ(ReadFileBytes(File), "/p/a.ini\r\n");
 }
 
 TEST_F(AutoConnTest, AddedProfilesKeepTheirCaseAndBlanksAndYesWritesThemWithCrLf) {
-  Put(File, "/p/first.ini\r\n");
+  WriteFileBytes(File, "/p/first.ini\r\n");
   TAutoConnSetupForm f;
   f.show();
   Prompts.OpenAnswers.push_back({"/home/u/My Profiles/Work.INI"});
@@ -109,7 +101,7 @@ TEST_F(AutoConnTest, AddedProfilesKeepTheirCaseAndBlanksAndYesWritesThemWithCrLf
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_EQ(Prompts.Boxes[0].Text, "Save startup connection settings?");
   EXPECT_EQ(Prompts.Boxes[0].Flags & 0xF, unsigned(MB_YESNOCANCEL));
-  EXPECT_EQ(Get(File), "/p/first.ini\r\n/home/u/My Profiles/Work.INI\r\n/p/first.ini\r\n");
+  EXPECT_EQ(ReadFileBytes(File), "/p/first.ini\r\n/home/u/My Profiles/Work.INI\r\n/p/first.ini\r\n");
 }
 
 TEST_F(AutoConnTest, CancelKeepsTheEditorOpenAndNoDiscards) {
@@ -130,7 +122,7 @@ TEST_F(AutoConnTest, CancelKeepsTheEditorOpenAndNoDiscards) {
 }
 
 TEST_F(AutoConnTest, RemovingTheSelectedEntryIsAChange) {
-  Put(File, "/p/a.ini\r\n/p/b.ini\r\n/p/c.ini\r\n");
+  WriteFileBytes(File, "/p/a.ini\r\n/p/b.ini\r\n/p/c.ini\r\n");
   TAutoConnSetupForm f;
   f.show();
   f.ProfileListBox->setCurrentRow(1);
@@ -140,7 +132,7 @@ TEST_F(AutoConnTest, RemovingTheSelectedEntryIsAChange) {
   Prompts.BoxAnswers.push_back(IDYES);
   f.close();  // the close box asks as well
   EXPECT_FALSE(f.isVisible());
-  EXPECT_EQ(Get(File), "/p/a.ini\r\n/p/c.ini\r\n");
+  EXPECT_EQ(ReadFileBytes(File), "/p/a.ini\r\n/p/c.ini\r\n");
 }
 
 TEST_F(AutoConnTest, ANameWithALineBreakIsRefused) {

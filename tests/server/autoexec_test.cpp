@@ -23,16 +23,8 @@
 namespace vemba {
 namespace {
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 TStringList Lines(std::initializer_list<const char*> l) {
   TStringList s;
   for (const char* x : l) s.Add(x);
@@ -72,20 +64,20 @@ TEST_F(AutoExecTest, ReadFollowsTheCountAndSkipsMissingAndEmptyKeys) {
       {"autoCount=1\nauto1=/first\nauto1=/second\n", {"/first"}},
   };
   for (const Case& c : cases) {
-    Put(File, std::string("[AutoExec]\n") + c.Section);
+    WriteFileBytes(File, std::string("[AutoExec]\n") + c.Section);
     EXPECT_EQ(Read(), c.Expected) << c.Section;
   }
 }
 
 TEST_F(AutoExecTest, ADamagedHugeCountCostsNothing) {
-  Put(File, "[AutoExec]\nautoCount=2000000000\nauto1=/a\nauto1999999999=/far\n");
+  WriteFileBytes(File, "[AutoExec]\nautoCount=2000000000\nauto1=/a\nauto1999999999=/far\n");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Read(), (std::vector<std::string>{"/a", "/far"}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(AutoExecTest, WriteDropsEmptyLinesAndClosesTheNumbering) {
-  Put(File, "[AutoExec]\nautoCount=4\nauto1=/old1\nauto2=/old2\nauto3=/old3\nauto4=/old4\n[User]\nNick1=me\n");
+  WriteFileBytes(File, "[AutoExec]\nautoCount=4\nauto1=/old1\nauto2=/old2\nauto3=/old3\nauto4=/old4\n[User]\nNick1=me\n");
   ResetProfileCache();
   SaveAutoExec(File, Lines({"/JOIN #a", "", "/JOIN #b"}));
   ResetProfileCache();
@@ -125,7 +117,7 @@ class AutoExecFormTest : public AutoExecTest {
 };
 
 TEST_F(AutoExecFormTest, OpensShownWithTheStoredCommands) {
-  Put(File, "[AutoExec]\nautoCount=3\nauto1=/JOIN #a\nauto3=/MODE me +i\n");
+  WriteFileBytes(File, "[AutoExec]\nautoCount=3\nauto1=/JOIN #a\nauto3=/MODE me +i\n");
   ResetProfileCache();
   QPointer<TAutoExecForm> f = Open();
   EXPECT_TRUE(f->isVisible());
@@ -147,8 +139,8 @@ TEST_F(AutoExecFormTest, SaveStoresTheMemoAndReleasesTheForm) {
 }
 
 TEST_F(AutoExecFormTest, CancelEscapeTheCloseBoxAndTheOwnerClosingDiscardTheEdits) {
-  Put(File, "[AutoExec]\nautoCount=1\nauto1=/kept\n");
-  const std::string before = Get(File);
+  WriteFileBytes(File, "[AutoExec]\nautoCount=1\nauto1=/kept\n");
+  const std::string before = ReadFileBytes(File);
   enum How { Cancel, Escape, CloseBox, OwnerGone };
   for (How how : {Cancel, Escape, CloseBox, OwnerGone}) {
     ResetProfileCache();
@@ -167,13 +159,13 @@ TEST_F(AutoExecFormTest, CancelEscapeTheCloseBoxAndTheOwnerClosingDiscardTheEdit
       owner.reset();
     }
     EXPECT_TRUE(Gone(f)) << how;
-    EXPECT_EQ(Get(File), before) << how;
+    EXPECT_EQ(ReadFileBytes(File), before) << how;
   }
 }
 
 TEST_F(AutoExecFormTest, ALineTooLongIsRefusedAndTheEditorStays) {
-  Put(File, "[AutoExec]\nautoCount=1\nauto1=/kept\n");
-  const std::string before = Get(File);
+  WriteFileBytes(File, "[AutoExec]\nautoCount=1\nauto1=/kept\n");
+  const std::string before = ReadFileBytes(File);
   ResetProfileCache();
   QPointer<TAutoExecForm> f = Open();
   f->Memo->setPlainText(QString("/ok\n/") + QString(79, QLatin1Char('x')));
@@ -183,7 +175,7 @@ TEST_F(AutoExecFormTest, ALineTooLongIsRefusedAndTheEditorStays) {
   EXPECT_TRUE(f->isVisible());
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_EQ(Prompts.Boxes[0].Text, "Line 2 is longer than 79 characters");
-  EXPECT_EQ(Get(File), before);
+  EXPECT_EQ(ReadFileBytes(File), before);
   f->close();
 }
 

@@ -23,16 +23,8 @@
 namespace vemba {
 namespace {
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 std::string Text(const QComboBox* c) { return c->currentText().toStdString(); }
 std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 std::string Text(const QLabel* l) { return l->text().toStdString(); }
@@ -105,7 +97,7 @@ TEST_F(ConnectionDialogTest, FreshInstallationShowsUndernetAndNoServer) {
 }
 
 TEST_F(ConnectionDialogTest, NetworkListFillsTheCombosButKeepsTheProfilesChoices) {
-  Put(ProgramFolder() + "servers.ini", ServersIni);
+  WriteFileBytes(ProgramFolder() + "servers.ini", ServersIni);
   {
     // No NetworkPref: UNDERNET stays the text, the networks become the list.
     Shown s;
@@ -115,7 +107,7 @@ TEST_F(ConnectionDialogTest, NetworkListFillsTheCombosButKeepsTheProfilesChoices
   }
   {
     // The profile's own server wins over the network's first one.
-    Put(ProgramFolder() + "VEMBA32.INI", "[User]\nNetworkPref=EFnet\nServerPref=irc.two.net:7000\n");
+    WriteFileBytes(ProgramFolder() + "VEMBA32.INI", "[User]\nNetworkPref=EFnet\nServerPref=irc.two.net:7000\n");
     ResetProfileCache();
     Shown s;
     EXPECT_EQ(Text(s.Dialog.NetworkCombo), "EFnet");
@@ -140,7 +132,7 @@ TEST_F(ConnectionDialogTest, NetworkListFillsTheCombosButKeepsTheProfilesChoices
 }
 
 TEST_F(ConnectionDialogTest, LoadProfileFillsEveryControlAndTheLabelKeepsThePathsCase) {
-  Put(ProgramFolder() + "servers.ini", ServersIni);
+  WriteFileBytes(ProgramFolder() + "servers.ini", ServersIni);
   const std::string file = Folder() + "Work Profile.INI";
   TUserSection u;
   u.NetworkPref = "DALnet";
@@ -173,9 +165,9 @@ TEST_F(ConnectionDialogTest, LoadProfileFillsEveryControlAndTheLabelKeepsThePath
 }
 
 TEST_F(ConnectionDialogTest, ConnectSavesTheProfileAndRaisesTheConnectionWithIt) {
-  Put(ProgramFolder() + "servers.ini", ServersIni);
+  WriteFileBytes(ProgramFolder() + "servers.ini", ServersIni);
   const std::string file = Folder() + "connect.ini";
-  Put(file, "[AutoExec]\nautoCount=1\nauto1=/JOIN #x\n");
+  WriteFileBytes(file, "[AutoExec]\nautoCount=1\nauto1=/JOIN #x\n");
   ResetProfileCache();
   Shown s;
   s.Dialog.FProfileFile = file;
@@ -191,8 +183,8 @@ TEST_F(ConnectionDialogTest, ConnectSavesTheProfileAndRaisesTheConnectionWithIt)
   TUserSection stored = ReadUserSection(file);
   EXPECT_EQ(stored, s.Dialog.UserSection());
   EXPECT_EQ(stored.Password, "cobol!");
-  EXPECT_EQ(Get(file).find("cobol!"), std::string::npos);
-  EXPECT_NE(Get(file).find("auto1=/JOIN #x"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(file).find("cobol!"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(file).find("auto1=/JOIN #x"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -285,7 +277,7 @@ TEST_F(ConnectionDialogTest, AValueTooLongToReadBackIsRefusedAndNothingIsSaved) 
 
 TEST_F(ConnectionDialogTest, SaveAsCopiesTheProfileAndTakesTheNewName) {
   const std::string current = Folder() + "base.ini";
-  Put(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #base\n[User]\nNick1=base\nEMail=b@x\n");
+  WriteFileBytes(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #base\n[User]\nNick1=base\nEMail=b@x\n");
   ResetProfileCache();
   Shown s;
   Prompts.OpenAnswers.push_back({current});

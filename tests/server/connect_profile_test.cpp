@@ -5,6 +5,8 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +18,8 @@
 namespace vemba {
 namespace {
 
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 unsigned ModeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0xFFFFu;
@@ -68,12 +62,12 @@ TEST_F(UserSectionTest, MissingFileReadsTheDefaults) {
 
 TEST_F(UserSectionTest, WrittenRecordReadsBackWithTheKeysInOrderAndThePasswordScrambled) {
   const std::string file = Folder() + "work.ini";
-  Put(file, "[Options]\nFloodDelay=500\n");
+  WriteFileBytes(file, "[Options]\nFloodDelay=500\n");
   WriteUserSection(file, Filled());
   ResetProfileCache();
   EXPECT_EQ(ReadUserSection(file), Filled());
 
-  const std::string text = Get(file);
+  const std::string text = ReadFileBytes(file);
   EXPECT_NE(text.find("FloodDelay=500"), std::string::npos) << "other sections stay";
   EXPECT_EQ(text.find("s3cret"), std::string::npos) << "the password is never stored in the clear";
   EXPECT_NE(text.find("Pw="), std::string::npos);
@@ -99,7 +93,7 @@ TEST_F(UserSectionTest, OnlyExactlyTrueCountsAsSet) {
                {"yes", false}, {"", false},     {"true ", true}};  // surrounding blanks are not part of a value
   for (const Case& c : cases) {
     const std::string file = Folder() + "b.ini";
-    Put(file, std::string("[User]\nautoconn=") + c.Text + "\nmi=" + c.Text + "\nms=" + c.Text + "\nmw=" + c.Text +
+    WriteFileBytes(file, std::string("[User]\nautoconn=") + c.Text + "\nmi=" + c.Text + "\nms=" + c.Text + "\nmw=" + c.Text +
                   "\n");
     ResetProfileCache();
     TUserSection u = ReadUserSection(file);
@@ -164,7 +158,7 @@ TEST_F(UserSectionTest, EmailNeedsAnAtAtTheSecondPositionOrLater) {
 TEST_F(UserSectionTest, SaveAsCopiesTheWholeProfileWithModeSixHundred) {
   const std::string current = Folder() + "current.ini";
   const std::string copy = Folder() + "copy.ini";
-  Put(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #a\n[User]\nNick1=old\n");
+  WriteFileBytes(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #a\n[User]\nNick1=old\n");
   ::chmod(current.c_str(), 0644);
   SaveProfileAs(current, copy, Filled());
   ResetProfileCache();
@@ -176,13 +170,13 @@ TEST_F(UserSectionTest, SaveAsCopiesTheWholeProfileWithModeSixHundred) {
 
 TEST_F(UserSectionTest, SaveAsUnderTheSameFileWritesWithoutCopying) {
   const std::string current = Folder() + "same.ini";
-  Put(current, "[Colors]\nx=1\n[User]\nNick1=old\n");
+  WriteFileBytes(current, "[Colors]\nx=1\n[User]\nNick1=old\n");
   for (const std::string& name : {current, Folder() + "./same.ini", Folder() + "../profiles/same.ini"}) {
     EXPECT_TRUE(SameProfileFile(current, name)) << name;
     SaveProfileAs(current, name, Filled());
     ResetProfileCache();
     EXPECT_EQ(ReadUserSection(current), Filled());
-    EXPECT_NE(Get(current).find("[Colors]"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(current).find("[Colors]"), std::string::npos);
   }
   // Another path to the same file on disk counts as the same file.
   ASSERT_EQ(::link(current.c_str(), (Folder() + "hard.ini").c_str()), 0);
@@ -201,7 +195,7 @@ TEST_F(UserSectionTest, SaveAsOfANeverWrittenProfileWritesTheUserSectionAlone) {
 
 TEST_F(UserSectionTest, FailedCopyRaisesAndWritesNothing) {
   const std::string current = Folder() + "current.ini";
-  Put(current, "[User]\nNick1=old\n");
+  WriteFileBytes(current, "[User]\nNick1=old\n");
   const std::string target = Folder() + "no-such-folder/new.ini";
   EXPECT_THROW(SaveProfileAs(current, target, Filled()), EStreamError);
   EXPECT_FALSE(std::filesystem::exists(target));
@@ -227,7 +221,7 @@ TEST_F(UserSectionTest, LongPathsAreNotCut) {
 
 TEST_F(UserSectionTest, NetworksAndServersComeFromTheServersFileWithoutEmptyEntries) {
   // Written in lower case: the program finds it in either case.
-  Put(ProgramFolder() + "servers.ini",
+  WriteFileBytes(ProgramFolder() + "servers.ini",
       "[NETWORKS]\ncount=3\n1=EFnet\n2=\n3=DALnet\n"
       "[EFnet]\ncount=3\n1=irc.one.net:6667\n2=\n3=irc.two.net:7000,7001\n");
   ResetProfileCache();

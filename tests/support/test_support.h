@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <exception>
 
 #include <deque>
@@ -36,6 +38,16 @@ inline void PumpFor(int Ms) {
   t.start();
   while (t.elapsed() < Ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// The whole content of a file ("" when it cannot be read), and a file
+// written whole, as bytes.
+inline std::string ReadFileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
+  std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
 }
 
 // Sleeps in the event loop for Ms without polling, so that a test measuring
