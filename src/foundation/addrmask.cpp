@@ -7,18 +7,6 @@
 
 namespace vemba {
 
-std::string AsciiLowerCase(std::string S) {
-  for (char& c : S)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return S;
-}
-
-std::string AsciiUpperCase(std::string S) {
-  for (char& c : S)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return S;
-}
-
 bool IsFullAddress(const std::string& S) {
   size_t bang = S.find('!');
   return bang != std::string::npos && S.find('@', bang + 1) != std::string::npos;

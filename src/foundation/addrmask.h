@@ -10,6 +10,8 @@
 // Scandinavian case mapping is not applied, and bytes above 127 compare as
 // they stand.
 
+#include "platform/strings.h"
+
 #include <array>
 #include <string>
 
@@ -63,9 +65,6 @@ struct TAddressParts {
   bool Numeric = false;
 };
 
-// ASCII-only case folding.
-std::string AsciiLowerCase(std::string S);
-std::string AsciiUpperCase(std::string S);
 
 // S is not empty, holds a '!' and an '@' after the first '!'.
 bool IsFullAddress(const std::string& S);

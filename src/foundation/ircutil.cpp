@@ -1,5 +1,6 @@
 #include "foundation/ircutil.h"
 
+#include "platform/strings.h"
 #include "platform/winsock.h"
 
 #include <locale.h>
@@ -153,10 +154,7 @@ enum class TCaseFold { Upper, Lower };
 
 int16_t LookUp(std::span<const TKeywordRec> Table, std::string& Word, TCaseFold Fold, int16_t Absent) {
   // ASCII letters only: other bytes (8-bit text from peers) stay as they are.
-  for (char& c : Word) {
-    if (Fold == TCaseFold::Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (Fold == TCaseFold::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : Word) c = Fold == TCaseFold::Upper ? AsciiUpper(c) : AsciiLower(c);
   for (const TKeywordRec& rec : Table)
     if (rec.Name == Word) return rec.Code;
   return Absent;

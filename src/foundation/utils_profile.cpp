@@ -22,11 +22,6 @@ constexpr int MaxIniListCount = 100000;
 
 std::string cut(const std::string& s, size_t limit) { return s.size() > limit ? s.substr(0, limit) : s; }
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ void ReadIniList(const std::string& FileName, const std::string& Section, TStrin
   TStringList values;
   ini.ReadSectionValues(Section, values);
   std::unordered_map<std::string, std::string> byKey;
-  for (int i = 0; i < values.Count(); ++i) byKey.emplace(lowerAscii(values.Names(i)), values.ValueFromIndex(i));
+  for (int i = 0; i < values.Count(); ++i) byKey.emplace(AsciiLowerCase(values.Names(i)), values.ValueFromIndex(i));
   List.BeginUpdate();
   try {
     for (int i = 1; i <= count; ++i) {

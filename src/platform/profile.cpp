@@ -25,12 +25,11 @@ namespace {
 // --- Text rules -------------------------------------------------------------
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -481,7 +480,7 @@ std::vector<std::pair<std::string, std::string>> TIniDocument::SectionValues(con
     LineInfo info = classify(FLines[i]);
     if (info.Kind != LineKind::Key) continue;
     std::string folded(info.Name);
-    for (char& c : folded) c = fold(c);
+    for (char& c : folded) c = AsciiLower(c);
     if (!seen.insert(folded).second) continue;
     out.emplace_back(std::string(info.Name), readValue(std::string_view(FLines[i]).substr(info.ValuePos)));
   }

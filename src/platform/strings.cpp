@@ -11,13 +11,12 @@
 namespace vemba {
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int compareBytes(const std::string& A, const std::string& B, bool Fold) {
   size_t n = std::min(A.size(), B.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char a = static_cast<unsigned char>(Fold ? foldAscii(A[i]) : A[i]);
-    unsigned char b = static_cast<unsigned char>(Fold ? foldAscii(B[i]) : B[i]);
+    unsigned char a = static_cast<unsigned char>(Fold ? AsciiLower(A[i]) : A[i]);
+    unsigned char b = static_cast<unsigned char>(Fold ? AsciiLower(B[i]) : B[i]);
     if (a != b) return a < b ? -1 : 1;
   }
   if (A.size() == B.size()) return 0;

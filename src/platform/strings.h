@@ -21,6 +21,19 @@
 
 namespace vemba {
 
+// ASCII-only case folding: other bytes (8-bit text from peers, UTF-8) stay
+// as they are.
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline std::string AsciiLowerCase(std::string S) {
+  for (char& c : S) c = AsciiLower(c);
+  return S;
+}
+inline std::string AsciiUpperCase(std::string S) {
+  for (char& c : S) c = AsciiUpper(c);
+  return S;
+}
+
 // The root of the objects a string list may carry.
 class TObject {
  public:

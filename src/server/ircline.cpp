@@ -1,6 +1,7 @@
 #include "server/ircline.h"
 
 #include "foundation/ircutil.h"
+#include "platform/strings.h"
 
 #include <algorithm>
 #include <climits>
@@ -73,10 +74,7 @@ bool StrToIntStrict(std::string_view Text, int32_t& Value) {
   return true;
 }
 
-void UpperCaseAscii(std::string& S) {
-  for (char& c : S)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
+void UpperCaseAscii(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
 namespace {
 

@@ -28,12 +28,6 @@ void SkipColon(const char*& Cursor) {
   if (*Cursor == ':') ++Cursor;
 }
 
-std::string Lower(std::string S) {
-  for (char& c : S)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return S;
-}
-
 // A Unix time as "YYYY-MM-DD HH:MM:SS" in UTC; false when Text is no
 // number or the time cannot be shown.
 bool FormatUnixTime(const std::string& Text, std::string& Out) {
@@ -59,7 +53,7 @@ std::string GmtOrRaw(const std::string& Text, const char* RawSuffix = "") {
 }
 
 TDeferredByNick::iterator FindPending(TDeferredByNick& List, const std::string& Nick) {
-  const std::string key = Lower(Nick);
+  const std::string key = AsciiLowerCase(Nick);
   return std::find_if(List.begin(), List.end(), [&](const auto& e) { return e.first == key; });
 }
 

@@ -186,10 +186,7 @@ bool DecimalInt(const std::string& S, int32_t& Value) {
   return true;
 }
 
-void UpperCase(std::string& S) {
-  for (char& c : S)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-}
+void UpperCase(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
 }  // namespace
 
