@@ -17,16 +17,6 @@ namespace {
 constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDedicated", "DccChatWindow",
                                         "DisplayWindow"};
 
-// A log file name from a target: characters that a file name cannot hold
-// or that would leave the log folder become "_".
-std::string LogFileNameOf(const std::string& Target) {
-  std::string name = Target;
-  for (char& c : name)
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
-  if (name.empty() || name == "." || name == "..") name = "_" + name;
-  return name;
-}
-
 }  // namespace
 
 const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<int>(Kind) % 5]; }
@@ -36,7 +26,11 @@ TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindo
   RegisterTargetWindow(this);
 }
 
-TMessageWindow::~TMessageWindow() { UnregisterTargetWindow(this); }
+TMessageWindow::~TMessageWindow() {
+  // FormDestroy: the log is closed with its closing line.
+  if (FLogging) SetLogging(false);
+  UnregisterTargetWindow(this);
+}
 
 void TMessageWindow::CloseWindow() {
   FCloseRequested = true;
@@ -85,10 +79,9 @@ void TMessageWindow::InitWindow() {
   FOwnOp = false;
   FModeS = FModeT = FModeI = FModeM = FModeN = FModeK = FModeP = FModeL = false;
   FKey.clear();
-  std::string log = LogFileNameOf(FTarget) + ".log";
-  QualifyFileName(Options().LogDir, log);
-  FLogFileName = AsciiLowerCase(log);
+  FLogFileName = LogFilePath(Options().LogDir, FTarget, ".log");
   if (FKind == TWindowKind::Channel) NamesList.Clear();
+  if (FKind == TWindowKind::Channel ? Options().LogChannels : Options().LogPrivMsg) SetLogging(true);
   if (display) return;
   FInputHistory = std::make_unique<std::deque<std::string>>();
   FBanList.reset();

@@ -8,8 +8,10 @@
 //   childwin_modes.cpp   channel modes and the server's mode syntax (005)
 //   childwin_events.cpp  ProcessEvent, topic and ban list
 //   childwin_text.cpp    ProcessText, AddLine, AddLineStr
-//   childwin_input.cpp   the input line: split, HandleInput, history,
-//                        recent targets, Tab completion, style codes
+//   childwin_input.cpp   the input line: split, HandleInput, the keys
+//                        (history, recent targets, function-key aliases),
+//                        Tab completion, style codes
+//   childwin_log.cpp     the window's log file
 //   childwin_server.cpp  the seam to the server window: registry, events,
 //                        window factory
 
@@ -22,6 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QtCore/qnamespace.h>
+
+#include "automation/alias.h"
+#include "channels/childwin_log.h"
 #include "server/servwin.h"
 
 namespace vemba {
@@ -133,6 +139,10 @@ class TMessageView {
   virtual void PostBanListEnd(TMessageWindow& Window);
   // The input line's text, for the non-dedicated window's "/msg " preset.
   virtual void SetInputText(const std::string& Text) { (void)Text; }
+  // FLogging changed: the check mark of "&Log Channel to File".
+  virtual void LoggingChanged() {}
+  // The names-list items the user has selected, in list order.
+  virtual std::vector<int> SelectedNames() const { return {}; }
 };
 
 // What the protection check is asked about.
@@ -233,14 +243,22 @@ class TMessageWindow final : public TTargetWindow {
   // and sent.
   void EnterPressed(const std::string& Text);
   void HandleInput(const std::string& Text, bool AddToHistory) override;
-  // Browsing with Up and Down: the new input-line text, or nullopt when it
-  // stays as it is.
-  std::optional<std::string> HistoryUp();
-  std::optional<std::string> HistoryDown();
   // Tab: Line completed in place; true when a completion was made.
   bool CompleteNick(std::string& Line) const;
   // DCC chat transport (the DCC chat unit sets it): sends one chat line.
   std::function<void(const std::string& Line)> DccSend;
+  // Runs command lines for this window as a popup item does: "#" is the
+  // target; in a channel "1", "2", ... are the selected members' nicks, in
+  // other windows "1" and "nick" the partner, with "address" and
+  // "addrmask". Also runs the function-key aliases of the input line.
+  void RunPopupCommand(const std::vector<std::string>& Lines);
+
+  // --- Log (childwin_log.cpp) -------------------------------------------------------
+  // Opens or closes the window's log; reports go to the status view.
+  void SetLogging(bool On);
+  void LogToFileClick();  // "&Log Channel to File"
+  // A shown line, while the log is open.
+  void WriteLog(const std::string& Line);
 
   // --- State ------------------------------------------------------------------------------
   std::string FTarget;
@@ -262,7 +280,7 @@ class TMessageWindow final : public TTargetWindow {
   bool FFontSetByUser = false;
   bool FLogging = false;
   std::string FLogFileName;
-  std::function<void(const std::string& Line)> LogWriter;  // the open log (log unit)
+  TLogFile FLogFile;
   bool FMultiLine = false;
   bool FHeaderShown = false;
   std::string FHeaderText;
@@ -310,6 +328,35 @@ void AddInputHistory(std::deque<std::string>* List, const std::string& Text);
 // Selection [SelStart, SelStart+SelLength) of Text: code + selection + code,
 // else the code at the caret; Caret moves after the insert.
 void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code, int& Caret);
+
+// --- The keys of the input line and the server window's command line --------------
+
+// The navigation keys, as virtual-key numbers (Escape and F1 to F12 are in
+// automation/alias.h).
+enum : int { VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28 };
+
+// A key of Qt's as the virtual-key number and shift state the key routine
+// takes (0 for keys it has no use for).
+int VirtualKeyOf(int QtKey);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
+
+// What the key routine does to the widgets of the window the key was typed in.
+struct TInputKeyWidgets {
+  std::function<void(const std::string& Text)> SetText;  // the caret goes to the end
+  std::function<void(bool Up)> ScrollPage;               // the text view by its client height
+};
+
+// The keys that both the input line of a conversation window (Conversation
+// set) and the server window's command line (Conversation null) share:
+// PageUp and PageDown scroll the text view; Up and Down browse History and
+// the non-dedicated window's recent senders (with the multi-line input on
+// only while Ctrl is held); Escape and F1 to F12 run the user's alias of
+// the key. The routine never swallows a key; it returns true when it has
+// moved the view or set the line, so the memo's own caret movement for
+// that key is not wanted.
+bool HandleInputKey(TServerWindow& Server, TMessageWindow* Conversation, const TInputKeyWidgets& Widgets,
+                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
+                    const std::deque<std::string>* History);
 
 // The last 10 senders of private messages shown in a non-dedicated window.
 struct TRecentTargets {

@@ -163,32 +163,113 @@ void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
   FServerWindow->ExecuteCommand(this, command);
 }
 
-std::optional<std::string> TMessageWindow::HistoryUp() {
-  if (!FInputHistory || FInputHistory->empty()) {
-    FHistoryIndex = -1;
-    return std::nullopt;
-  }
-  const int newest = int(FInputHistory->size()) - 1;
-  if (FHistoryIndex < 0 || FHistoryIndex > newest)
-    FHistoryIndex = newest;
-  else
-    FHistoryIndex = FHistoryIndex == 0 ? newest : FHistoryIndex - 1;
-  return (*FInputHistory)[size_t(FHistoryIndex)];
+namespace {
+
+// One step back through a list shown newest first: from -1 (or an index the
+// list no longer has) the newest, else the one before, from the oldest
+// round to the newest again. The list must not be empty.
+int StepBack(int Index, size_t Count) {
+  const int newest = int(Count) - 1;
+  if (Index < 0 || Index > newest) return newest;
+  return Index == 0 ? newest : Index - 1;
 }
 
-std::optional<std::string> TMessageWindow::HistoryDown() {
-  if (FKind != TWindowKind::NonDedicated) {
-    FHistoryIndex = -1;
-    return std::string();
-  }
-  TRecentTargets& recent = RecentTargets();
-  if (recent.Items.empty()) return std::string();
-  const int newest = int(recent.Items.size()) - 1;
-  if (recent.Index < 0 || recent.Index > newest)
-    recent.Index = newest;
+// The function key's alias: in a conversation window its lines run as a
+// popup item's would, in the server window "/" + name goes to the command
+// interpreter (which finds the alias by that word).
+void RunKeyAlias(TServerWindow& Server, TMessageWindow* Conversation, int Key, TShiftState Shift) {
+  const std::string name = FunctionKeyAliasName(Key, Shift);
+  if (name.empty()) return;
+  std::vector<std::string> lines;
+  if (!Automation().FindAlias(Server, name, lines)) return;
+  if (Conversation)
+    Conversation->RunPopupCommand(lines);
   else
-    recent.Index = recent.Index == 0 ? newest : recent.Index - 1;
-  return "/msg " + recent.Items[size_t(recent.Index)] + " ";
+    Server.ProcessCommand(&Server, "/" + name);
+}
+
+}  // namespace
+
+int VirtualKeyOf(int QtKey) {
+  switch (QtKey) {
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    default: break;
+  }
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return VK_F1 + (QtKey - Qt::Key_F1);
+  return 0;
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
+  TShiftState shift = 0;
+  if (Modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (Modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (Modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+bool HandleInputKey(TServerWindow& Server, TMessageWindow* Conversation, const TInputKeyWidgets& Widgets,
+                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
+                    const std::deque<std::string>* History) {
+  // In the multi-line editor Up and Down move the caret, unless Ctrl is held.
+  const bool caretKeys = MultiLine && !(Shift & ssCtrl);
+  switch (Key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+      Widgets.ScrollPage(Key == VK_PRIOR);
+      return true;
+    case VK_UP:
+      if (caretKeys) return false;
+      if (!History || History->empty()) {
+        HistoryIndex = -1;
+        return true;
+      }
+      HistoryIndex = StepBack(HistoryIndex, History->size());
+      Widgets.SetText((*History)[size_t(HistoryIndex)]);
+      return true;
+    case VK_DOWN: {
+      if (caretKeys) return false;
+      Widgets.SetText("");
+      if (!Conversation || Conversation->Kind() != TWindowKind::NonDedicated) {
+        HistoryIndex = -1;
+        return true;
+      }
+      TRecentTargets& recent = RecentTargets();
+      if (recent.Items.empty()) return true;
+      recent.Index = StepBack(recent.Index, recent.Items.size());
+      Widgets.SetText("/msg " + recent.Items[size_t(recent.Index)] + " ");
+      return true;
+    }
+    default:
+      if (Key == VK_ESCAPE || (Key >= VK_F1 && Key <= VK_F12)) RunKeyAlias(Server, Conversation, Key, Shift);
+      return false;
+  }
+}
+
+void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {
+  TCommandVariables vars{{"#", FTarget}};
+  if (IsChannel()) {
+    int n = 0;
+    const std::vector<int> selected = FView ? FView->SelectedNames() : std::vector<int>{};
+    for (int index : selected)
+      if (index >= 0 && index < NamesList.Count())
+        vars.emplace_back(std::to_string(++n), BareNick(NamesList.Item(index).Text));
+  } else {
+    vars.emplace_back("nick", FTarget);
+    vars.emplace_back("address", FPartnerAddress);
+    vars.emplace_back("addrmask", FPartnerMask);
+    vars.emplace_back("1", FTarget);
+  }
+  TServerWindow& server = *FServerWindow;
+  // The first pass may run commands that close this window or its server
+  // window; the second runs only while both are still there.
+  auto guard = server.LifeGuard();
+  if (!Automation().ExpandAlias(server, this, Lines, FTarget, vars)) return;
+  if (guard.expired() || !IsTargetWindow(this)) return;
+  Automation().ExpandWords(server, this, Lines, FTarget, vars);
 }
 
 bool TMessageWindow::CompleteNick(std::string& Line) const {

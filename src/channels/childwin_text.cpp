@@ -10,18 +10,6 @@ namespace vemba {
 
 using namespace chw;
 
-namespace {
-
-std::string WithoutControls(const std::string& S) {
-  std::string out;
-  out.reserve(S.size());
-  for (char c : S)
-    if (static_cast<unsigned char>(c) >= 32) out += c;
-  return out;
-}
-
-}  // namespace
-
 std::string TMessageWindow::ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const {
   const std::string h = Highlight ? std::string(1, ccHilite) : std::string();
   const bool hidden = Options().HideOwnNick && Nick == OwnNick();
@@ -85,13 +73,13 @@ void NoteOutput(TMessageWindow& W, bool PChar) {
 void TMessageWindow::AddLine(const std::string& Line) {
   NoteOutput(*this, true);
   if (FView) FView->AddLine(Line, true);
-  if (FLogging && LogWriter) LogWriter(WithoutControls(Line));
+  WriteLog(Line);
 }
 
 void TMessageWindow::AddLineStr(const std::string& Line) {
   NoteOutput(*this, false);
   if (FView) FView->AddLine(Line, false);
-  if (FLogging && LogWriter) LogWriter(WithoutControls(Line));
+  WriteLog(Line);
 }
 
 }  // namespace vemba

@@ -37,7 +37,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 
 TServerWindow::~TServerWindow() {
   FView = nullptr;
-  if (FLogFile) MaintainLog(false);
+  if (FLogFile.IsOpen()) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());
   DeallocateHWnd(FHandle);
   NoFloodTimer.SetEnabled(false);

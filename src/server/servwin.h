@@ -11,6 +11,7 @@
 //   servwin_handlers.cpp  the server message handlers
 //   servwin_commands.cpp  the command entry
 
+#include "channels/childwin_log.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "server/ircline.h"
@@ -541,8 +542,12 @@ class TServerWindow {
   bool FLogging = false;
   std::string FLogFileName;
   std::deque<std::pair<std::string, bool>> FPostedTexts;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> FLogFile{nullptr, &std::fclose};
-  void WriteLogLine(const std::string& Text);
+  TLogFile FLogFile;
+  void WriteLogLine(const std::string& Text) { FLogFile.WriteLine(Text); }
+  // The command line's history (oldest first, the last 10) and the entry
+  // shown while browsing it (-1: none).
+  std::deque<std::string> FCmdHistory;
+  int FHistoryIndex = -1;
   void NoteActivity(char Type, bool PChar);
   // The alias and event files of the profile: [Main] "Aliases" and
   // "Events", by default "aliases.irc" and "events.ini" in the program's

@@ -4,41 +4,11 @@
 
 #include "server/servwin.h"
 
+#include "channels/childwin_log.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
 
-#include <ctime>
-
 namespace vemba {
-
-namespace {
-
-std::string LogStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
-  return text;
-}
-
-// The server's name as a plain file name: lower case, and nothing that
-// could leave the log folder or trouble a file system.
-std::string ServerLogName(const std::string& Host) {
-  std::string name;
-  for (char c : Host) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-        c == '>' || c == '|')
-      name += '_';
-    else
-      name += char(u >= 'A' && u <= 'Z' ? u + 32 : u);
-  }
-  if (name.empty() || name == "." || name == "..") name = "server";
-  return name + ".log";
-}
-
-}  // namespace
 
 void TServerWindow::NoteActivity(char Type, bool PChar) {
   if (FActivity || (FView && FView->IsActiveWindow())) return;
@@ -62,35 +32,10 @@ void TServerWindow::NoteActivity(char Type, bool PChar) {
   if (FView) FView->ActivityChanged();
 }
 
-void TServerWindow::WriteLogLine(const std::string& Text) {
-  if (!FLogFile) return;
-  std::string clean;
-  for (char c : Text)
-    if (static_cast<unsigned char>(c) >= 32) clean += c;
-  clean += '\n';
-  std::fwrite(clean.data(), 1, clean.size(), FLogFile.get());
-  std::fflush(FLogFile.get());
-}
-
 void TServerWindow::MaintainLog(bool Open) {
-  if (Open && !FLogFile) {
-    std::string name = ServerLogName(FServerHost.empty() ? FServerName : FServerHost);
-    QualifyFileName(FOptions.LogDir, name);
-    FLogFileName = name;
-    FLogFile.reset(std::fopen(FLogFileName.c_str(), "a"));
-    if (!FLogFile) {
-      ShowError("Unable to create log file " + FLogFileName);
-    } else {
-      std::string opened = "*** Log file opened: " + LogStamp() + "\n";
-      std::fwrite(opened.data(), 1, opened.size(), FLogFile.get());
-      std::fflush(FLogFile.get());
-    }
-  } else if (!Open && FLogFile) {
-    std::string closed = "*** Log file closed: " + LogStamp() + "\n";
-    std::fwrite(closed.data(), 1, closed.size(), FLogFile.get());
-    FLogFile.reset();
-  }
-  FLogging = bool(FLogFile);
+  if (Open && !FLogFile.IsOpen())
+    FLogFileName = LogFilePath(FOptions.LogDir, FServerHost.empty() ? FServerName : FServerHost, ".log");
+  OpenCloseLogFile(this, FLogFileName, Open, FLogging, FLogFile);
   Logservertofile1Checked = FLogging;
   StateChanged();
 }

@@ -37,6 +37,21 @@ class RecordingMessageView final : public TMessageView {
   std::string Last() const { return Lines.empty() ? std::string() : Lines.back(); }
 };
 
+// The lines of a log file, each ended by CR LF (a last line without one is
+// kept as it stands).
+inline std::vector<std::string> LogLinesOf(const std::string& Path) {
+  const std::string bytes = ReadFileBytes(Path);
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
 struct RaisedEvent {
   std::string Name, Nick, Address, Victim, Text;
   std::vector<std::string> Extra;

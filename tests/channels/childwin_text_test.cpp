@@ -106,13 +106,15 @@ TEST_F(IncomingTextTest, NewTextMarkAndInactiveBeepFollowTheWindowsFocus) {
 }
 
 TEST_F(IncomingTextTest, TheLogGetsEachLineWithoutControlCharacters) {
-  std::vector<std::string> log;
-  Chan->LogWriter = [&](const std::string& l) { log.push_back(l); };
-  Chan->AddLine("\x13<bob> \x02hi\x02");
-  Chan->FLogging = true;
+  Chan->AddLine("\x13<bob> \x02hi\x02");  // before logging starts
+  Chan->SetLogging(true);
   Chan->AddLine("\x13<bob> \x02hi\x02");
   Chan->ProcessEvent(ecJoin, "al", "a@h", "");
-  EXPECT_THAT(log, ElementsAre("<bob> hi", "al [a@h] has joined #a"));
+  Chan->SetLogging(false);
+  std::vector<std::string> log = LogLinesOf(Chan->FLogFileName);
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[2], "<bob> hi");
+  EXPECT_EQ(log[3], "al [a@h] has joined #a");
 }
 
 TEST_F(IncomingTextTest, QueryWindowBeepsAndAsksWhoisWhenAsked) {

@@ -25,10 +25,15 @@
 namespace vemba::test {
 namespace {
 
+// The lines of a log, each ended by CR LF.
 std::vector<std::string> ReadLines(const std::filesystem::path& Path) {
-  std::ifstream in(Path);
+  std::ifstream in(Path, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  for (std::string l; std::getline(in, l);) {
+    EXPECT_TRUE(!l.empty() && l.back() == '\r') << l;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
   return lines;
 }
 
@@ -98,7 +103,8 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
   EXPECT_EQ(files[0].extension(), ".log");
   std::vector<std::string> lines = ReadLines(files[0]);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.front().rfind("*** Log file opened: ", 0), 0u);
+  EXPECT_EQ(lines[0], "");  // a logging period starts with an empty line
+  EXPECT_EQ(lines[1].rfind("*** Log file opened: ", 0), 0u);
   EXPECT_EQ(lines.back().rfind("*** Log file closed: ", 0), 0u);
   for (const std::string& l : lines)
     for (char c : l) EXPECT_GE(static_cast<unsigned char>(c), 32u) << l;

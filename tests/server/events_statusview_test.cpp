@@ -86,8 +86,9 @@ std::string ReadFile(const std::string& Path) {
 
 TEST(StatusView, TheServerLogIsFramedAndHoldsNoControlCharacters) {
   ActiveView view;
-  std::string folder = ProgramFolder() + "/logs-" + std::to_string(::getpid());
+  std::string folder = ProgramFolder() + "/Logs-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
+  const std::string file = folder + "/irc_example_net_x.log";  // the folder keeps its letter case
   {
     TServerWindow win("", &view);
     win.FOptions.LogDir = folder;
@@ -95,27 +96,43 @@ TEST(StatusView, TheServerLogIsFramedAndHoldsNoControlCharacters) {
     win.MaintainLog(true);
     ASSERT_TRUE(win.FLogging);
     EXPECT_TRUE(win.Logservertofile1Checked);
-    EXPECT_EQ(win.FLogFileName, folder + "/irc.example_net_x.log");
+    EXPECT_EQ(win.FLogFileName, file);
+    EXPECT_EQ(view.Lines, (std::vector<std::string>{"\x07Log File Opened: " + file, "-"}));
+    win.MaintainLog(true);  // already open: no second opening line
     win.DisplayMessage(
         "\x10with\ttab and \x03"
         "4colour\x02");
     win.Logservertofile1Click();
     EXPECT_FALSE(win.FLogging);
+    EXPECT_EQ(view.Lines[view.Lines.size() - 2], "\x07Log File Closed:" + file);
     win.DisplayMessage("\x10not logged");
     win.Logservertofile1Click();
     win.DisplayMessage("\x10second");
   }  // closing the window closes its log
-  std::string log = ReadFile(folder + "/irc.example_net_x.log");
-  std::istringstream lines(log);
+  const std::string log = ReadFile(file);
   std::vector<std::string> got;
-  for (std::string l; std::getline(lines, l);) got.push_back(l);
-  ASSERT_EQ(got.size(), 6u) << log;
-  EXPECT_EQ(got[0].rfind("*** Log file opened: ", 0), 0u);
-  EXPECT_EQ(got[1], "withtab and 4colour");
-  EXPECT_EQ(got[2].rfind("*** Log file closed: ", 0), 0u);
-  EXPECT_EQ(got[3].rfind("*** Log file opened: ", 0), 0u);
-  EXPECT_EQ(got[4], "second");
-  EXPECT_EQ(got[5].rfind("*** Log file closed: ", 0), 0u);
+  for (size_t pos = 0, end; pos < log.size(); pos = end + 2) {
+    end = log.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF: " << log;
+    got.push_back(log.substr(pos, end - pos));
+  }
+  // Each period: an empty line, the opening line, the report of the
+  // opening with its separator, the lines shown, the report of the
+  // closing with its separator, the closing line.
+  const std::vector<std::string> shown[] = {{"withtab and 4colour"}, {"second"}};
+  size_t at = 0;
+  for (const auto& lines : shown) {
+    ASSERT_GE(got.size(), at + 7 + lines.size()) << log;
+    EXPECT_EQ(got[at++], "");
+    EXPECT_EQ(got[at++].rfind("*** Log file opened: ", 0), 0u);
+    EXPECT_EQ(got[at++], "Log File Opened: " + file);
+    EXPECT_EQ(got[at++], "-");
+    for (const std::string& l : lines) EXPECT_EQ(got[at++], l);
+    EXPECT_EQ(got[at++], "Log File Closed:" + file);
+    EXPECT_EQ(got[at++], "-");
+    EXPECT_EQ(got[at++].rfind("*** Log file closed: ", 0), 0u);
+  }
+  EXPECT_EQ(got.size(), at) << log;
   std::filesystem::remove_all(folder);
 }
 
@@ -126,8 +143,10 @@ TEST(StatusView, AnUnwritableLogIsReportedAndLeftClosed) {
   win.FServerHost = "irc";
   win.MaintainLog(true);
   EXPECT_FALSE(win.FLogging);
-  ASSERT_EQ(view.Lines.size(), 1u);
-  EXPECT_EQ(view.Lines[0].rfind("\x0fUnable to create log file ", 0), 0u);
+  EXPECT_FALSE(win.Logservertofile1Checked);
+  EXPECT_EQ(view.Lines,
+            (std::vector<std::string>{"\x0fUnable to create log file " + ProgramFolder() + "/no/such/folder/irc.log",
+                                      "-"}));
 }
 
 TEST(StatusView, PostedTextsShowInOrderOnceTheLoopRuns) {

@@ -120,12 +120,13 @@ TEST_F(ServerForm, HistoryKeysBrowseTheTypedCommands) {
   Key(Qt::Key_Up);
   EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote two");
   Key(Qt::Key_Up);
-  Key(Qt::Key_Up);
   EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote one");
-  Key(Qt::Key_Down);
+  Key(Qt::Key_Up);  // from the oldest round to the newest
   EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote two");
-  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);  // empties the line and stops browsing
   EXPECT_TRUE(Form->CmdLineEdit->toPlainText().isEmpty());
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Form->CmdLineEdit->toPlainText(), "/quote two");
 }
 
 TEST_F(ServerForm, StatusLinesAndStateReachTheComponents) {

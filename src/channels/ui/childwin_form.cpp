@@ -4,6 +4,7 @@
 #include "channels/ui/childwin_form.h"
 
 #include "foundation/utils.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,6 +132,27 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   pane->addWidget(OpControlPanel);
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
+  BuildLogMenu(outer);
+}
+
+void TMessageWindowForm::BuildLogMenu(QVBoxLayout* Outer) {
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName("MainMenu1");
+  Outer->setMenuBar(MainMenu1);
+  ThisChannel1 = MainMenu1->addMenu("&Channel");
+  LogToFile = ThisChannel1->addAction("&Log Channel to File");
+  LogToFile->setObjectName("LogToFile");
+  LogToFile->setCheckable(true);
+  connect(LogToFile, &QAction::triggered, this, [this] { GuardedCall([this] { FWindow->LogToFileClick(); }); });
+}
+
+void TMessageWindowForm::LoggingChanged() { LogToFile->setChecked(FWindow->FLogging); }
+
+std::vector<int> TMessageWindowForm::SelectedNames() const {
+  std::vector<int> rows;
+  for (int row = 0; row < NamesList->count(); ++row)
+    if (NamesList->item(row)->isSelected()) rows.push_back(row);
+  return rows;
 }
 
 TMessageWindowForm::~TMessageWindowForm() {
@@ -251,7 +275,6 @@ void TMessageWindowForm::SavesAsDefSizeClick() {
 
 bool TMessageWindowForm::CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers) {
   TMessageWindow& w = *FWindow;
-  const bool ctrl = Modifiers & Qt::ControlModifier;
   switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
@@ -269,20 +292,22 @@ bool TMessageWindowForm::CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers
       if (w.CompleteNick(line)) SetInputText(line);
       return true;
     }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-      TextScroller1->VertScrollBar().ScrollMessage(Key == Qt::Key_PageUp ? SB_PAGEUP : SB_PAGEDOWN, 0);
-      return true;
-    case Qt::Key_Up:
-      if (w.FMultiLine && !ctrl) return false;
-      if (auto entry = w.HistoryUp()) SetInputText(*entry);
-      return true;
-    case Qt::Key_Down:
-      if (w.FMultiLine && !ctrl) return false;
-      if (auto entry = w.HistoryDown()) SetInputText(*entry);
-      return true;
-    default: return false;
+    default:
+      return CmdLineEditKeyDown(Key, Modifiers);
   }
+}
+
+bool TMessageWindowForm::CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+  TMessageWindow& w = *FWindow;
+  const TInputKeyWidgets widgets{
+      [this](const std::string& Text) { SetInputText(Text); },
+      [this](bool Up) { TextScroller1->VertScrollBar().ScrollMessage(Up ? SB_PAGEUP : SB_PAGEDOWN, 0); }};
+  bool done = false;
+  GuardedCall([&] {
+    done = HandleInputKey(w.Server(), &w, widgets, w.FMultiLine, ShiftStateOf(Modifiers), VirtualKeyOf(Key),
+                          w.FHistoryIndex, w.FInputHistory.get());
+  });
+  return done;
 }
 
 bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -10,11 +10,15 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QVBoxLayout;
 
 namespace vemba {
 
@@ -55,6 +59,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QPushButton *TopicBtn = nullptr, *OpBtn = nullptr, *KickBtn = nullptr, *KickBanBtn = nullptr;
   QListWidget* NamesList = nullptr;
   QSplitter* Splitter = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* ThisChannel1 = nullptr;  // "&Channel"
+  QAction* LogToFile = nullptr;   // "&Log Channel to File"
 
   void ArrangeLayout();
   // The form becomes the active one: the input line (else the text view)
@@ -69,6 +76,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   int TextLineCount() const;  // the lines the text view holds
   // The Enter, Tab and navigation keys of the input line; true when used.
   bool CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers);
+  // The keys shared with the server window's command line (HandleInputKey);
+  // true when the memo's own handling of the key is not wanted.
+  bool CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
 
   // --- TMessageView
   void AddLine(const std::string& Line, bool PChar) override;
@@ -83,6 +93,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void CloseLater() override;
   void PostBanListEnd(TMessageWindow& Window) override;
   void SetInputText(const std::string& Text) override;
+  void LoggingChanged() override;
+  std::vector<int> SelectedNames() const override;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -94,6 +106,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   TMessageWindowForm(QWidget* Owner, TServerWindow& Server, const std::string& Target, TWindowKind Kind);
   void FormCreate(Qt::WindowStates InitialState);
   void SetEditHeightFromFont();
+  void BuildLogMenu(QVBoxLayout* Outer);
 
   std::unique_ptr<TMessageWindow> FWindow;
   bool FLeftPane = false;

@@ -4,6 +4,7 @@
 
 #include "server/ui/servwin_form.h"
 
+#include "channels/childwin.h"
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
@@ -390,26 +391,25 @@ void TServerWindowForm::changeEvent(QEvent* Event) {
 
 bool TServerWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == CmdLineEdit && Event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(Event)->key();
+    auto* key = static_cast<QKeyEvent*>(Event);
     bool taken = false;
-    GuardedCall([&] { taken = CmdLineEditKeyDown(key) || CmdLineEditKeyPress(key); });
+    GuardedCall([&] { taken = CmdLineEditKeyDown(key->key(), key->modifiers()) || CmdLineEditKeyPress(key->key()); });
     return taken;
   }
   if (Watched == CmdLineEdit && Event->type() == QEvent::KeyRelease) return false;
   return QWidget::eventFilter(Watched, Event);
 }
 
-bool TServerWindowForm::CmdLineEditKeyDown(int Key) {
-  if (Key != Qt::Key_Up && Key != Qt::Key_Down) return false;
-  if (FCmdHistory.empty()) return true;
-  const int last = int(FCmdHistory.size()) - 1;
-  if (Key == Qt::Key_Up)
-    FHistoryIndex = FHistoryIndex < last ? FHistoryIndex + 1 : last;
-  else
-    FHistoryIndex = FHistoryIndex > -1 ? FHistoryIndex - 1 : -1;
-  CmdLineEdit->setPlainText(FHistoryIndex < 0 ? QString() : DisplayText(FCmdHistory[size_t(FHistoryIndex)]));
-  CmdLineEdit->moveCursor(QTextCursor::End);
-  return true;
+bool TServerWindowForm::CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+  const TInputKeyWidgets widgets{[this](const std::string& Text) {
+                                   CmdLineEdit->setPlainText(DisplayText(Text));
+                                   CmdLineEdit->moveCursor(QTextCursor::End);
+                                 },
+                                 [this](bool Up) { statusview::ScrollPage(TextScroller1, Up); }};
+  // The command line has no multi-line editor.
+  TServerWindow& server = *FServer;
+  return HandleInputKey(server, nullptr, widgets, false, ShiftStateOf(Modifiers), VirtualKeyOf(Key),
+                        server.FHistoryIndex, &server.FCmdHistory);
 }
 
 bool TServerWindowForm::CmdLineEditKeyPress(int Key) {
@@ -430,8 +430,8 @@ void TServerWindowForm::RunCommandLine() {
     std::string text = TypedText(typed);
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     if (!text.empty() && (text[0] == '/' || text[0] == '?')) {
-      FCmdHistory.insert(FCmdHistory.begin(), text.substr(0, 512));
-      FHistoryIndex = -1;
+      AddInputHistory(&FServer->FCmdHistory, text.substr(0, 512));
+      FServer->FHistoryIndex = -1;
       auto guard = FServer->LifeGuard();
       try {
         FServer->ProcessCommand(FServer.get(), text);

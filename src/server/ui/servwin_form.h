@@ -105,8 +105,9 @@ class TServerWindowForm final : public QWidget, public TServerView {
   bool FormCloseQuery();
   void FormClose();
   void FormDestroy();
-  // History keys; true when the key was taken.
-  bool CmdLineEditKeyDown(int Key);
+  // The keys shared with the conversation windows' input line
+  // (HandleInputKey); true when the memo's own handling is not wanted.
+  bool CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
   // Enter runs the command line; true when the key was taken.
   bool CmdLineEditKeyPress(int Key);
   void AdjustEditHeight();
@@ -120,9 +121,6 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ApplyViewOptions();
   // Fills ConnectionCombo with the servers of the chosen network.
   void NetworkComboChange();
-
-  std::vector<std::string> FCmdHistory;  // most recent first
-  int FHistoryIndex = -1;
 
   // --- TServerView ---------------------------------------------------------------
   void AddLine(const std::string& Text) override;

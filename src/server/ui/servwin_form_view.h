@@ -30,6 +30,8 @@ void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeSta
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
 void Rewrap(TTextScroller* View);
 void ScrollToEnd(TTextScroller* View);
+// Scrolls up or down by the view's client height (PageUp, PageDown).
+void ScrollPage(TTextScroller* View, bool Up);
 // The view shows its last rows (new lines scroll in).
 bool AtEnd(const TTextScroller* View);
 void OnResize(TTextScroller* View, std::function<void()> Handler);

@@ -1,0 +1,57 @@
+#pragma once
+// Log files of the conversation windows and of the server window: the file
+// names made from targets and hosts, the file itself, and the one routine
+// that opens and closes a log with its framing lines and its reports.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vemba {
+
+class TServerWindow;
+
+// A name (channel, nick, server host) as a log file name: "!", "#", "-",
+// digits, letters, "_", "{", "}" and "~" stay, everything else becomes
+// "_". No separator and no "." survive, so the name stays inside the
+// folder it is put in. An empty name gives an empty result.
+std::string MakeLogFileName(std::string_view Name);
+
+// The log file of Name in Folder (the program's folder when empty): the
+// made name, lower-cased, with Extension. Only the file name part is
+// lower-cased; the folder is the user's and stays as it was given.
+std::string LogFilePath(const std::string& Folder, std::string_view Name, const std::string& Extension);
+
+// The date and time of the framing lines: the locale's short date and its
+// long time (without a time zone), separated by a blank.
+std::string LogTimeStamp();
+
+// A log opened for appending. Every line goes out at once, without its
+// characters below 32 and ended by CR LF; a failing write is ignored (the
+// next line is tried again).
+class TLogFile {
+ public:
+  bool IsOpen() const { return bool(FFile); }
+  // Appends to FileName, creating it when it does not exist.
+  bool Open(const std::string& FileName);
+  void Close() { FFile.reset(); }
+  void WriteLine(std::string_view Text);
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> FFile{nullptr, &std::fclose};
+};
+
+// Opens (Open) or closes a log and keeps Logging in step with it.
+// Opening writes an empty line and "*** Log file opened: " with the date and
+// time and reports "Log File Opened: " + FileName as a Note line, or
+// reports "Unable to create log file " + FileName as an Error line;
+// opening an open log does nothing. Closing an open log reports "Log File
+// Closed:" + FileName, writes "*** Log file closed: " with the date and
+// time and closes it. Reports go to Server's status view (none when
+// Server is null), each followed by a separator unless NoteBreak is off,
+// which leaves the Note lines without one.
+void OpenCloseLogFile(TServerWindow* Server, const std::string& FileName, bool Open, bool& Logging,
+                      TLogFile& File, bool NoteBreak = true);
+
+}  // namespace vemba
