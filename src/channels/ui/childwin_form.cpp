@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -129,6 +130,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   pane->addWidget(OpControlPanel);
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
+  BuildMenus();
 }
 
 TMessageWindowForm::~TMessageWindowForm() {
@@ -205,10 +207,13 @@ void TMessageWindowForm::ArrangeLayout() {
 void TMessageWindowForm::SetShowWindowTag(bool On) {
   FWindow->FHeaderShown = On;
   HeaderPanel->setVisible(On);
+  if (ShowWindowTag) ShowWindowTag->setChecked(On);
 }
 
 void TMessageWindowForm::SetMultiLine(bool On) {
   FWindow->FMultiLine = On;
+  for (QAction* item : {MultiLineInputEditor1, MultiLineEditorInput1})
+    if (item) item->setChecked(On);
   CmdLineEdit->setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   if (On)
     CmdLineEdit->setFixedHeight(69);
@@ -345,6 +350,7 @@ void TMessageWindowForm::OpControlsChanged() {
   KickBtn->setEnabled(on);
   KickBanBtn->setEnabled(on);
   OpControlPanel->setVisible(on && FWindow->LayoutOptions().UseOpPanel);
+  if (ShowOpControlPanel1) ShowOpControlPanel1->setChecked(on && FWindow->LayoutOptions().UseOpPanel);
 }
 
 void TMessageWindowForm::HeaderChanged() { HeaderPanel->setText(DisplayText(FWindow->FHeaderText)); }
