@@ -6,11 +6,15 @@
 
 #include "channels/ui/childwin_form.h"
 #include "foundation/utils.h"
+#include "textview/colors.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QKeyEvent>
@@ -268,6 +272,40 @@ TEST_F(FormTest, PartThisChannelClosesTheWindowAndParts) {
   f->PartThisChannel1->trigger();
   ASSERT_TRUE(WaitUntil([&] { return Forms.back().isNull(); }, 3000));
   EXPECT_TRUE(Parted("#c"));
+}
+
+TEST_F(FormTest, TheWindowTakesTheConnectionsColoursAndDroppedFilesOnlyBeep) {
+  Win->FProfileFile = "colours.ini";
+  TColorScheme scheme;
+  scheme.Background = 0x00302010;
+  scheme.TypeColors[3] = 0x000000ff;
+  SaveColorScheme("colours.ini", scheme);
+  auto* f = Make(TWindowKind::Query, "pal");
+  EXPECT_TRUE(f->TextScroller1->GetColorScheme() == scheme);
+
+  ScriptedPrompts prompts;
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/some file.txt")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "files may be dragged onto the window";
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(prompts.Beeps, 1);
+  EXPECT_TRUE(SentLines().empty());
+}
+
+TEST_F(FormTest, SetListWidthGivesTheNamesPaneItsWidthInChannelsOnly) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->resize(600, 300);
+  f->show();
+  PumpFor(20);
+  f->SetListWidth(140);
+  EXPECT_EQ(f->Splitter->sizes().value(f->Splitter->indexOf(f->ChannelPane)), 140);
+  f->MoveChannelPaneClick();
+  f->SetListWidth(120);
+  EXPECT_EQ(f->Splitter->sizes().value(f->Splitter->indexOf(f->ChannelPane)), 120);
 }
 
 }  // namespace

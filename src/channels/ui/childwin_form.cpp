@@ -5,11 +5,16 @@
 
 #include "foundation/utils.h"
 #include "platform/text.h"
+#include "platform/prompts.h"
+#include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +59,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
     : QWidget(Owner), FWindow(std::make_unique<TMessageWindow>(Server, Target, Kind, this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("MessageWindow");
+  setAcceptDrops(true);
   resize(524, 297);
 
   auto* outer = new QVBoxLayout(this);
@@ -177,7 +183,22 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowState(windowState() | Qt::WindowMinimized);
   }
+  // The server window keeps its view's colours in the profile (it writes
+  // them when it is made and whenever they are set up), so the profile's
+  // scheme is the status view's scheme.
+  LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
+}
+
+void TMessageWindowForm::SetListWidth(int Width) {
+  if (!FWindow->IsChannel() || Width <= 0) return;
+  QList<int> sizes = Splitter->sizes();
+  const int pane = FLeftPane ? 0 : 1;
+  if (sizes.value(pane) == Width) return;
+  const int total = std::max(sizes.value(0) + sizes.value(1), Width + 100);
+  sizes[pane] = Width;
+  sizes[1 - pane] = total - Width;
+  Splitter->setSizes(sizes);
 }
 
 void TMessageWindowForm::SetEditHeightFromFont() {
@@ -296,6 +317,16 @@ bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (CmdLineEditKey(key->key(), key->modifiers())) return true;
   }
   return QWidget::eventFilter(Watched, Event);
+}
+
+// Files dropped from the desktop are not taken; the drop only beeps.
+void TMessageWindowForm::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TMessageWindowForm::dropEvent(QDropEvent* Event) {
+  Event->acceptProposedAction();
+  Prompts().Beep();
 }
 
 void TMessageWindowForm::closeEvent(QCloseEvent* Event) {

@@ -91,6 +91,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetMultiLine(bool On);  // "MutiLine Input Editor"
   void KeeponTop1Click();
   void MoveChannelPaneClick();
+  // Channels: the names pane takes Width pixels when it differs.
+  void SetListWidth(int Width);
   void SavesAsDefSizeClick();
   bool TornOff() const { return FTornOff; }
   int TextLineCount() const;  // the lines the text view holds
@@ -114,6 +116,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 
