@@ -38,6 +38,9 @@ void TServerWindow::FlushPendingOutput() {
     // A short count means the socket took what it could: try again at once,
     // so the loop ends either empty or on a send that would block, and the
     // socket layer then reports when it can take more (FD_WRITE).
+    // Nothing can append between taking the pointer and the send: the
+    // send's "Sending" report changes nothing in the window, and the socket
+    // layer pumps messages only once the send has failed.
     while (FSocket && PendingOutputBytes() > 0) {
       int count = int(std::min<std::size_t>(PendingOutputBytes(), std::size_t(1) << 30));
       int n = FSocket->Send(FPendingOutput.data() + FPendingSent, count);

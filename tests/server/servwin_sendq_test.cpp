@@ -70,35 +70,25 @@ class ThrottledLink final : public TServerLink {
   std::shared_ptr<ThrottleState> S;
 };
 
-class PendingOutput : public ::testing::Test {
+// The server window fixture, with connections that take a set number of
+// bytes in place of its scripted ones.
+class PendingOutput : public ServerWindowTest {
  protected:
   void SetUp() override {
-    SetServerHost(&Host);
+    ServerWindowTest::SetUp();
     SetServerLinkFactory([this](TServerLinkEvents Events) {
       auto state = std::make_shared<ThrottleState>();
       state->Events = std::move(Events);
       state->Room = NextRoom;
       state->Chunk = NextChunk;
-      Links.push_back(state);
+      Throttled.push_back(state);
       return std::make_unique<ThrottledLink>(state);
     });
-    Win = std::make_unique<TServerWindow>("", &View);
-    Win->InitServerWindow();
-    Win->FNick = "me";
-    Win->FUserName = "user";
-    Win->FRealName = "Real Name";
-    Win->ConnectionText = "irc.test.local";
   }
-  void TearDown() override {
-    Win.reset();
-    ProcessMessages();
-    SetServerLinkFactory(nullptr);
-    SetServerHost(nullptr);
-  }
-  ThrottleState& Link() { return *Links.back(); }
+  ThrottleState& Link() { return *Throttled.back(); }
   void Connect() {
     Win->ConnectBtnClick();
-    ASSERT_FALSE(Links.empty());
+    ASSERT_FALSE(Throttled.empty());
     Link().Connected = true;
     Link().Events.OnConnect();
     ASSERT_TRUE(Win->FRegistered);
@@ -119,11 +109,7 @@ class PendingOutput : public ::testing::Test {
   }
 
   std::size_t NextRoom = 1 << 30, NextChunk = 1 << 30;
-  ScriptedPrompts Prompts;
-  RecordingHost Host;
-  RecordingView View;
-  std::vector<std::shared_ptr<ThrottleState>> Links;
-  std::unique_ptr<TServerWindow> Win;
+  std::vector<std::shared_ptr<ThrottleState>> Throttled;
 };
 
 std::string Numbered(int I, std::size_t Width) {
