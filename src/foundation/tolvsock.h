@@ -133,6 +133,10 @@ class TTolvSocket : public TDeferredFree {
   // Hands unread input to OnRead, closes, and posts WM_SOCKETCLOSED.
   virtual void Close();
 
+  // The number of bytes the system took, which may be fewer than Count; 0
+  // when the send would block (or the socket is not connected). Only a send
+  // that would block re-enables FD_WRITE, so a caller with bytes left sends
+  // again until it gets 0, then waits for OnWrite.
   int Send(const void* Buffer, int Count);
   int Receive(void* Buffer, int Count);
   int SendString(const std::string& S);

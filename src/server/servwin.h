@@ -18,6 +18,7 @@
 #include "server/isupport.h"
 #include "shell/option32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -63,7 +64,8 @@ class TServerLink {
 
 // The events a link reports to its window.
 struct TServerLinkEvents {
-  std::function<void()> OnConnect, OnDisconnect, OnRead, OnTimeOut;
+  // OnWrite: the socket takes data again after a send that would block.
+  std::function<void()> OnConnect, OnDisconnect, OnRead, OnWrite, OnTimeOut;
   std::function<void(int Code)> OnInfo;
 };
 
@@ -379,7 +381,9 @@ class TServerWindow {
   void ProcessCommand(void* Window, const std::string& Line);
   void ExecuteCommand(void* Sender, std::string& Line);
   void SendRaw(std::string_view Line);
-  bool OutQueuePending() const { return !FOutQueue.empty(); }
+  // Also true while bytes wait for the socket, so that a writer that waits
+  // for the queue does not outrun a server that reads slowly.
+  bool OutQueuePending() const { return !FOutQueue.empty() || PendingOutputBytes() > 0; }
   void NoFloodTimerTimer();
   void ApplyWindowOptions();
 
@@ -478,6 +482,17 @@ class TServerWindow {
 
   // Outgoing queue.
   std::deque<std::string> FOutQueue;
+  // Bytes the socket has not taken yet, in order: whole lines are added at
+  // the end, and the line at the front may be partly sent. The write
+  // notification sends the rest; the connection's end drops it.
+  std::string FPendingOutput;
+  std::size_t FPendingSent = 0;  // bytes at the front already sent
+  bool FDroppingOutput = false;  // the drop has been reported
+  bool FFlushing = false;
+  static constexpr std::size_t PendingOutputLimit = std::size_t(1) << 20;
+  std::size_t PendingOutputBytes() const { return FPendingOutput.size() - FPendingSent; }
+  void IRCClientSocketWrite();
+  void ClearPendingOutput();
   TTimer NoFloodTimer;
   TTimer NotificationTimer;
   TTimer Dcctimer;
@@ -569,7 +584,10 @@ class TServerWindow {
   void ShowError(const std::string& Text) { ShowLine('\x0f', Text); }
   void StateChanged();
   bool SocketConnected() const;
+  // Every byte for the server goes through here, in order: queued lines,
+  // registration, the keep-alive and the SOCKS request.
   void SendToSocket(const std::string& Bytes);
+  void FlushPendingOutput();
   void WriteRegistrationLine(const std::string& Text);
   void SendNickRetry();
   void Logon();

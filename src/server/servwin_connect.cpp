@@ -104,6 +104,7 @@ void TServerWindow::ConnectBtnClick() {
   events.OnConnect = [this] { IRCClientSocketConnect(); };
   events.OnDisconnect = [this] { IRCClientSocketDisconnect(); };
   events.OnRead = [this] { IRCClientSocketRead(); };
+  events.OnWrite = [this] { IRCClientSocketWrite(); };
   events.OnTimeOut = [this] { IRCClientSocketTimeOut(); };
   events.OnInfo = [this](int Code) { IRCClientSocketInfo(Code); };
   FSocket = LinkFactory ? LinkFactory(std::move(events)) : MakeClientSocketLink(std::move(events));
@@ -305,6 +306,7 @@ void TServerWindow::CloseConnection() {
   DisplayMessage("\x07*** SHUTDOWN ***");
   if (FSocket) FSocket->SetCancelled(true);
   FOutQueue.clear();
+  ClearPendingOutput();
   NoFloodTimer.SetEnabled(false);
   NotificationTimer.SetEnabled(false);
   Dcctimer.SetEnabled(false);

@@ -15,6 +15,7 @@ class TClientSocketLink final : public TServerLink {
     FComponent->OnConnect = [this](TSockCtrl*, TTolvSocket*) { Fire(FEvents.OnConnect); };
     FComponent->OnDisconnect = [this](TSockCtrl*, TTolvSocket*) { Fire(FEvents.OnDisconnect); };
     FComponent->OnRead = [this](TSockCtrl*, TTolvSocket*) { Fire(FEvents.OnRead); };
+    FComponent->OnWrite = [this](TSockCtrl*, TTolvSocket*) { Fire(FEvents.OnWrite); };
     FComponent->OnTimeOut = [this](TSockCtrl*, TTolvSocket*) { Fire(FEvents.OnTimeOut); };
     FComponent->OnInfo = [this](TSockCtrl*, TSockInfo Code, TTolvSocket*) {
       if (FEvents.OnInfo) FEvents.OnInfo(int(Code));
@@ -25,7 +26,7 @@ class TClientSocketLink final : public TServerLink {
     // nothing reaches the window from a released link.
     FEvents = {};
     FComponent->OnConnect = nullptr;
-    FComponent->OnDisconnect = FComponent->OnRead = FComponent->OnTimeOut = nullptr;
+    FComponent->OnDisconnect = FComponent->OnRead = FComponent->OnWrite = FComponent->OnTimeOut = nullptr;
     FComponent->OnInfo = nullptr;
   }
 

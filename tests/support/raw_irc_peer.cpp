@@ -33,7 +33,7 @@ void TRawIrcConnection::Attach(QTcpSocket* Socket) {
 }
 
 void TRawIrcConnection::ReadReady() {
-  if (!FSocket || !FSocket->isOpen()) return;
+  if (!FSocket || !FSocket->isOpen() || FPaused) return;
   const QByteArray data = FSocket->readAll();
   if (data.isEmpty()) return;
   FReceived.append(data.constData(), static_cast<std::size_t>(data.size()));
@@ -84,6 +84,27 @@ bool TRawIrcConnection::Connected() const {
 bool TRawIrcConnection::WaitForDisconnect(int TimeoutMs) {
   return WaitUntil([this] { return !Connected(); }, TimeoutMs);
 }
+
+void TRawIrcConnection::PauseReading(int Bytes) {
+  if (!FSocket) return;
+  FPaused = true;
+  // The socket's own buffer is capped, so it stops reading from the system
+  // once it holds that much. The system's receive buffer keeps its size: a
+  // window shrunk now would make the sender fall back to slow zero-window
+  // probes once reading resumes.
+  FSocket->setReadBufferSize(Bytes > 0 ? Bytes : 1);
+}
+
+void TRawIrcConnection::ResumeReading() {
+  FPaused = false;
+  if (!FSocket) return;
+  FSocket->setReadBufferSize(0);
+  ReadReady();
+}
+
+int TRawIrcConnection::LocalPort() const { return FSocket ? FSocket->localPort() : 0; }
+
+int TRawIrcConnection::PeerPort() const { return FSocket ? FSocket->peerPort() : 0; }
 
 void TRawIrcConnection::Close() {
   if (FSocket) FSocket->abort();

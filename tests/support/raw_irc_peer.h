@@ -48,6 +48,15 @@ class TRawIrcConnection {
   bool Connected() const;
   void Close();
 
+  // Stops taking bytes from the socket: at most Bytes more are read, then
+  // the system's buffers fill and the sender's writes would block.
+  // Resuming reads everything that waited.
+  void PauseReading(int Bytes = 4096);
+  void ResumeReading();
+  // This end's and the other end's port (0 without a connection).
+  int LocalPort() const;
+  int PeerPort() const;
+
   // Answer "PING x" with "PONG x" by itself.
   bool AutoPong = false;
 
@@ -63,6 +72,7 @@ class TRawIrcConnection {
   std::string FPartial;
   std::vector<std::string> FLines;
   std::size_t FScanFrom = 0;
+  bool FPaused = false;
 };
 
 class TRawIrcClient : public TRawIrcConnection {
