@@ -107,6 +107,17 @@ TEST_F(ServerWindowPlacement, AClosedWindowsPlaceIsWhereTheNextWindowComes) {
   }
 }
 
+TEST_F(ServerWindowPlacement, AMaximisedWindowComesBackMaximised) {
+  QPointer<TServerWindowForm> first = CreateServerWindowForm(*Form, Profile);
+  SubOf(first)->showMaximized();
+  SubOf(first)->close();
+  ASSERT_TRUE(Gone(first));
+  EXPECT_EQ(TIniFile(Profile).ReadInteger("ServerWindow", "showstyle", 0), 3);
+  TServerWindowForm* next = CreateServerWindowForm(*Form, Profile);
+  ProcessMessages();
+  EXPECT_TRUE(SubOf(next)->isMaximized());
+}
+
 TEST_F(ServerWindowPlacement, AWindowThatRefusesToCloseDuringAConnectKeepsItsPlaceAsWell) {
   TServerWindowForm* form = CreateServerWindowForm(*Form, Profile);
   TServerWindow& s = form->Server();

@@ -109,10 +109,10 @@ void TServerWindowForm::FormCreate() {
   BuildComponents();
   BuildMenus();
   resize(640, 420);
-  // Until a frame hosts the form, the placement is the form's own; the
-  // first frame takes it over (event()).
+  // The frame that will host the form does not exist yet, and would place
+  // its new window itself: the saved placement is applied when the window
+  // first shows (event()).
   Placement1.SetIniFileName(FServer->FProfileFile);
-  Placement1.RestorePlacement();
   setWindowTitle(DisplayText(FServer->Caption));
   statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
 }
@@ -373,14 +373,12 @@ void TServerWindowForm::closeEvent(QCloseEvent* Event) {
 }
 
 bool TServerWindowForm::event(QEvent* Event) {
-  // The first frame takes the saved placement once it shows the form: the
-  // frame has placed its new window by then and leaves it where it is put.
-  if (Event->type() == QEvent::Show && !FPlacedInFrame) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-      FPlacedInFrame = true;
-      Placement1.SetOwner(sub);
-      Placement1.RestorePlacement();
-    }
+  // The saved placement goes to the window as it first shows: by then a
+  // frame has placed its new window and leaves it where it is put.
+  if (Event->type() == QEvent::Show && !FPlaced) {
+    FPlaced = true;
+    Placement1.SetOwner(Frame());
+    Placement1.RestorePlacement();
   }
   // A form closed by one of its own commands stays until that command has
   // returned.

@@ -156,7 +156,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   bool FClosed = false;
   std::string FTabCaption;  // the caption the frame last heard
   bool FWasConnected = false;  // a connection or an attempt was under way
-  bool FPlacedInFrame = false;  // the first frame took the saved placement
+  bool FPlaced = false;  // the saved placement was applied
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command
