@@ -95,6 +95,27 @@ int32_t LeadingNumber(const std::string& S) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+bool StrToIntStrict(std::string_view Text, int32_t& Value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) {
+    negative = Text[i] == '-';
+    ++i;
+  }
+  if (i == Text.size()) return false;
+  int64_t v = 0;
+  for (; i < Text.size(); ++i) {
+    char c = Text[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  Value = static_cast<int32_t>(v);
+  return true;
+}
+
 int MaxInt2(int A, int B) { return A > B ? A : B; }
 int MinInt2(int A, int B) { return A < B ? A : B; }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/strings.h"
 
@@ -40,6 +41,10 @@ inline const TCharSet LineDelims{'\r', '\n'};
 void SkipDelimiters(const char*& Cursor, const TCharSet& Delims);
 std::string NextToken(const char*& Cursor, const TCharSet& Delims);
 std::string NextQuotedToken(const char*& Cursor, const TCharSet& Delims);
+// Steps over one ':' that marks a trailing IRC parameter.
+inline void SkipColon(const char*& Cursor) {
+  if (*Cursor == ':') ++Cursor;
+}
 
 // --- String scanners (the string changes in place; NUL is an ordinary
 // character unless it is in the set) -----------------------------------------
@@ -52,6 +57,9 @@ std::string CutFirstWord(std::string& S, const TCharSet& Delims);
 // The whole of S as a 32-bit integer: leading blanks, then a signed decimal
 // or '$' and hexadecimal digits; anything else, or a value out of range, is 0.
 int32_t LeadingNumber(const std::string& S);
+// The decimal conversion of the class library: optional sign, digits only,
+// inside the 32-bit range. False when the text is no such number.
+bool StrToIntStrict(std::string_view Text, int32_t& Value);
 int MaxInt2(int A, int B);
 int MinInt2(int A, int B);
 // Places a FileName without a folder in Folder ("" = the program's folder).

@@ -4,6 +4,8 @@
 // program shows real dialogs while tests answer them and nothing modal ever
 // blocks a test. Logic never opens a dialog of its own.
 
+#include "platform/fontstyle.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,13 @@ enum : unsigned {
   MB_ICONASTERISK = 0x40,
   MB_ICONINFORMATION = 0x40,
   MB_DEFBUTTON2 = 0x100,
+};
+
+// A font as the font dialog takes and gives it.
+struct TFontChoice {
+  std::string Family;
+  int PointSize = 9;
+  TFontStyles Style = 0;
 };
 
 // Message box results.
@@ -55,6 +64,12 @@ class TPrompts {
   virtual bool SaveFileName(const TFileDialogRequest& Request, std::string& File) = 0;
   virtual bool SelectFolder(const std::string& Caption, std::string& Folder) = 0;
   virtual void Beep() = 0;
+  // The font dialog: Font is the initial font in and the choice out; false
+  // when the user cancels.
+  virtual bool ChooseFont(TFontChoice& Font) {
+    (void)Font;
+    return false;
+  }
 
   // The class library's ShowMessage: an OK box with the application title.
   void ShowMessage(const std::string& Text);

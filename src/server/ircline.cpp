@@ -53,27 +53,6 @@ TIrcLine SplitIrcLine(std::string_view Line) {
   return out;
 }
 
-bool StrToIntStrict(std::string_view Text, int32_t& Value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) {
-    negative = Text[i] == '-';
-    ++i;
-  }
-  if (i == Text.size()) return false;
-  int64_t v = 0;
-  for (; i < Text.size(); ++i) {
-    char c = Text[i];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-    if (v > int64_t(INT32_MAX) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  Value = static_cast<int32_t>(v);
-  return true;
-}
-
 void UpperCaseAscii(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
 namespace {

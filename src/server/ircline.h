@@ -5,6 +5,8 @@
 // or numeric reply. Nothing here knows a window or a socket, so tests and the
 // fuzzer call it directly.
 
+#include "foundation/utils.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,10 +43,6 @@ std::string_view StripOneCR(std::string_view Line);
 // tokens end at a blank or NUL, and the blanks and NULs after a token are
 // skipped.
 TIrcLine SplitIrcLine(std::string_view Line);
-
-// The decimal conversion of the class library: optional sign, digits only,
-// inside the 32-bit range. False when the text is no such number.
-bool StrToIntStrict(std::string_view Text, int32_t& Value);
 
 // Upper-cases ASCII a..z in place (the keyword look-ups' conversion).
 void UpperCaseAscii(std::string& S);

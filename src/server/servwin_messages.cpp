@@ -15,10 +15,6 @@ namespace {
 const TCharSet BlankColon{' ', ':'};
 const TCharSet NulBlank{'\0', ' '};
 
-void SkipColon(const char*& Cursor) {
-  if (*Cursor == ':') ++Cursor;
-}
-
 // The rest of the text up to its first CR or LF.
 std::string RestOfLine(const char* Cursor) {
   const char* end = Cursor;

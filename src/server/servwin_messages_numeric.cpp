@@ -24,10 +24,6 @@ const TCharSet AtDelims{'\0', '@'};
 // A server that never ends its NAMES reply cannot grow the list without bound.
 constexpr size_t MaxNamesListLength = 65536;
 
-void SkipColon(const char*& Cursor) {
-  if (*Cursor == ':') ++Cursor;
-}
-
 // A Unix time as "YYYY-MM-DD HH:MM:SS" in UTC; false when Text is no
 // number or the time cannot be shown.
 bool FormatUnixTime(const std::string& Text, std::string& Out) {

@@ -168,24 +168,6 @@ int32_t ReadOptionInt(const TIniFile& Ini, const char* Section, const char* Key,
   return ParseOptionInt(Ini.ReadString(Section, Key, ""), Default);
 }
 
-// A whole decimal number, as the class library's StrToInt reads it.
-bool DecimalInt(const std::string& S, int32_t& Value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < S.size() && (S[i] == '-' || S[i] == '+')) negative = S[i++] == '-';
-  if (i >= S.size()) return false;
-  int64_t v = 0;
-  for (; i < S.size(); ++i) {
-    if (S[i] < '0' || S[i] > '9') return false;
-    v = v * 10 + (S[i] - '0');
-    if (v > int64_t(INT32_MAX) + 1) return false;
-  }
-  v = negative ? -v : v;
-  if (v > INT32_MAX) return false;
-  Value = static_cast<int32_t>(v);
-  return true;
-}
-
 void UpperCase(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
 }  // namespace
@@ -407,7 +389,7 @@ void ParseFontString(const std::string& FontString, TFontDesc& Font) {
   Font.Name = CutFirstWord(rest, comma);
   std::string size = CutFirstWord(rest, comma);
   int32_t value = 0;
-  if (!DecimalInt(size, value)) throw EConvertError("'" + size + "' is not a valid integer value");
+  if (!StrToIntStrict(size, value)) throw EConvertError("'" + size + "' is not a valid integer value");
   Font.Size = value;
   Font.Style = StringToFontStyle(CutFirstWord(rest, comma));
 }

@@ -6,8 +6,17 @@
 
 #include "channels/ui/childwin_form.h"
 #include "foundation/utils.h"
+#include "textview/colors.h"
+#include "textview/ui/txtscrol.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QLabel>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -147,6 +156,156 @@ TEST_F(FormTest, ChannelWindowPicture) {
   EXPECT_EQ(f->windowTitle(), "#vemba Topic: Welcome to the test channel");
   EXPECT_FALSE(f->OpControlPanel->isHidden());
   EXPECT_EQ(f->NamesList->count(), 7);
+}
+
+QStringList Captions(const QMenu* Menu) {
+  QStringList out;
+  for (const QAction* a : Menu->actions())
+    if (!a->isSeparator() && a->isVisible()) out << a->text();
+  return out;
+}
+
+TEST_F(FormTest, MenusShowTheirItemsAndChannelOptionsOnlyInAChannel) {
+  auto* chan = Make(TWindowKind::Channel, "#c");
+  auto* query = Make(TWindowKind::Query, "pal");
+  const QStringList pane = {"Keep on Top",       "Set Font...",        "Saves as Default Window Size",
+                            "MutiLine Input Editor", "Clear Window", "Rewrap text to fit",
+                            "Show Window Tag",   "Edit Notes..."};
+  EXPECT_EQ(Captions(chan->TextPanePopupMenu), pane + QStringList{"Channel Options"});
+  EXPECT_EQ(Captions(query->TextPanePopupMenu), pane);
+  EXPECT_FALSE(query->ChannelOptionsSeparator->isVisible());
+  EXPECT_EQ(Captions(chan->ChannelOptions1),
+            (QStringList{"Set Channel Topic...", "Set Channel Mode...", "&Open channel banlist...",
+                         "Names list on other side", "Show Op Control Panel"}));
+  EXPECT_EQ(Captions(chan->ThisChannel1),
+            (QStringList{"&Part this Channel", "&Log Channel to File", "&View Log File", "Show Channel &Banlist",
+                         "Set Channel &Topic", "Set Channel &Mode", "&Keep on Top"}));
+  EXPECT_EQ(Captions(chan->CmdLineEditMenu),
+            (QStringList{"Multi-Line Editor", "Bold", "Underlined", "Italics", "Color", "Symbol",
+                         "Fixed Pitch Font", "Paste", "Page up"}));
+  EXPECT_EQ(chan->ColorOff1->shortcut(), QKeySequence("Ctrl+4")) << "hidden, but its shortcut works";
+}
+
+TEST_F(FormTest, StyleItemsWrapTheSelectionOrTakeItsPlaceAndGoOutClosed) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  struct Row {
+    QAction* Item;
+    const char* Keys;
+    QString Expected;  // after "say wörd" with "wörd" selected
+  } rows[] = {
+      {f->Bold, "Ctrl+B", QString("say \x02w\u00f6rd\x02")},
+      {f->Underlined, "Ctrl+U", QString("say \x1fw\u00f6rd\x1f")},
+      {f->Italics, "Ctrl+I", QString("say \x16w\u00f6rd\x16")},
+      {f->SymbolFont, "Ctrl+S", QString("say \x12w\u00f6rd\x12")},
+      {f->FixedPitchFont1, "Ctrl+F", QString("say \x11w\u00f6rd\x11")},
+      {f->Color1, "Ctrl+K", QString("say \x03")},
+      {f->ColorOff1, "Ctrl+4", QString("say \x04")},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Keys);
+    EXPECT_EQ(r.Item->shortcut(), QKeySequence(r.Keys));
+    f->CmdLineEdit->setPlainText(QString::fromUtf8("say w\u00f6rd"));
+    QTextCursor c = f->CmdLineEdit->textCursor();
+    c.setPosition(4);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    f->CmdLineEdit->setTextCursor(c);
+    r.Item->trigger();
+    EXPECT_EQ(f->CmdLineEdit->toPlainText(), r.Expected);
+  }
+  // Without a selection the code goes in at the caret; the line goes out
+  // with the open toggle closed.
+  f->CmdLineEdit->setPlainText("loud");
+  f->CmdLineEdit->moveCursor(QTextCursor::Start);
+  f->Bold->trigger();
+  EXPECT_EQ(f->CmdLineEdit->textCursor().position(), 1);
+  Key(f->CmdLineEdit, Qt::Key_Return);
+  EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #c :\x02loud\x02"));
+}
+
+TEST_F(FormTest, TextPaneItemsActOnTheWindow) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->show();
+  for (auto [area, menu] : {std::pair<QWidget*, QMenu*>{f->TextScroller1->viewport(), f->TextPanePopupMenu},
+                            {f->CmdLineEdit->viewport(), f->CmdLineEditMenu}}) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QCoreApplication::sendEvent(area, &click);
+    EXPECT_TRUE(menu->isVisible()) << "a right click opens the popup";
+    menu->hide();
+  }
+  f->Window().ProcessText(ecPrivmsg, "alice", "a@h", "hello");
+  ASSERT_GT(f->TextLineCount(), 0);
+  f->ClearWindow1->trigger();
+  EXPECT_EQ(f->TextLineCount(), 0);
+
+  f->ShowWindowTag->trigger();
+  EXPECT_FALSE(f->HeaderPanel->isHidden());
+  EXPECT_TRUE(f->ShowWindowTag->isChecked());
+  f->ShowWindowTag->trigger();
+  EXPECT_TRUE(f->HeaderPanel->isHidden());
+
+  f->MultiLineEditorInput1->trigger();
+  EXPECT_TRUE(f->Window().FMultiLine);
+  EXPECT_TRUE(f->MultiLineInputEditor1->isChecked()) << "both items show the one state";
+  f->MultiLineInputEditor1->trigger();
+  EXPECT_FALSE(f->Window().FMultiLine);
+  EXPECT_FALSE(f->MultiLineEditorInput1->isChecked());
+
+  // A font chosen by the user stays when the options are applied again.
+  ScriptedPrompts prompts;
+  prompts.FontAnswers.push_back({"Monospace", 15, fsBold});
+  f->SetFont1->trigger();
+  EXPECT_EQ(f->TextScroller1->TextFont().pointSize(), 15);
+  EXPECT_TRUE(f->TextScroller1->TextFont().bold());
+  f->ArrangeLayout();
+  EXPECT_EQ(f->TextScroller1->TextFont().pointSize(), 15);
+  f->SetFont1->trigger();  // cancelled: nothing changes
+  EXPECT_EQ(f->TextScroller1->TextFont().pointSize(), 15);
+
+  f->ShowBanlist1->trigger();
+  f->OpenBanlist1->trigger();
+  EXPECT_THAT(SentLines(), ElementsAre("MODE #c +b", "MODE #c +b"));
+}
+
+TEST_F(FormTest, PartThisChannelClosesTheWindowAndParts) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->show();
+  f->PartThisChannel1->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return Forms.back().isNull(); }, 3000));
+  EXPECT_TRUE(Parted("#c"));
+}
+
+TEST_F(FormTest, TheWindowTakesTheConnectionsColoursAndDroppedFilesOnlyBeep) {
+  Win->FProfileFile = "colours.ini";
+  TColorScheme scheme;
+  scheme.Background = 0x00302010;
+  scheme.TypeColors[3] = 0x000000ff;
+  SaveColorScheme("colours.ini", scheme);
+  auto* f = Make(TWindowKind::Query, "pal");
+  EXPECT_TRUE(f->TextScroller1->GetColorScheme() == scheme);
+
+  ScriptedPrompts prompts;
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/some file.txt")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "files may be dragged onto the window";
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(prompts.Beeps, 1);
+  EXPECT_TRUE(SentLines().empty());
+}
+
+TEST_F(FormTest, SetListWidthGivesTheNamesPaneItsWidthInChannelsOnly) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->resize(600, 300);
+  f->show();
+  PumpFor(20);
+  f->SetListWidth(140);
+  EXPECT_EQ(f->Splitter->sizes().value(f->Splitter->indexOf(f->ChannelPane)), 140);
+  f->MoveChannelPaneClick();
+  f->SetListWidth(120);
+  EXPECT_EQ(f->Splitter->sizes().value(f->Splitter->indexOf(f->ChannelPane)), 120);
 }
 
 }  // namespace

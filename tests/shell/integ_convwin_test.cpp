@@ -99,5 +99,29 @@ TEST_F(ConversationFormsInMain, APrivateMessageOpensAQueryWhoseTabFollowsThePart
   EXPECT_EQ(Form->WindowTabs->count(), 0);
 }
 
+TEST_F(ConversationFormsInMain, WithoutMessageInterruptsANewQueryLeavesTheFocusWhereItWas) {
+  Server->Server().FOptions.NoMsgInterrupts = true;
+  Server->Server().FOptions.DedicatedMsgWins = true;
+  Activate(Server);
+  ASSERT_EQ(Form->CurrentTabWindow(), Server);
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  test::PumpFor(20);
+  EXPECT_EQ(Form->CurrentTabWindow(), Server) << "the server window keeps the focus";
+  EXPECT_TRUE(Form->HasNewActivity(query)) << "the new window is marked as having unseen text";
+}
+
+TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindowThatWasCurrent) {
+  Server->Server().FOptions.PrivNoticeDest = 2;
+  Receive(":me!user@host JOIN :#chan\r\n");
+  TMessageWindowForm* chan = Conversation("#chan");
+  ASSERT_NE(chan, nullptr);
+  Activate(chan);
+  ASSERT_EQ(Form->CurrentTabWindow(), chan);
+  Receive(":pal!p@h NOTICE me :look here\r\n");
+  EXPECT_TRUE(Shows(*chan, "look here"));
+}
+
 }  // namespace
 }  // namespace vemba

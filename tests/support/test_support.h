@@ -88,6 +88,7 @@ class ScriptedPrompts final : public TPrompts {
   std::deque<std::string> InputAnswers;  // each answer accepts the query
   std::deque<std::vector<std::string>> OpenAnswers;
   std::deque<std::string> SaveAnswers, FolderAnswers;
+  std::deque<TFontChoice> FontAnswers;
   std::vector<std::string> Queries;
   int Beeps = 0;
 
@@ -111,6 +112,7 @@ class ScriptedPrompts final : public TPrompts {
   bool SaveFileName(const TFileDialogRequest&, std::string& File) override { return take(SaveAnswers, File); }
   bool SelectFolder(const std::string&, std::string& Folder) override { return take(FolderAnswers, Folder); }
   void Beep() override { ++Beeps; }
+  bool ChooseFont(TFontChoice& Font) override { return take(FontAnswers, Font); }
 
  private:
   template <typename T>

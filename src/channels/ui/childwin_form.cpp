@@ -5,10 +5,16 @@
 
 #include "foundation/utils.h"
 #include "platform/text.h"
+#include "platform/prompts.h"
+#include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -53,6 +59,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
     : QWidget(Owner), FWindow(std::make_unique<TMessageWindow>(Server, Target, Kind, this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("MessageWindow");
+  setAcceptDrops(true);
   resize(524, 297);
 
   auto* outer = new QVBoxLayout(this);
@@ -129,6 +136,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   pane->addWidget(OpControlPanel);
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
+  BuildMenus();
 }
 
 TMessageWindowForm::~TMessageWindowForm() {
@@ -176,7 +184,22 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowState(windowState() | Qt::WindowMinimized);
   }
+  // The server window keeps its view's colours in the profile (it writes
+  // them when it is made and whenever they are set up), so the profile's
+  // scheme is the status view's scheme.
+  LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
+}
+
+void TMessageWindowForm::SetListWidth(int Width) {
+  if (!FWindow->IsChannel() || Width <= 0) return;
+  QList<int> sizes = Splitter->sizes();
+  const int pane = FLeftPane ? 0 : 1;
+  if (sizes.value(pane) == Width) return;
+  const int total = std::max(sizes.value(0) + sizes.value(1), Width + 100);
+  sizes[pane] = Width;
+  sizes[1 - pane] = total - Width;
+  Splitter->setSizes(sizes);
 }
 
 void TMessageWindowForm::SetEditHeightFromFont() {
@@ -206,10 +229,13 @@ void TMessageWindowForm::ArrangeLayout() {
 void TMessageWindowForm::SetShowWindowTag(bool On) {
   FWindow->FHeaderShown = On;
   HeaderPanel->setVisible(On);
+  if (ShowWindowTag) ShowWindowTag->setChecked(On);
 }
 
 void TMessageWindowForm::SetMultiLine(bool On) {
   FWindow->FMultiLine = On;
+  for (QAction* item : {MultiLineInputEditor1, MultiLineEditorInput1})
+    if (item) item->setChecked(On);
   CmdLineEdit->setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   if (On)
     CmdLineEdit->setFixedHeight(69);
@@ -299,6 +325,16 @@ bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+// Files dropped from the desktop are not taken; the drop only beeps.
+void TMessageWindowForm::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TMessageWindowForm::dropEvent(QDropEvent* Event) {
+  Event->acceptProposedAction();
+  Prompts().Beep();
+}
+
 void TMessageWindowForm::closeEvent(QCloseEvent* Event) {
   FWindow->FormClose();
   Event->accept();
@@ -351,6 +387,7 @@ void TMessageWindowForm::OpControlsChanged() {
   KickBtn->setEnabled(on);
   KickBanBtn->setEnabled(on);
   OpControlPanel->setVisible(on && FWindow->LayoutOptions().UseOpPanel);
+  if (ShowOpControlPanel1) ShowOpControlPanel1->setChecked(on && FWindow->LayoutOptions().UseOpPanel);
 }
 
 void TMessageWindowForm::HeaderChanged() { HeaderPanel->setText(DisplayText(FWindow->FHeaderText)); }

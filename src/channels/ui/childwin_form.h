@@ -10,7 +10,10 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -63,6 +66,30 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QListWidget* NamesList = nullptr;
   QSplitter* Splitter = nullptr;
 
+  // Menus (childwin_form_menus.cpp). The text pane's popup:
+  QMenu* TextPanePopupMenu = nullptr;
+  QAction *KeeponTop1 = nullptr, *SetFont1 = nullptr, *SavesAsDefSize = nullptr, *MultiLineInputEditor1 = nullptr,
+          *ClearWindow1 = nullptr, *Rewraptextinwindow1 = nullptr, *ShowWindowTag = nullptr, *EditNotes1 = nullptr;
+  QMenu* ChannelOptions1 = nullptr;
+  QAction* ChannelOptionsSeparator = nullptr;
+  QAction *SetChannelTopic1 = nullptr, *SetChannelMode1 = nullptr, *OpenBanlist1 = nullptr,
+          *MoveChannelPane1 = nullptr, *ShowOpControlPanel1 = nullptr;
+  // The window's menu bar with its "&Channel" menu:
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* ThisChannel1 = nullptr;
+  QAction *PartThisChannel1 = nullptr, *LogToFile = nullptr, *ViewLogFile1 = nullptr, *ShowBanlist1 = nullptr,
+          *SetChannelTopic2 = nullptr, *SetChannelMode2 = nullptr, *KeeponTop2 = nullptr;
+  // The input line's popup:
+  QMenu* CmdLineEditMenu = nullptr;
+  QAction *MultiLineEditorInput1 = nullptr, *Bold = nullptr, *Underlined = nullptr, *Italics = nullptr,
+          *Color1 = nullptr, *ColorOff1 = nullptr, *SymbolFont = nullptr, *FixedPitchFont1 = nullptr,
+          *Paste1 = nullptr, *Pageup1 = nullptr;
+  void Setfont1Click();
+  void MultiLineInputEditor1Click();
+  // A style code from the input line's menu: around the selection, or at
+  // the caret; Replace puts it in place of the selection (the colour codes).
+  void InsertStyleCode(char Code, bool Replace);
+
   void ArrangeLayout();
   // The form becomes the active one: the input line (else the text view)
   // takes the focus and the unseen-text mark goes.
@@ -71,6 +98,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetMultiLine(bool On);  // "MutiLine Input Editor"
   void KeeponTop1Click();
   void MoveChannelPaneClick();
+  // Channels: the names pane takes Width pixels when it differs.
+  void SetListWidth(int Width);
   void SavesAsDefSizeClick();
   bool TornOff() const { return FTornOff; }
   int TextLineCount() const;  // the lines the text view holds
@@ -94,6 +123,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 
@@ -101,6 +132,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   TMessageWindowForm(QWidget* Owner, TServerWindow& Server, const std::string& Target, TWindowKind Kind);
   void FormCreate(Qt::WindowStates InitialState);
   void SetEditHeightFromFont();
+  void BuildMenus();
 
   std::unique_ptr<TMessageWindow> FWindow;
   bool FLeftPane = false;

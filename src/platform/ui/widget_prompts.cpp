@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -95,6 +96,22 @@ bool TWidgetPrompts::SelectFolder(const std::string& Caption, std::string& Folde
 }
 
 void TWidgetPrompts::Beep() { QApplication::beep(); }
+
+bool TWidgetPrompts::ChooseFont(TFontChoice& Font) {
+  QFont initial(DisplayText(Font.Family), Font.PointSize > 0 ? Font.PointSize : 9);
+  initial.setBold(Font.Style & fsBold);
+  initial.setItalic(Font.Style & fsItalic);
+  initial.setUnderline(Font.Style & fsUnderline);
+  initial.setStrikeOut(Font.Style & fsStrikeOut);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, parentWindow());
+  if (!ok) return false;
+  Font.Family = TypedText(chosen.family());
+  Font.PointSize = chosen.pointSize();
+  Font.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                           (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+  return true;
+}
 
 void InstallWidgetServices() {
   static TWidgetPrompts prompts;

@@ -13,6 +13,7 @@ class TWidgetPrompts final : public TPrompts {
   bool SaveFileName(const TFileDialogRequest& Request, std::string& File) override;
   bool SelectFolder(const std::string& Caption, std::string& Folder) override;
   void Beep() override;
+  bool ChooseFont(TFontChoice& Font) override;
 };
 
 // Installs the widget prompts and the application exception handler, which

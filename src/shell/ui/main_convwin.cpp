@@ -8,6 +8,7 @@
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -83,6 +84,38 @@ class TMainChannelRouter final : public TChannelRouter {
   bool ActiveChildMaximized() override {
     QMdiSubWindow* active = MainForm ? MainForm->MdiArea()->activeSubWindow() : nullptr;
     return active && active->isMaximized();
+  }
+  void* CurrentWindow() override { return MainForm ? MainForm->CurrentTabWindow() : nullptr; }
+  TRouteTarget WindowKind(void* Window) override {
+    QWidget* w = LiveWindow(Window);
+    if (auto* form = dynamic_cast<TMessageWindowForm*>(w)) return {true, form->Window().FServerWindow};
+    if (auto* form = dynamic_cast<TServerWindowForm*>(w)) return {false, &form->Server()};
+    return {};
+  }
+  void ProcessTextIn(void* Window, int Code, const std::string& Nick, const std::string& Address,
+                     const std::string& Text) override {
+    if (auto* form = dynamic_cast<TMessageWindowForm*>(LiveWindow(Window)))
+      form->Window().ProcessText(Code, Nick, Address, Text);
+  }
+  void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered, bool CheckActive) override {
+    if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) {
+      w->FNewText = true;
+      if (w->View()) w->View()->TabsChanged();
+    }
+    QWidget* back = LiveWindow(Remembered);
+    if (MainForm && back && (!CheckActive || QApplication::activeWindow())) MainForm->BringWindowToFront(back);
+  }
+
+ private:
+  // Window is one of the main window's windows still there (a handle taken
+  // before an event ran may name a window the event closed).
+  static QWidget* LiveWindow(void* Window) {
+    if (!MainForm || !Window) return nullptr;
+    std::vector<QWidget*> windows = MainForm->MdiChildren();
+    for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i) windows.push_back(MainForm->TornOffWindows.Objects(i));
+    for (QWidget* w : windows)
+      if (w == Window) return w;
+    return nullptr;
   }
 };
 
