@@ -112,12 +112,23 @@ void TServerWindow::DisplayPChar(const std::string& Text) {
 // --- Options ---------------------------------------------------------------------
 
 void TServerWindow::ApplyWindowOptions() {
+  if (FView) FView->ApplyOptions();
+  {
+    // Handlers run here and may close the window: its deletion waits for
+    // the depth count, and a window freed all the same is not touched.
+    auto guard = LifeGuard();
+    TCommandDepth depth(*this);
+    ProcessMessages();
+    if (guard.expired()) return;
+  }
+  // The media player takes the SoundPath folder here once it is part of the program.
   if (FRegistered) {
     NotificationTimer.SetEnabled(FOptions.noEnabled);
     NoFloodTimer.SetEnabled(FOptions.FloodControl);
     NoFloodTimer.SetInterval(FOptions.FloodDelay);
     FFloodLimit = FOptions.FloodLimit;
   }
+  MessageRouter().ArrangeLayouts(*this);
 }
 
 // --- User modes ------------------------------------------------------------------

@@ -115,6 +115,9 @@ class TServerView {
   // the main window's tab bar shows.
   virtual bool IsActiveWindow() const { return false; }
   virtual void ActivityChanged() {}
+  // The connection's options changed: the status view takes its glyphs,
+  // font and scroll-back length again, the command line the view's font.
+  virtual void ApplyOptions() {}
 };
 
 // Services of the program around the server windows; every default does
@@ -216,6 +219,9 @@ class TMessageRouter {
   // What a conversation window would have shown, when there is none.
   virtual void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,
                            const std::string& Nick, const std::string& Address, const std::string& Text);
+  // The connection's options changed: every conversation window of Server,
+  // those in the frame first, then the torn-off ones, lays itself out again.
+  virtual void ArrangeLayouts(TServerWindow& Server) { (void)Server; }
 };
 void SetMessageRouter(TMessageRouter* Router);  // null: the default
 TMessageRouter& MessageRouter();
@@ -607,6 +613,25 @@ class TServerWindow {
   HWND FHandle = NullWindow;
   std::string FLine;  // the per-line buffer of ParseMessage
   std::vector<std::unique_ptr<TServerLink>> FReleasedSockets;
+};
+
+// Counts a running command (or a nested message loop) in a window, as long
+// as the window lives: while the count is above zero the form defers its
+// deletion, so a window closed meanwhile outlives the caller.
+class TCommandDepth {
+ public:
+  explicit TCommandDepth(TServerWindow& Server) : FServer(Server), FGuard(Server.LifeGuard()) {
+    ++FServer.FCommandDepth;
+  }
+  ~TCommandDepth() {
+    if (!FGuard.expired()) --FServer.FCommandDepth;
+  }
+  TCommandDepth(const TCommandDepth&) = delete;
+  TCommandDepth& operator=(const TCommandDepth&) = delete;
+
+ private:
+  TServerWindow& FServer;
+  std::weak_ptr<const TServerWindow> FGuard;
 };
 
 // Parses a server entry of ConnectionCombo: the host, ended by a blank, ":"

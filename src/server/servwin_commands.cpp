@@ -323,23 +323,6 @@ TCommandHandler HandlerFor(int16_t Id) {
   return Dispatch[size_t(Id)];
 }
 
-// Counts the commands running in a window, as long as the window lives.
-class TCommandDepth {
- public:
-  explicit TCommandDepth(TServerWindow& Server) : FServer(Server), FGuard(Server.LifeGuard()) {
-    ++FServer.FCommandDepth;
-  }
-  ~TCommandDepth() {
-    if (!FGuard.expired()) --FServer.FCommandDepth;
-  }
-  TCommandDepth(const TCommandDepth&) = delete;
-  TCommandDepth& operator=(const TCommandDepth&) = delete;
-
- private:
-  TServerWindow& FServer;
-  std::weak_ptr<const TServerWindow> FGuard;
-};
-
 }  // namespace
 
 // --- The entry ----------------------------------------------------------------------

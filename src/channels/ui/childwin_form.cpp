@@ -152,6 +152,7 @@ std::vector<int> TMessageWindowForm::SelectedNames() const {
 }
 
 TMessageWindowForm::~TMessageWindowForm() {
+  MessageFormFrame().FormDestroyed(*this);
   // The window's logic outlives none of its widgets.
   FWindow->SetView(nullptr);
 }
@@ -256,20 +257,25 @@ void TMessageWindowForm::SetMultiLine(bool On) {
 
 void TMessageWindowForm::KeeponTop1Click() {
   if (!FTornOff) {
-    FSavedBounds = geometry();
-    const QPoint origin = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-    setGeometry(QRect(FSavedBounds.topLeft() + origin, FSavedBounds.size()));
+    if (!MessageFormFrame().TearOff(*this, FWindow->Target())) {
+      FSavedBounds = geometry();
+      const QPoint origin = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+      setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+      setGeometry(QRect(FSavedBounds.topLeft() + origin, FSavedBounds.size()));
+      show();
+    }
     FTornOff = true;
     FWindow->FTornOff = true;
   } else {
-    hide();
-    setWindowFlags(Qt::Widget);
-    setGeometry(FSavedBounds);
+    if (!MessageFormFrame().ReturnToFrame(*this)) {
+      hide();
+      setWindowFlags(Qt::Widget);
+      setGeometry(FSavedBounds);
+      show();
+    }
     FTornOff = false;
     FWindow->FTornOff = false;
   }
-  show();
 }
 
 void TMessageWindowForm::MoveChannelPaneClick() {

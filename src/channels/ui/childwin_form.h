@@ -34,6 +34,13 @@ class TMessageFormFrame {
   virtual void TabRenamed(TMessageWindowForm& Form, const std::string& Text) { (void)Form, (void)Text; }
   virtual void FormActivated(TMessageWindowForm& Form) { (void)Form; }
   virtual void ActivityChanged(TMessageWindowForm& Form) { (void)Form; }
+  // Keep on top: the frame takes the form out into a stay-on-top window of
+  // its own, listed as torn off with Text, and puts it back where it was.
+  // False when the frame does not host the form; the form then moves itself.
+  virtual bool TearOff(TMessageWindowForm& Form, const std::string& Text) { return (void)Form, (void)Text, false; }
+  virtual bool ReturnToFrame(TMessageWindowForm& Form) { return (void)Form, false; }
+  // The form is being destroyed: it is no longer listed as torn off.
+  virtual void FormDestroyed(TMessageWindowForm& Form) { (void)Form; }
 };
 void SetMessageFormFrame(TMessageFormFrame* Frame);  // null: the default
 TMessageFormFrame& MessageFormFrame();

@@ -5,6 +5,7 @@
 #include "server/ui/servwin_form.h"
 
 #include "channels/childwin.h"
+#include "foundation/usermode_dialog.h"
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
@@ -12,6 +13,7 @@
 #include "server/ui/servwin_form_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -71,11 +74,12 @@ TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 // --- Creation ------------------------------------------------------------------------
 
 TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Parent)
-    : QWidget(Parent), FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
+    : QWidget(Parent), Placement1(this, {}, "ServerWindow"),
+      FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
   FormCreate();
   FServer->InitServerWindow();
+  statusview::SetUseTimeStamps(TextScroller1, FServer->FOptions.Usetimestamps);
   FServer->LoadServerScripts(false);
-  ApplyViewOptions();
   statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
   FTabCaption = FServer->Caption;
   ServerFormFrame().FormCreated(*this, FTabCaption);
@@ -105,9 +109,13 @@ void TServerWindowForm::FormCreate() {
   setAttribute(Qt::WA_DeleteOnClose);
   BuildComponents();
   BuildMenus();
+  resize(640, 420);
+  // The frame that will host the form does not exist yet, and would place
+  // its new window itself: the saved placement is applied when the window
+  // first shows (event()).
+  Placement1.SetIniFileName(FServer->FProfileFile);
   setWindowTitle(DisplayText(FServer->Caption));
   statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
-  resize(640, 420);
 }
 
 void TServerWindowForm::BuildComponents() {
@@ -191,8 +199,7 @@ void TServerWindowForm::BuildComponents() {
   connect(DisconnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
   connect(ListBtn, &QPushButton::clicked, this,
           Guarded([this] { FServer->ProcessCommand(FServer.get(), "/LIST"); }));
-  connect(ModeBtn, &QToolButton::clicked, this,
-          Guarded([this] { FServer->DisplayMessage("\x0fThe user mode dialog is not available yet"); }));
+  connect(ModeBtn, &QToolButton::clicked, this, Guarded([this] { ModeBtnClick(); }));
   connect(ConnectionCombo, &QComboBox::editTextChanged, this,
           [this](const QString& Text) { FServer->ConnectionText = TypedText(Text); });
   connect(NetworkCombo, &QComboBox::currentTextChanged, this, Guarded([this] { NetworkComboChange(); }));
@@ -289,7 +296,7 @@ void TServerWindowForm::ApplyViewOptions() {
   font.setItalic(desc.Style & fsItalic);
   font.setUnderline(desc.Style & fsUnderline);
   font.setStrikeOut(desc.Style & fsStrikeOut);
-  statusview::SetOptions(TextScroller1, o.EnhEvents, o.ScrollBufSz, o.Usetimestamps, font);
+  statusview::SetOptions(TextScroller1, o.EnhEvents, o.ScrollBufSz, font);
   CmdLineEdit->setFont(font);
   AdjustEditHeight();
 }
@@ -319,6 +326,9 @@ void TServerWindowForm::FormActivate() {
 bool TServerWindowForm::FormCloseQuery() {
   FServer->ReleaseNetwork();
   FServer->CloseChannelWindows();
+  // Whether the window goes or stays, its place is kept for the next one.
+  Placement1.SetOwner(Frame());
+  Placement1.SavePlacement();
   if (FServer->FConnecting || FServer->FSocksPending) {
     // A connect attempt runs: closing cancels it and keeps the window.
     FServer->CloseConnection();
@@ -364,6 +374,13 @@ void TServerWindowForm::closeEvent(QCloseEvent* Event) {
 }
 
 bool TServerWindowForm::event(QEvent* Event) {
+  // The saved placement goes to the window as it first shows: by then a
+  // frame has placed its new window and leaves it where it is put.
+  if (Event->type() == QEvent::Show && !FPlaced) {
+    FPlaced = true;
+    Placement1.SetOwner(Frame());
+    Placement1.RestorePlacement();
+  }
   // A form closed by one of its own commands stays until that command has
   // returned.
   if (Event->type() == QEvent::DeferredDelete && FServer && FServer->CommandDepth() > 0) {
@@ -498,6 +515,27 @@ void TServerWindowForm::SetBack1Click() {
 
 void TServerWindowForm::DCCSender1Click() {
   FServer->DisplayMessage("\x0fThe DCC file sender is not available yet");
+}
+
+void TServerWindowForm::ModeBtnClick() {
+  TUserModeDialog dialog(this);
+  TServerWindow& s = *FServer;
+  dialog.ModeInvisible->setChecked(s.FModeInvisible);
+  dialog.ModeServerMsg->setChecked(s.FModeServerMsg);
+  dialog.ModeWallops->setChecked(s.FModeWallops);
+  auto guard = s.LifeGuard();
+  bool ok = false;
+  {
+    // The dialog's loop runs the connection's handlers: a window closed
+    // meanwhile goes only after the dialog.
+    TCommandDepth depth(s);
+    ok = dialog.exec() == QDialog::Accepted;
+  }
+  if (!ok || guard.expired() || FClosed) return;
+  s.FModeInvisible = dialog.ModeInvisible->isChecked();
+  s.FModeServerMsg = dialog.ModeServerMsg->isChecked();
+  s.FModeWallops = dialog.ModeWallops->isChecked();
+  s.ProcessCommand(&s, "/MODE " + s.FNick + " " + s.EncodeUserMode());
 }
 
 void TServerWindowForm::ShowCommandBar1Click() { CommandBarPanel->setVisible(ShowCommandBar1->isChecked()); }

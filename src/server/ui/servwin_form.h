@@ -5,6 +5,7 @@
 // the form holds the components and their handlers.
 
 #include "server/servwin.h"
+#include "shell/ui/components/placemnt.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -98,6 +99,8 @@ class TServerWindowForm final : public QWidget, public TServerView {
   QAction* Paste1;
   QAction* Bold1;
   QAction* Underlined1;
+  // The window's position in section "ServerWindow" of the profile file.
+  TPlacement Placement1;
 
   // --- Handlers ----------------------------------------------------------------
   void FormCreate();
@@ -117,6 +120,8 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void SetBack1Click();
   void DCCSender1Click();
   void ShowCommandBar1Click();
+  // The user-mode dialog; OK sets the modes on the server.
+  void ModeBtnClick();
   void InsertCmdLineText(char Code, QAction* Check);
   void ApplyViewOptions();
   // Fills ConnectionCombo with the servers of the chosen network.
@@ -132,6 +137,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ClearView() override;
   bool IsActiveWindow() const override;
   void ActivityChanged() override;
+  void ApplyOptions() override { ApplyViewOptions(); }
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -148,6 +154,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   bool FClosed = false;
   std::string FTabCaption;  // the caption the frame last heard
   bool FWasConnected = false;  // a connection or an attempt was under way
+  bool FPlaced = false;  // the saved placement was applied
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command

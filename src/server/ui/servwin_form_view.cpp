@@ -13,12 +13,13 @@ void Clear(TTextScroller* View) { View->Clear(); }
 int TextCount(const TTextScroller* View) { return View->TextCount(); }
 std::string Text(const TTextScroller* View, int Index) { return View->Text(Index); }
 
-void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeStamps, const QFont& Font) {
+void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, const QFont& Font) {
   View->SetShowGlyphs(ShowGlyphs);
   View->SetMaxLines(MaxLines);
-  View->SetUseTimeStamps(TimeStamps);
   View->SetTextFont(Font);
 }
+
+void SetUseTimeStamps(TTextScroller* View, bool On) { View->SetUseTimeStamps(On); }
 
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile) {
   if (ProfileFile.empty()) return;

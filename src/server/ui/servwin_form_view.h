@@ -24,7 +24,8 @@ void AddLine(TTextScroller* View, const std::string& Text);
 void Clear(TTextScroller* View);
 int TextCount(const TTextScroller* View);
 std::string Text(const TTextScroller* View, int Index);
-void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, bool TimeStamps, const QFont& Font);
+void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, const QFont& Font);
+void SetUseTimeStamps(TTextScroller* View, bool On);
 // Loads the colour scheme from the profile and writes it back at once, so
 // that a new profile receives the default colours.
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile);

@@ -27,13 +27,32 @@ class TMainMessageFrame final : public TMessageFormFrame {
   void ActivityChanged(TMessageWindowForm& Form) override {
     if (MainForm) MainForm->RefreshWindowTab(&Form);
   }
+  bool TearOff(TMessageWindowForm& Form, const std::string& Text) override {
+    if (!MainForm || !MainForm->SubWindowOf(&Form)) return false;
+    MainForm->TearOff(&Form, Text);
+    return MainForm->IsTornOff(&Form);
+  }
+  bool ReturnToFrame(TMessageWindowForm& Form) override {
+    if (!MainForm || !MainForm->IsTornOff(&Form)) return false;
+    MainForm->ReturnToFrame(&Form);
+    return true;
+  }
+  void FormDestroyed(TMessageWindowForm& Form) override {
+    if (MainForm) MainForm->TornOffWindows.Delete(MainForm->TornOffWindows.IndexOfObject(&Form));
+  }
 };
+
+// Every window of the main window: the frame's children, then the torn-off
+// windows.
+std::vector<QWidget*> AllWindows(TMainForm& Main) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) windows.push_back(Main.TornOffWindows.Objects(i));
+  return windows;
+}
 
 // The server window form that shows Server, in the frame or torn off.
 TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
-  std::vector<QWidget*> windows = Main.MdiChildren();
-  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) windows.push_back(Main.TornOffWindows.Objects(i));
-  for (QWidget* w : windows)
+  for (QWidget* w : AllWindows(Main))
     if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
   return nullptr;
 }
@@ -55,6 +74,12 @@ class TMainChannelRouter final : public TChannelRouter {
           server, Name, static_cast<int>(Kind), tile, static_cast<Qt::WindowState>(int(StateOfMode(Mode)))));
       return form ? &form->Window() : nullptr;
     };
+  }
+  void ArrangeLayouts(TServerWindow& Server) override {
+    if (!MainForm) return;
+    for (QWidget* w : AllWindows(*MainForm))
+      if (auto* form = dynamic_cast<TMessageWindowForm*>(w); form && form->Window().ServerWindow() == &Server)
+        form->ArrangeLayout();
   }
   bool ActiveChildMaximized() override {
     QMdiSubWindow* active = MainForm ? MainForm->MdiArea()->activeSubWindow() : nullptr;

@@ -3,9 +3,10 @@
 // normal position rectangle, under the keys of the platform's placement
 // record.
 
-#include <string>
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
+#include <string>
 
 namespace vemba {
 
@@ -14,6 +15,10 @@ class TPlacement {
   // Section defaults to the owner's object name.
   explicit TPlacement(QWidget* Owner, std::string IniFileName = {}, std::string Section = {});
 
+  // The window whose placement is kept: a form hosted in a frame keeps the
+  // frame's, and a form that moves to another frame points here again.
+  QWidget* Owner() const { return FOwner; }
+  void SetOwner(QWidget* Owner) { FOwner = Owner; }
   const std::string& IniFileName() const { return FIniFileName; }
   void SetIniFileName(const std::string& Name) { FIniFileName = Name; }
   const std::string& Section() const { return FSection; }
@@ -24,7 +29,7 @@ class TPlacement {
   void RestorePlacement() const;
 
  private:
-  QWidget* FOwner;
+  QPointer<QWidget> FOwner;  // a frame that goes is forgotten
   std::string FIniFileName;
   std::string FSection;
 };
