@@ -280,7 +280,7 @@ Figures RunVemba() {
   watch.Inner = form;
   form->Window().SetView(&watch);
   while (!watch.Seen && guard.elapsed() < LimitMs()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  if (watch.Seen) {
+  if (watch.Seen && server.Started) {  // Started: the server's figures are ours to read
     r.Done = true;
     r.Seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
     r.StartKiB = server.BurstStartKiB;
@@ -289,9 +289,10 @@ Figures RunVemba() {
     r.EndKiB = CurrentKiB();
     r.Kept = form->TextLineCount();
     std::printf("vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB at "
-                "start, peak %ld KiB (%.0f bytes per line above start); the window keeps %d lines\n",
-                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.StartKiB, r.PeakKiB, r.BytesPerLine(),
-                r.Kept);
+                "start, peak %ld KiB, %ld KiB at the end (%.0f bytes per line above start); the window keeps %d "
+                "lines\n",
+                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.StartKiB, r.PeakKiB, r.EndKiB,
+                r.BytesPerLine(), r.Kept);
   } else {
     std::printf("vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
   }
@@ -345,17 +346,21 @@ Figures RunWeechat(const QString& Program, int Keep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.Done = LogEndsWithLast(log);
   }
-  r.Seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
+  r.Seconds = server.Started ? std::chrono::duration<double>(Clock::now() - server.FirstWritten).count()
+                             : guard.elapsed() / 1000.0;
   r.PeakKiB = StatusKiB(pid, "VmHWM:");
   r.EndKiB = StatusKiB(pid, "VmRSS:");
   const std::string keeps = Keep > 0 ? "keeps " + std::to_string(Keep) + " lines" : "keeps every line";
   if (r.Done)
-    std::printf("weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB at start, peak %ld KiB "
-                "(%.0f bytes per line above start)\n",
-                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.StartKiB, r.PeakKiB, r.BytesPerLine());
+    std::printf("weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB at start, peak %ld KiB, "
+                "%ld KiB at the end (%.0f bytes per line above start)\n",
+                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.StartKiB, r.PeakKiB, r.EndKiB,
+                r.BytesPerLine());
   else
-    std::printf("weechat-headless (%s): did not finish in %.0f s (%d PINGs answered)\n", keeps.c_str(), r.Seconds,
-                server.PingsAnswered.load());
+    std::printf("weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
+                "answered)\n",
+                keeps.c_str(), r.Seconds, server.Started ? "started" : "not started",
+                server.AllWritten ? "yes" : "no", server.PingsAnswered.load());
   p.terminate();  // by its pid
   if (!p.waitForFinished(5000)) {
     p.kill();
