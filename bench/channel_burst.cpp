@@ -1,13 +1,19 @@
 // A burst of channel messages into one channel window: a small IRC server
 // of this program's own on 127.0.0.1 registers the client, joins it to a
-// channel and writes 100,000 PRIVMSG lines as fast as the socket takes
-// them. Printed: the time from the first line written to the last line
-// shown in the channel window (offscreen, painting on), lines per second,
-// and the peak resident memory. When weechat-headless is installed it is
-// fed the same lines by the same server, timed until its log holds the last.
+// channel and writes 100,000 PRIVMSG lines (or the first argument) as fast
+// as the socket takes them. Printed: the time from the first line written
+// to the last line shown in the channel window (offscreen, painting on),
+// lines per second, and the resident memory just before the burst and at
+// its peak. When weechat-headless is installed it is fed the same lines by
+// the same server, timed until its log holds the last, with its resident
+// memory read from /proc the same way; then a PASS/FAIL line for the
+// targets: 5x weechat's lines per second and fewer resident bytes per line.
+// Every wait is bounded by BURST_LIMIT_MS (default 300 s); BURST_HIDDEN
+// leaves our window unshown; BURST_OURS_ONLY skips weechat.
 
 #include "channels/ui/childwin_form.h"
 #include "server/servwin.h"
+#include "textview/ui/txtscrol.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,8 +22,9 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +33,8 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -35,26 +44,44 @@ namespace {
 using Clock = std::chrono::steady_clock;
 int LineCount = 100000;  // or the first argument
 
-long PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+// Every wait on a run is bounded by this (BURST_LIMIT_MS, default 300 s).
+int LimitMs() { return getenv("BURST_LIMIT_MS") ? std::atoi(getenv("BURST_LIMIT_MS")) : 300000; }
+
+// A "VmRSS:" or "VmHWM:" figure of /proc/<pid>/status in KiB (0 if gone);
+// pid 0 is this process.
+long StatusKiB(long Pid, const char* Key) {
+  std::ifstream f(Pid ? "/proc/" + std::to_string(Pid) + "/status" : std::string("/proc/self/status"));
+  std::string line;
+  const size_t n = std::strlen(Key);
+  while (std::getline(f, line))
+    if (line.compare(0, n, Key) == 0) return std::atol(line.c_str() + n);
+  return 0;
 }
 
-long CurrentKiB() {
-  std::ifstream f("/proc/self/statm");
-  long pages = 0, resident = 0;
-  f >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long CurrentKiB() { return StatusKiB(0, "VmRSS:"); }
 
-// One client: registration, a join, the burst, then a line that marks the end.
+// One client: registration, a join, the burst, then a line that marks the
+// end. The socket is non-blocking and served by one poll loop that writes
+// the burst while it reads (and drops) whatever the client sends, answering
+// PING: a client whose lines are never read sees its own sends back up, and
+// a close with unread input in the server's receive queue resets the
+// connection (RFC 1122 4.2.2.13), which throws away every line still queued
+// towards the client. So the connection stays open until Finish().
 struct BurstServer {
   int Listener = -1;
   int Port = 0;
   std::atomic<bool> Started{false};
+  std::atomic<bool> AllWritten{false};
+  std::atomic<bool> Stop{false};
+  std::atomic<int> PingsAnswered{0};
+  // The client's resident memory is sampled by this thread just before the
+  // first burst line, the same moment for either client (pid 0: ours).
+  std::atomic<long> ClientPid{0};
+  long BurstStartKiB = 0;
   Clock::time_point FirstWritten;
   std::thread Worker;
+
+  static constexpr size_t ChunkBytes = 65536;
 
   bool Listen() {
     Listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -67,61 +94,155 @@ struct BurstServer {
     Port = ntohs(a.sin_port);
     return true;
   }
-  static bool WriteAll(int Fd, const std::string& S) {
-    size_t done = 0;
-    while (done < S.size()) {
-      ssize_t n = write(Fd, S.data() + done, S.size() - done);
-      if (n <= 0) return false;
-      done += size_t(n);
+
+  // The connection's state inside the worker.
+  struct Session {
+    int Fd = -1;
+    std::string In, Out;
+    size_t OutDone = 0;
+    bool Closed = false;
+    bool Pending() const { return OutDone < Out.size(); }
+  };
+
+  // Answers what the client asks for; everything else is read and dropped.
+  void HandleLine(Session& S, const std::string& Line) {
+    if (Line.compare(0, 5, "PING ") == 0) {
+      S.Out += ":bench.local PONG bench.local " + Line.substr(5) + "\r\n";
+      ++PingsAnswered;
     }
-    return true;
   }
+  void ReadAvailable(Session& S) {
+    char buf[16384];
+    for (int i = 0; i < 64; ++i) {
+      ssize_t n = read(S.Fd, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        S.Closed = true;
+        return;
+      }
+      if (n < 0) return;
+      S.In.append(buf, size_t(n));
+      size_t from = 0, nl;
+      while ((nl = S.In.find('\n', from)) != std::string::npos) {
+        std::string line = S.In.substr(from, nl - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        HandleLine(S, line);
+        from = nl + 1;
+      }
+      S.In.erase(0, from);
+      if (S.In.size() > 65536) S.In.clear();  // no line end in sight: drop it
+    }
+  }
+  void WriteAvailable(Session& S) {
+    while (S.Pending()) {
+      ssize_t n = write(S.Fd, S.Out.data() + S.OutDone, S.Out.size() - S.OutDone);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) {
+        S.Closed = true;
+        return;
+      }
+      S.OutDone += size_t(n);
+    }
+    S.Out.clear();
+    S.OutDone = 0;
+  }
+  // One round of the loop: waits at most WaitMs for the socket.
+  void Pump(Session& S, int WaitMs) {
+    pollfd p{S.Fd, short(POLLIN | (S.Pending() ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, WaitMs) <= 0) return;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) ReadAvailable(S);
+    if (!S.Closed && (p.revents & POLLOUT)) WriteAvailable(S);
+  }
+  void PumpFor(Session& S, int Ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(Ms);
+    while (!S.Closed && !Stop && Clock::now() < until) Pump(S, 10);
+  }
+
   void Serve(const std::string& Nick) {
     Worker = std::thread([this, Nick] {
-      int c = accept(Listener, nullptr, nullptr);
-      if (c < 0) return;
-      std::string got;
-      char buf[4096];
-      while (got.find("USER") == std::string::npos) {
-        ssize_t n = read(c, buf, sizeof buf);
-        if (n <= 0) return;
-        got.append(buf, size_t(n));
+      pollfd l{Listener, POLLIN, 0};
+      if (poll(&l, 1, 20000) <= 0) return;
+      Session s;
+      s.Fd = accept(Listener, nullptr, nullptr);
+      if (s.Fd < 0) return;
+      fcntl(s.Fd, F_SETFL, fcntl(s.Fd, F_GETFL) | O_NONBLOCK);
+      // Registration: wait (bounded) for the USER line; anything before it
+      // (CAP LS, NICK) goes unanswered, which registers without capabilities.
+      const auto until = Clock::now() + std::chrono::seconds(20);
+      while (!s.Closed && !Stop && s.In.find("USER") == std::string::npos && Clock::now() < until) {
+        pollfd p{s.Fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(s.Fd, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) s.Closed = true;
+        if (n > 0) s.In.append(buf, size_t(n));
       }
-      WriteAll(c, ":bench.local 001 " + Nick + " :Welcome\r\n:bench.local 376 " + Nick + " :End\r\n:" + Nick +
-                      "!u@bench.local JOIN :#bench\r\n:bench.local 353 " + Nick + " = #bench :" + Nick +
-                      " talker\r\n:bench.local 366 " + Nick + " #bench :End of NAMES list\r\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      s.In.clear();
+      // The output buffer is made whole and touched before the client's
+      // memory is sampled: in our own run it is part of this process, and it
+      // must not count as the client's growth.
+      s.Out.assign(ChunkBytes + 4096, ' ');
+      s.Out.clear();
+      s.Out += ":bench.local 001 " + Nick + " :Welcome\r\n:bench.local 376 " + Nick + " :End\r\n:" + Nick +
+              "!u@bench.local JOIN :#bench\r\n:bench.local 353 " + Nick + " = #bench :" + Nick +
+              " talker\r\n:bench.local 366 " + Nick + " #bench :End of NAMES list\r\n";
       const std::string head = ":talker!t@bench.local PRIVMSG #bench :";
       const std::string body(60, 'x');
-      std::string chunk;
+      // One line of the burst's own shape first, so the one-off costs of
+      // showing such a line (glyphs drawn and cached, the log file opened)
+      // fall before the sample and not on the burst's lines.
+      s.Out += head + body + " line 0123456789 WARM\r\n";
+      PumpFor(s, 300);
+      BurstStartKiB = StatusKiB(ClientPid, "VmRSS:");
       FirstWritten = Clock::now();
       Started = true;
-      for (int i = 0; i < LineCount; ++i) {
-        chunk += head + body + " line " + std::to_string(i) + "\r\n";
-        if (chunk.size() > 65536) {
-          if (!WriteAll(c, chunk)) return;
-          chunk.clear();
+      int next = 0;
+      while (!s.Closed && !Stop) {
+        if (!s.Pending() && next <= LineCount) {
+          // Lines are made 64 KiB at a time, so the burst never sits whole
+          // in this process's memory (which the client's figure includes).
+          while (next < LineCount && s.Out.size() < ChunkBytes)
+            s.Out += head + body + " line " + std::to_string(next++) + "\r\n";
+          if (next == LineCount) {
+            s.Out += head + "LAST\r\n";
+            ++next;
+          }
         }
+        if (next > LineCount && !s.Pending()) AllWritten = true;
+        Pump(s, 20);
       }
-      chunk += head + "LAST\r\n";
-      WriteAll(c, chunk);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      close(c);
+      close(s.Fd);
     });
   }
-  ~BurstServer() {
+  void Finish() {
+    Stop = true;
     if (Worker.joinable()) Worker.join();
+  }
+  ~BurstServer() {
+    Finish();
     if (Listener >= 0) close(Listener);
   }
 };
 
 class BurstRouter final : public vemba::TChannelRouter {};
 
-void RunVemba() {
+// What one side of the comparison measured. Memory is resident memory in
+// KiB: at the start, and the peak (high-water mark) by the end.
+struct Figures {
+  bool Done = false;
+  double Seconds = 0;
+  long StartKiB = 0, PeakKiB = 0, EndKiB = 0;  // StartKiB: just before the burst
+  int Kept = 0;  // lines the window or buffer keeps
+  double LinesPerSecond() const { return Done && Seconds > 0 ? LineCount / Seconds : 0; }
+  double BytesPerLine() const { return (PeakKiB - StartKiB) * 1024.0 / LineCount; }
+};
+
+Figures RunVemba() {
+  Figures r;
   BurstServer server;
-  if (!server.Listen()) return (void)std::printf("vemba32: cannot listen\n");
+  if (!server.Listen()) return std::printf("vemba32: cannot listen\n"), r;
   server.Serve("vemba");
-  const long before = CurrentKiB();
+  const long beforeWindows = CurrentKiB();
   vemba::TServerWindow win("");
   win.InitServerWindow();
   win.FNick = "vemba";
@@ -133,6 +254,9 @@ void RunVemba() {
   router.Factory = [&](vemba::TServerWindow& S, const std::string& Name, vemba::TWindowKind Kind, int) {
     form = vemba::TMessageWindowForm::CreateWindow(nullptr, S, Name, Kind);
     form->resize(800, 600);
+    // The largest scroll-back a user can choose, so the window holds as
+    // much as it ever does.
+    form->TextScroller1->SetMaxLines(vemba::MaxMaxLines);
     if (!getenv("BURST_HIDDEN")) form->show();
     return &form->Window();
   };
@@ -152,58 +276,115 @@ void RunVemba() {
   guard.start();
   LastLine watch;
   while (!form && guard.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (!form) return (void)std::printf("vemba32: no channel window\n");
+  if (!form) return std::printf("vemba32: no channel window\n"), r;
   watch.Inner = form;
   form->Window().SetView(&watch);
-  const int limitMs = getenv("BURST_LIMIT_MS") ? std::atoi(getenv("BURST_LIMIT_MS")) : 300000;
-  while (!watch.Seen && guard.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  if (!watch.Seen) {
+  while (!watch.Seen && guard.elapsed() < LimitMs()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (watch.Seen && server.Started) {  // Started: the server's figures are ours to read
+    r.Done = true;
+    r.Seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
+    r.StartKiB = server.BurstStartKiB;
+    QCoreApplication::processEvents();
+    r.PeakKiB = StatusKiB(0, "VmHWM:");
+    r.EndKiB = CurrentKiB();
+    r.Kept = form->TextLineCount();
+    std::printf("vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB at "
+                "start, peak %ld KiB, %ld KiB at the end (%.0f bytes per line above start); the window keeps %d "
+                "lines\n",
+                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.StartKiB, r.PeakKiB, r.EndKiB,
+                r.BytesPerLine(), r.Kept);
+  } else {
     std::printf("vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
-    return;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
-  QCoreApplication::processEvents();
-  std::printf("vemba32: %d lines in %.2f s = %.0f lines/s; peak resident %ld KiB (%.0f bytes per line above start)\n",
-              LineCount, seconds, LineCount / seconds, PeakKiB(), (PeakKiB() - before) * 1024.0 / LineCount);
   form->Window().SetView(form);
   vemba::SetMessageRouter(nullptr);
   delete form;
+  return r;
 }
 
-void RunWeechat() {
-  const QString program = QStandardPaths::findExecutable("weechat-headless");
-  if (program.isEmpty()) return (void)std::printf("weechat-headless: not installed, no comparison\n");
+// True when the last line of the log is the burst's end line.
+bool LogEndsWithLast(const std::string& Log) {
+  std::ifstream f(Log, std::ios::ate | std::ios::binary);
+  if (!f) return false;
+  const std::streamoff size = f.tellg();
+  const std::streamoff take = std::min<std::streamoff>(size, 256);
+  f.seekg(size - take);
+  std::string tail(size_t(take), '\0');
+  f.read(tail.data(), take);
+  return tail.size() >= 6 && tail.compare(tail.size() - 6, 6, "\tLAST\n") == 0;
+}
+
+// weechat-headless fed the same burst, timed until its channel log holds
+// the last line. Keep is the buffer's line limit; 0 keeps every line.
+Figures RunWeechat(const QString& Program, int Keep) {
+  Figures r;
   BurstServer server;
-  if (!server.Listen()) return;
-  server.Serve("peer");
+  if (!server.Listen()) return std::printf("weechat-headless: cannot listen\n"), r;
   QTemporaryDir dir;
   QProcess p;
+  r.Kept = Keep > 0 ? Keep : LineCount + 1;
+  // The log is flushed on every line (else the end is seen up to two minutes
+  // late); the buffer keeps r.Kept lines (its default is 4096); a lost
+  // connection is not retried, so a failure shows as one.
   const QString commands = QString(
-                               "/set logger.file.flush_delay 0;/server add t 127.0.0.1/%1 -notls -nicks=peer;"
+                               "/set logger.file.flush_delay 0;/set weechat.history.max_buffer_lines_number %2;"
+                               "/server add t 127.0.0.1/%1 -notls -nicks=peer;/set irc.server.t.autoreconnect off;"
                                "/connect t")
-                               .arg(server.Port);
-  p.start(program, {"--dir", dir.path(), "--run-command", commands});
+                               .arg(server.Port)
+                               .arg(r.Kept);
+  p.start(Program, {"--dir", dir.path(), "--run-command", commands});
+  if (!p.waitForStarted(10000)) return std::printf("weechat-headless: did not start\n"), r;
+  const long pid = long(p.processId());
+  server.ClientPid = pid;
+  server.Serve("peer");  // its connection waits in the listen queue till now
   QElapsedTimer guard;
   guard.start();
-  while (!server.Started && guard.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const QString log = dir.path() + "/logs/irc.t.#bench.weechatlog";
-  bool done = false;
-  while (!done && guard.elapsed() < 300000) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream f(log.toStdString(), std::ios::ate);
-    if (!f) continue;
-    const std::streamoff size = f.tellg();
-    if (size < 64) continue;
-    f.seekg(size - 64);
-    std::string tail(64, '\0');
-    f.read(tail.data(), 64);
-    done = tail.find("LAST") != std::string::npos;
+  while (!server.Started && guard.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  r.StartKiB = server.BurstStartKiB;
+  const std::string log = (dir.path() + "/logs/irc.t.#bench.weechatlog").toStdString();
+  while (server.Started && !r.Done && guard.elapsed() < LimitMs()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.Done = LogEndsWithLast(log);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
-  std::printf("weechat-headless: %d lines in %.2f s = %.0f lines/s%s\n", LineCount, seconds, LineCount / seconds,
-              done ? "" : " (did not finish)");
-  p.kill();
-  p.waitForFinished(5000);
+  r.Seconds = server.Started ? std::chrono::duration<double>(Clock::now() - server.FirstWritten).count()
+                             : guard.elapsed() / 1000.0;
+  r.PeakKiB = StatusKiB(pid, "VmHWM:");
+  r.EndKiB = StatusKiB(pid, "VmRSS:");
+  const std::string keeps = Keep > 0 ? "keeps " + std::to_string(Keep) + " lines" : "keeps every line";
+  if (r.Done)
+    std::printf("weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB at start, peak %ld KiB, "
+                "%ld KiB at the end (%.0f bytes per line above start)\n",
+                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.StartKiB, r.PeakKiB, r.EndKiB,
+                r.BytesPerLine());
+  else
+    std::printf("weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
+                "answered)\n",
+                keeps.c_str(), r.Seconds, server.Started ? "started" : "not started",
+                server.AllWritten ? "yes" : "no", server.PingsAnswered.load());
+  p.terminate();  // by its pid
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  server.Finish();
+  return r;
+}
+
+// Ours against one weechat run: the speed ratio and whether both targets
+// (5x the lines per second, fewer resident bytes per line) are met.
+bool Compare(const Figures& Ours, const Figures& Theirs, const std::string& What) {
+  if (!Ours.Done || !Theirs.Done) {
+    std::printf("%s: FAIL (a run did not finish)\n", What.c_str());
+    return false;
+  }
+  const double ratio = Ours.LinesPerSecond() / Theirs.LinesPerSecond();
+  const bool fast = ratio >= 5.0, small = Ours.BytesPerLine() < Theirs.BytesPerLine();
+  std::printf("%s: lines/s ours/weechat %.1fx (target 5x) %s; resident bytes per line %.0f vs %.0f (%ld KiB vs %ld "
+              "KiB above start) %s => %s\n",
+              What.c_str(), ratio, fast ? "PASS" : "FAIL", Ours.BytesPerLine(), Theirs.BytesPerLine(),
+              Ours.PeakKiB - Ours.StartKiB, Theirs.PeakKiB - Theirs.StartKiB, small ? "PASS" : "FAIL",
+              fast && small ? "PASS" : "FAIL");
+  return fast && small;
 }
 
 }  // namespace
@@ -213,7 +394,20 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc > 1) LineCount = std::max(1, std::atoi(argv[1]));
-  RunVemba();
-  RunWeechat();
-  return 0;
+  const Figures ours = RunVemba();
+  // BURST_OURS_ONLY skips weechat (for profiling our side).
+  const QString program = getenv("BURST_OURS_ONLY") ? QString() : QStandardPaths::findExecutable("weechat-headless");
+  if (program.isEmpty()) {
+    std::printf("weechat-headless: not installed, no comparison\n");
+    return ours.Done ? 0 : 1;
+  }
+  // The target is set against weechat keeping every line. Our window keeps
+  // at most 1023, so a second run with weechat keeping as many shows the
+  // like-for-like figures beside it.
+  const Figures all = RunWeechat(program, 0);
+  const Figures same = RunWeechat(program, ours.Kept > 0 ? ours.Kept : vemba::MaxMaxLines);
+  std::printf("%d lines:\n", LineCount);
+  const bool target = Compare(ours, all, "TARGET against weechat keeping every line");
+  Compare(ours, same, "like for like, weechat keeping " + std::to_string(same.Kept) + " lines as our window");
+  return target ? 0 : 1;
 }
