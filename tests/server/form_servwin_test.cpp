@@ -261,5 +261,20 @@ TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
   std::remove(file.c_str());
 }
 
+TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
+  TestAutomation automation;
+  automation.PopupItems = {{"Say hi", "/msg #x hi"}};
+  QMdiArea area;
+  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  const QList<QAction*> items = form->ServerControlMenu->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+  EXPECT_EQ(items.back()->text(), "Say hi");
+  items.back()->trigger();
+  ASSERT_EQ(automation.Runs.size(), 1u);
+  EXPECT_EQ(automation.Runs[0].Body, (std::vector<std::string>{"/msg #x hi"}));
+  delete form.data();
+}
+
 }  // namespace
 }  // namespace vemba::test
