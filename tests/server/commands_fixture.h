@@ -83,6 +83,7 @@ class FakeTarget final : public TTargetWindow {
   std::vector<Text> Texts;
   std::vector<std::string> Inputs;
   int Closes = 0, Clears = 0, State = 0;
+  bool RefuseClose = false;
 
   TServerWindow* ServerWindow() const override { return FServer; }
   std::string Target() const override { return FName; }
@@ -93,6 +94,7 @@ class FakeTarget final : public TTargetWindow {
     Texts.push_back({Code, Nick, Address, Body});
   }
   void HandleInput(const std::string& Line, bool) override { Inputs.push_back(Line); }
+  bool CloseQuery() override { return !RefuseClose; }
   void CloseWindow() override { ++Closes; }
   void ClearView() override { ++Clears; }
   void SetWindowState(int S) override { State = S; }

@@ -215,5 +215,19 @@ TEST_F(Events, UserPopupItemsRunTheirLinesForTheServerWithoutVariables) {
   EXPECT_TRUE(Win->FPopupCommands.empty());
 }
 
+TEST_F(Events, CloseChannelWindowsClosesTheFrameFirstSparesChatsAndStopsAtARefusal) {
+  FakeTarget tornOff(Win.get(), "#torn", TWindowKind::Channel, true);
+  FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
+  FakeTarget framed(Win.get(), "#framed", TWindowKind::Channel);
+  tornOff.RefuseClose = true;
+  EXPECT_FALSE(Win->CloseChannelWindows());
+  EXPECT_EQ(framed.Closes, 1) << "the frame's windows come before the torn-off ones";
+  EXPECT_EQ(tornOff.Closes, 0);
+  tornOff.RefuseClose = false;
+  EXPECT_TRUE(Win->CloseChannelWindows());
+  EXPECT_EQ(tornOff.Closes, 1);
+  EXPECT_EQ(chat.Closes, 0) << "a DCC chat stays";
+}
+
 }  // namespace
 }  // namespace vemba::test
