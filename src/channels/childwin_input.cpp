@@ -263,13 +263,7 @@ void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {
     vars.emplace_back("addrmask", FPartnerMask);
     vars.emplace_back("1", FTarget);
   }
-  TServerWindow& server = *FServerWindow;
-  // The first pass may run commands that close this window or its server
-  // window; the second runs only while both are still there.
-  auto guard = server.LifeGuard();
-  if (!Automation().ExpandAlias(server, this, Lines, FTarget, vars)) return;
-  if (guard.expired() || !IsTargetWindow(this)) return;
-  Automation().ExpandWords(server, this, Lines, FTarget, vars);
+  FServerWindow->RunAliasLines(this, Lines, FTarget, vars, this);
 }
 
 bool TMessageWindow::CompleteNick(std::string& Line) const {

@@ -56,6 +56,7 @@ void TServerWindow::InitServerWindow() {
   FLineBuffer.Clear();
   LoadOptions(FProfileFile, FOptions);
   ApplyWindowOptions();
+  BuildUserPopup();
   FSocket.reset();
   ConnectBtnEnabled = true;
   StateChanged();

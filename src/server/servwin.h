@@ -118,6 +118,8 @@ class TServerView {
   // The connection's options changed: the status view takes its glyphs,
   // font and scroll-back length again, the command line the view's font.
   virtual void ApplyOptions() {}
+  // The user's popup items (FPopupCaptions) were built anew.
+  virtual void UserPopupChanged() {}
 };
 
 // Services of the program around the server windows; every default does
@@ -302,6 +304,11 @@ class TAutomation {
   virtual void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
                            const std::string& TargetName, TCommandVariables& Vars) {
     (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars;
+  }
+  // The user's items of a server window's popup menu, from the server popup
+  // file: each a caption and its command text.
+  virtual std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow& Server) {
+    return (void)Server, std::vector<std::pair<std::string, std::string>>{};
   }
   // The command text of the first event line that matches, if any.
   virtual bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) {
@@ -530,6 +537,15 @@ class TServerWindow {
   void UserTimerFinished(TTimer* Timer);
   // Runs an alias body for a command with the words of Rest as parameters.
   void RunCommandAlias(void* Sender, const std::vector<std::string>& Body, const std::string& Rest);
+  // Runs command lines as an alias for Sender: the first pass, then the
+  // second while this window (and SenderWindow, when given) is still there:
+  // the first pass may close either.
+  void RunAliasLines(void* Sender, const std::vector<std::string>& Lines, const std::string& TargetName,
+                     TCommandVariables& Vars, const TTargetWindow* SenderWindow = nullptr);
+  // The user's items of the status view's popup menu, and a click on the
+  // item with index Tag (servwin_events.cpp).
+  void BuildUserPopup();
+  void UserPopupClick(int Tag);
   // The target name an alias or script of a command expands with.
   std::string CommandTargetName(void* Sender) const;
   // Alive while the window is; a command checks it after anything that can
@@ -550,6 +566,7 @@ class TServerWindow {
   void ReleaseUserTimer(std::vector<TUserTimer>::iterator Entry);
   TCommandVariables UserVariables;
   std::vector<std::string> FPopupCommands;
+  std::vector<std::string> FPopupCaptions;  // beside FPopupCommands
   int FCommandDepth = 0;
 
   // Status view, server log and posted status lines (servwin_log.cpp).

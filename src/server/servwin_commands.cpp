@@ -103,11 +103,16 @@ std::string TServerWindow::CommandTargetName(void* Sender) const {
 
 void TServerWindow::RunCommandAlias(void* Sender, const std::vector<std::string>& Body,
                                     const std::string& Rest) {
-  std::string target = CommandTargetName(Sender);
   TCommandVariables vars = CommandParameters(Rest);
+  RunAliasLines(Sender, Body, CommandTargetName(Sender), vars);
+}
+
+void TServerWindow::RunAliasLines(void* Sender, const std::vector<std::string>& Lines, const std::string& TargetName,
+                                  TCommandVariables& Vars, const TTargetWindow* SenderWindow) {
   auto guard = LifeGuard();
-  if (Automation().ExpandAlias(*this, Sender, Body, target, vars) && !guard.expired())
-    Automation().ExpandWords(*this, Sender, Body, target, vars);
+  if (!Automation().ExpandAlias(*this, Sender, Lines, TargetName, Vars)) return;
+  if (guard.expired() || (SenderWindow && !IsTargetWindow(SenderWindow))) return;
+  Automation().ExpandWords(*this, Sender, Lines, TargetName, Vars);
 }
 
 void CompileCommandScript(TCommandCall& Call, const std::vector<std::string>& Body, bool RunNow,

@@ -3,6 +3,8 @@
 // broadcast commands, the ignore test and the firing point of /TIMER timers.
 
 #include "server/servwin.h"
+
+#include "automation/alias.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"
@@ -63,23 +65,6 @@ std::string CaptionName(const std::string& Caption) {
 bool EndsWith(const std::string& S, const char* Tail) {
   size_t n = std::char_traits<char>::length(Tail);
   return S.size() >= n && S.compare(S.size() - n, n, Tail) == 0;
-}
-
-// An event's command text split at "|": leading blanks trimmed, parts that
-// begin with ";" are comments.
-std::vector<std::string> SplitEventCommands(const std::string& Text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    size_t bar = Text.find('|', start);
-    std::string part = Text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    part.erase(0,
-               part.find_first_not_of(' ') == std::string::npos ? part.size() : part.find_first_not_of(' '));
-    if (part.empty() || part[0] != ';') lines.push_back(part);
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -145,15 +130,32 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
   }
   if (Text && *Text) SetVariable(vars, "0", Text);
 
-  std::vector<std::string> lines = SplitEventCommands(command);
+  std::vector<std::string> lines = SplitCommandList(command);
   if (!lines.empty()) {
     SetVariable(vars, "nick", Nick);
     SetVariable(vars, "address", Address);
-    auto guard = LifeGuard();
-    if (Automation().ExpandAlias(*this, this, lines, target, vars) && !guard.expired())
-      Automation().ExpandWords(*this, this, lines, target, vars);
+    RunAliasLines(this, lines, target, vars);
   }
   return true;
+}
+
+// --- The user's popup items --------------------------------------------------------
+
+void TServerWindow::BuildUserPopup() {
+  FPopupCaptions.clear();
+  FPopupCommands.clear();
+  for (auto& [caption, command] : Automation().ServerPopupItems(*this)) {
+    FPopupCaptions.push_back(std::move(caption));
+    FPopupCommands.push_back(std::move(command));
+  }
+  if (FView) FView->UserPopupChanged();
+}
+
+void TServerWindow::UserPopupClick(int Tag) {
+  if (Tag < 0 || size_t(Tag) >= FPopupCommands.size()) return;
+  const std::vector<std::string> lines = SplitCommandList(FPopupCommands[size_t(Tag)]);
+  TCommandVariables vars;
+  RunAliasLines(this, lines, FServerHost, vars);
 }
 
 // --- Broadcast ----------------------------------------------------------------------
@@ -247,7 +249,10 @@ void TServerWindow::CloseWindow() {
 }
 
 bool TServerWindow::CloseChannelWindows() {
-  for (TTargetWindow* w : TargetWindows()) {
+  // The windows in the frame first, then the torn-off ones.
+  std::vector<TTargetWindow*> windows = TargetWindows();
+  std::stable_partition(windows.begin(), windows.end(), [](TTargetWindow* w) { return !w->TornOff(); });
+  for (TTargetWindow* w : windows) {
     if (!IsTargetWindow(w) || w->ServerWindow() != this || w->Kind() == TWindowKind::DccChat) continue;
     if (!w->CloseQuery()) return false;
     w->ClearJoined();

@@ -108,10 +108,7 @@ bool TMessageRouter::HandleCtcp(TServerWindow&, int&, const std::string&, bool, 
 }
 void TMessageRouter::RunDeferred(TServerWindow& Server, const TDeferredCommands& Commands) {
   TCommandVariables vars = Commands.VariableList;
-  auto guard = Server.LifeGuard();
-  if (Automation().ExpandAlias(Server, &Server, Commands.AliasList, Commands.TargetName, vars) &&
-      !guard.expired())
-    Automation().ExpandWords(Server, &Server, Commands.AliasList, Commands.TargetName, vars);
+  Server.RunAliasLines(&Server, Commands.AliasList, Commands.TargetName, vars);
 }
 void* TMessageRouter::CurrentWindow() { return nullptr; }
 TRouteTarget TMessageRouter::WindowKind(void*) { return {}; }

@@ -227,7 +227,7 @@ TEST_F(FormTest, TextPaneItemsActOnTheWindow) {
   f->show();
   for (auto [area, menu] : {std::pair<QWidget*, QMenu*>{f->TextScroller1->viewport(), f->TextPanePopupMenu},
                             {f->CmdLineEdit->viewport(), f->CmdLineEditMenu}}) {
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), area->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(area, &click);
     EXPECT_TRUE(menu->isVisible()) << "a right click opens the popup";
     menu->hide();

@@ -3,6 +3,7 @@
 // channel message while another window is active marks the tab, a private
 // message opens a query, and closing a window takes its tab away.
 
+#include "e2e_windows.h"
 #include "channels/ui/childwin_form.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
@@ -46,19 +47,12 @@ TEST(MainWindowConversationE2E, JoinAndPrivateMessageOpenWindowsWithTabsInTheFra
   ASSERT_TRUE(peer.WaitFor(LineContains("JOIN")));
 
   ScriptedPrompts prompts;
-  RemoveUtilityIni();
-  auto main = std::make_unique<TMainForm>();
-  main->resize(900, 650);
-  main->show();
-  QApplication::setActiveWindow(main.get());
+  auto main = ShownMainForm();
   InstallConversationWindows(*main);
 
   TServerWindowForm* form = CreateServerWindowForm(*main, "");
   TServerWindow& s = form->Server();
-  s.FNick = "convuser";
-  s.FUserName = "cu";
-  s.FRealName = "Conv User";
-  s.ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
+  SetLocalUser(s, "convuser", server.Port());
   auto tabOf = [&](QWidget* W) { return main->WindowTabs->IndexOfObject(W); };
   form->ConnectBtn->click();
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();

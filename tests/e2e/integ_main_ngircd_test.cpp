@@ -4,6 +4,7 @@
 // tab clears it, and closing the connected window sends QUIT and takes its
 // tab away.
 
+#include "e2e_windows.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
 #include "shell/ui/main.h"
@@ -23,12 +24,6 @@
 namespace vemba::test {
 namespace {
 
-bool Shows(TServerWindowForm& Form, const std::string& Text) {
-  for (int i = 0; i < statusview::TextCount(Form.TextScroller1); ++i)
-    if (statusview::Text(Form.TextScroller1, i).find(Text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(MainWindowServerE2E, TabsActivityAndClosingOfAConnectedServerWindow) {
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
@@ -39,18 +34,11 @@ TEST(MainWindowServerE2E, TabsActivityAndClosingOfAConnectedServerWindow) {
   ASSERT_TRUE(watcher.WaitFor(LineContains("JOIN")));
 
   ScriptedPrompts prompts;
-  RemoveUtilityIni();
-  auto main = std::make_unique<TMainForm>();
-  main->resize(900, 650);
-  main->show();
-  QApplication::setActiveWindow(main.get());
+  auto main = ShownMainForm();
 
   QPointer<TServerWindowForm> form = CreateServerWindowForm(*main, "");
   TServerWindow& s = form->Server();
-  s.FNick = "tabuser";
-  s.FUserName = "tu";
-  s.FRealName = "Tab User";
-  s.ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
+  SetLocalUser(s, "tabuser", server.Port());
   TServerWindowForm* idle = CreateServerWindowForm(*main, "");
   auto tabOf = [&](QWidget* W) { return main->WindowTabs->IndexOfObject(W); };
   ASSERT_EQ(main->WindowTabs->count(), 2);
@@ -71,7 +59,7 @@ TEST(MainWindowServerE2E, TabsActivityAndClosingOfAConnectedServerWindow) {
   ASSERT_EQ(main->CurrentTabWindow(), idle);
   EXPECT_FALSE(main->HasNewActivity(form));
   watcher.Send("NOTICE tabuser :look here");
-  ASSERT_TRUE(WaitUntil([&] { return Shows(*form, "look here"); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(*form, "look here"); }, 5000));
   EXPECT_TRUE(main->HasNewActivity(form));
   PumpFor(20);
   EXPECT_GT(RedPixelsInTab(*main, tabOf(form)), 0);

@@ -2,6 +2,7 @@
 // shows the server's lines, takes a typed command, logs the server to its
 // file and closes cleanly while connected.
 
+#include "e2e_windows.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
 #include "support/ngircd_fixture.h"
@@ -56,27 +57,15 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
   area.show();
   QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
   TServerWindow& s = form->Server();
-  s.FNick = "formuser";
-  s.FUserName = "fu";
-  s.FRealName = "Form User";
-  s.ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
+  SetLocalUser(s, "formuser", server.Port());
   s.FOptions.LogServerMsg = true;
   s.FOptions.LogDir = logs.string();
   form->ConnectBtn->click();
-  auto dump = [&] {
-    std::string all;
-    for (int i = 0; i < statusview::TextCount(form->TextScroller1); ++i)
-      all += statusview::Text(form->TextScroller1, i) + "\n";
-    return all;
-  };
+  auto dump = [&] { return StatusText(*form); };
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << dump();
   EXPECT_EQ(form->windowTitle().toStdString(), "irc.test.local:formuser");
 
-  auto shows = [&](const std::string& Text) {
-    for (int i = 0; i < statusview::TextCount(form->TextScroller1); ++i)
-      if (statusview::Text(form->TextScroller1, i).find(Text) != std::string::npos) return true;
-    return false;
-  };
+  auto shows = [&](const std::string& Text) { return StatusShows(*form, Text); };
   EXPECT_TRUE(WaitUntil([&] { return shows("formuser"); }, 5000));
 
   form->CmdLineEdit->setPlainText("/join #vemba");

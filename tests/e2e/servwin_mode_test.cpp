@@ -2,6 +2,7 @@
 // the user-mode dialog's OK sets the chosen modes on the server, and the
 // server's replies set the window's flags.
 
+#include "e2e_windows.h"
 #include "foundation/usermode_dialog.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
@@ -30,16 +31,9 @@ TEST(ServerWindowModeE2E, OkSetsTheModesOnTheServerAndItsRepliesSetTheFlags) {
   area.show();
   QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
   TServerWindow& s = form->Server();
-  s.FNick = "modeuser";
-  s.FUserName = "mu";
-  s.FRealName = "Mode User";
-  s.ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
+  SetLocalUser(s, "modeuser", server.Port());
   form->ConnectBtn->click();
-  auto shows = [&](const std::string& Text) {
-    for (int i = 0; i < statusview::TextCount(form->TextScroller1); ++i)
-      if (statusview::Text(form->TextScroller1, i).find(Text) != std::string::npos) return true;
-    return false;
-  };
+  auto shows = [&](const std::string& Text) { return StatusShows(*form, Text); };
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
   ASSERT_TRUE(form->ModeBtn->isEnabled());
   EXPECT_FALSE(s.FModeInvisible);

@@ -196,5 +196,24 @@ TEST_F(UserTimers, ARunOutTimerSaysSoAndLeaves) {
   EXPECT_EQ(Win->UserTimers[0].Command, "/x");
 }
 
+TEST_F(Events, UserPopupItemsRunTheirLinesForTheServerWithoutVariables) {
+  Auto.PopupItems = {{"Who is here", "/who #x"}, {"Two things", " /a | ;note| /b"}};
+  Win->BuildUserPopup();
+  EXPECT_EQ(Win->FPopupCaptions, (std::vector<std::string>{"Who is here", "Two things"}));
+  Win->FServerHost = "irc.test.local";
+  Win->UserPopupClick(1);
+  ASSERT_EQ(Auto.Runs.size(), 1u);
+  EXPECT_EQ(Auto.Runs[0].Body, (std::vector<std::string>{"/a ", "/b"}));
+  EXPECT_EQ(Auto.Runs[0].Target, "irc.test.local");
+  EXPECT_TRUE(Auto.Runs[0].Vars.empty());
+  EXPECT_EQ(Auto.Runs[0].Sender, Win.get());
+  Win->UserPopupClick(2);
+  Win->UserPopupClick(-1);
+  EXPECT_EQ(Auto.Runs.size(), 1u) << "a tag without an item runs nothing";
+  Auto.PopupItems.clear();
+  Win->BuildUserPopup();
+  EXPECT_TRUE(Win->FPopupCommands.empty());
+}
+
 }  // namespace
 }  // namespace vemba::test

@@ -26,12 +26,7 @@ class ServerForm : public ::testing::Test {
  protected:
   void SetUp() override {
     SetServerHost(&Host);
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<FakeLink>(state);
-    });
+    UseFakeLinks(Links);
     Area.resize(800, 600);
     Area.show();
     Form = TServerWindowForm::CreateServerWindow(&Area, "");
@@ -259,6 +254,21 @@ TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
   EXPECT_EQ(Form->Server().ConnectionText, "a.test.net:6667");
   EXPECT_EQ(Form->ConnectionCombo->currentText(), "a.test.net:6667");
   std::remove(file.c_str());
+}
+
+TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
+  TestAutomation automation;
+  automation.PopupItems = {{"Say hi", "/msg #x hi"}};
+  QMdiArea area;
+  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  const QList<QAction*> items = form->ServerControlMenu->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+  EXPECT_EQ(items.back()->text(), "Say hi");
+  items.back()->trigger();
+  ASSERT_EQ(automation.Runs.size(), 1u);
+  EXPECT_EQ(automation.Runs[0].Body, (std::vector<std::string>{"/msg #x hi"}));
+  delete form.data();
 }
 
 }  // namespace

@@ -45,12 +45,7 @@ class MainConnFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ConnectionStarted = false;
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<FakeLink>(state);
-    });
+    UseFakeLinks(Links);
     Form = std::make_unique<TMainForm>();
     Form->show();
     InstallServerRegistry(*Form);

@@ -74,12 +74,7 @@ class MainConnTest : public ::testing::Test {
   void SetUp() override {
     ConnectionStarted = false;
     SetMainConnHost(&Host);
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<FakeLink>(state);
-    });
+    UseFakeLinks(Links);
   }
   void TearDown() override {
     Host.Windows.clear();

@@ -84,6 +84,17 @@ class FakeLink final : public TServerLink {
   std::shared_ptr<FakeLinkState> S;
 };
 
+// Every connection a window opens from now on is a fake one, its state
+// appended to Links.
+inline void UseFakeLinks(std::vector<std::shared_ptr<FakeLinkState>>& Links) {
+  SetServerLinkFactory([&Links](TServerLinkEvents Events) {
+    auto state = std::make_shared<FakeLinkState>();
+    state->Events = std::move(Events);
+    Links.push_back(state);
+    return std::make_unique<FakeLink>(state);
+  });
+}
+
 class RecordingView final : public TServerView {
  public:
   std::vector<std::string> Lines;
@@ -110,12 +121,7 @@ class ServerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetServerHost(&Host);
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<FakeLink>(state);
-    });
+    UseFakeLinks(Links);
     Win = std::make_unique<TServerWindow>("", &View);
     Win->InitServerWindow();
     Win->FNick = "me";

@@ -40,12 +40,7 @@ TEST(UserModeDialog, CaptionsAndHelp) {
 class ModeButton : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<FakeLink>(state);
-    });
+    UseFakeLinks(Links);
     Area.resize(800, 600);
     Area.show();
     Form = TServerWindowForm::CreateServerWindow(&Area, "");

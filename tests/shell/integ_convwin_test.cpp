@@ -10,6 +10,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "textview/ui/txtscrol.h"
 #include "shell/ui/main.h"
+#include "server/ui/autoexec.h"
 
 #include "convwin_fixture.h"
 
@@ -121,6 +122,25 @@ TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindo
   ASSERT_EQ(Form->CurrentTabWindow(), chan);
   Receive(":pal!p@h NOTICE me :look here\r\n");
   EXPECT_TRUE(Shows(*chan, "look here"));
+}
+
+TEST_F(ConversationFormsInMain, AutoexecCommandsOpensTheEditorOfTheCurrentChildsConnection) {
+  Server->Server().FProfileFile = "autoexec.ini";
+  Receive(":me!user@host JOIN :#chan\r\n");
+  TMessageWindowForm* chan = Conversation("#chan");
+  ASSERT_NE(chan, nullptr);
+  ASSERT_TRUE(Form->AutoexecCommands1->isEnabled());
+  for (QWidget* current : {static_cast<QWidget*>(chan), static_cast<QWidget*>(Server)}) {
+    Activate(current);
+    ASSERT_EQ(Form->CurrentTabWindow(), current);
+    Form->AutoexecCommands1->trigger();
+    std::vector<TAutoExecForm*> editors;
+    for (QWidget* w : Server->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TAutoExecForm*>(w)) editors.push_back(e);
+    ASSERT_EQ(editors.size(), 1u) << "the editor belongs to the connection's server window";
+    EXPECT_EQ(editors[0]->FileName(), Server->Server().FProfileFile);
+    delete editors[0];
+  }
 }
 
 }  // namespace

@@ -27,12 +27,7 @@ class ServerWindowPlacement : public test::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<test::FakeLinkState>();
-      state->Events = std::move(Events);
-      Links.push_back(state);
-      return std::make_unique<test::FakeLink>(state);
-    });
+    test::UseFakeLinks(Links);
     Profile = ProgramFolder() + "placement.ini";
     std::remove(Profile.c_str());
     ResetProfileCache();

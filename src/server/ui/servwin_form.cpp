@@ -4,6 +4,8 @@
 
 #include "server/ui/servwin_form.h"
 
+#include "server/ui/autoexec.h"
+
 #include "channels/childwin.h"
 #include "foundation/usermode_dialog.h"
 #include "foundation/utils.h"
@@ -267,6 +269,21 @@ void TServerWindowForm::BuildMenus() {
   connect(Underlined1, &QAction::triggered, this, [this] { InsertCmdLineText('\x1f', Underlined1); });
 }
 
+void TServerWindowForm::ShowAutoExecDialog() { TAutoExecForm::CreateWithFile(this, FServer->FProfileFile); }
+
+void TServerWindowForm::UserPopupChanged() {
+  for (QAction* item : UserPopupItems) delete item;
+  UserPopupItems.clear();
+  const std::vector<std::string>& captions = FServer->FPopupCaptions;
+  if (captions.empty()) return;
+  UserPopupItems.push_back(ServerControlMenu->addSeparator());
+  for (size_t tag = 0; tag < captions.size(); ++tag) {
+    QAction* item = ServerControlMenu->addAction(DisplayText(captions[tag]));
+    connect(item, &QAction::triggered, this, Guarded([this, tag] { FServer->UserPopupClick(int(tag)); }));
+    UserPopupItems.push_back(item);
+  }
+}
+
 void TServerWindowForm::NetworkComboChange() {
   FServer->NetworkText = TypedText(NetworkCombo->currentText());
   TStringList servers;
@@ -485,10 +502,7 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
   GuardedCall([&] {
     if (AliasList) {
       TCommandVariables vars{{"1", Url}};
-      auto guard = FServer->LifeGuard();
-      if (Automation().ExpandAlias(*FServer, FServer.get(), *AliasList, FServer->FServerHost, vars) &&
-          !guard.expired())
-        Automation().ExpandWords(*FServer, FServer.get(), *AliasList, FServer->FServerHost, vars);
+      FServer->RunAliasLines(FServer.get(), *AliasList, FServer->FServerHost, vars);
     } else {
       FServer->DisplayMessage("\x0fOpening web addresses is not available yet");
     }

@@ -88,6 +88,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   QMenu* ChannelCommands1;
   QAction* Logservertofile1;
   QMenu* ServerControlMenu;
+  std::vector<QAction*> UserPopupItems;  // the user's items at the end of ServerControlMenu
   QAction* SetAway1;
   QAction* SetBack1;
   QAction* DCCSender1;
@@ -138,6 +139,9 @@ class TServerWindowForm final : public QWidget, public TServerView {
   bool IsActiveWindow() const override;
   void ActivityChanged() override;
   void ApplyOptions() override { ApplyViewOptions(); }
+  void UserPopupChanged() override;
+  // The auto-exec editor of this window's profile, owned by the window.
+  void ShowAutoExecDialog();
 
  protected:
   void closeEvent(QCloseEvent* Event) override;

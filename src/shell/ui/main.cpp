@@ -170,6 +170,11 @@ void TMainForm::CreateMenus() {
     if (OnPreferences) OnPreferences();
   });
 
+  AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
+  connect(AutoexecCommands1, &QAction::triggered, this, [this] {
+    if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
+  });
+
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   Cascade1 = Window1->addAction(QStringLiteral("&Cascade"));
   Tile1 = Window1->addAction(QStringLiteral("&Tile"));

@@ -144,6 +144,7 @@ class TMainForm : public QMainWindow {
   QAction* Exit1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
+  QAction* AutoexecCommands1 = nullptr;
   QMenu* Window1 = nullptr;
   QAction* Cascade1 = nullptr;
   QAction* Tile1 = nullptr;
@@ -164,6 +165,7 @@ class TMainForm : public QMainWindow {
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
   std::function<void()> OnPreferences;
+  std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
   // Every tick of TimeOutTimer: the acceptance and idle time-outs.
   std::function<void()> OnTimeOut;
 

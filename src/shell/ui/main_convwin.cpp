@@ -57,6 +57,15 @@ TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
   return nullptr;
 }
 
+// The server window form of the connection of the current child window.
+TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
+  QWidget* current = Main.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return FormOf(Main, *conversation->Window().FServerWindow);
+  return nullptr;
+}
+
 Qt::WindowStates StateOfMode(int Mode) {
   return Mode == 1 ? Qt::WindowMinimized : Mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
 }
@@ -142,6 +151,9 @@ void InstallConversationWindows(TMainForm& Main) {
     auto* server = dynamic_cast<TServerWindowForm*>(Server);
     return server ? CreateMessageWindowForm(Main, *server, Target, Kind, State) : nullptr;
   };
+  Main.OnAutoexecCommands = [&Main] {
+    if (TServerWindowForm* server = ActiveConnectionForm(Main)) server->ShowAutoExecDialog();
+  };
   Main.WindowHasActivity = [](QWidget* Form) {
     auto* form = dynamic_cast<TMessageWindowForm*>(Form);
     return form && form->Window().GetNewText();
@@ -150,6 +162,7 @@ void InstallConversationWindows(TMainForm& Main) {
 
 void RemoveConversationWindows(TMainForm& Main) {
   Main.MessageWindowFactory = nullptr;
+  Main.OnAutoexecCommands = nullptr;
   Main.WindowHasActivity = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
