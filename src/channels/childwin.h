@@ -257,6 +257,11 @@ class TMessageWindow final : public TTargetWindow {
   // Opens or closes the window's log; reports go to the status view.
   void SetLogging(bool On);
   void LogToFileClick();  // "&Log Channel to File"
+  // "&View Log File": the log in the user's editor.
+  void ViewLogFile1Click();
+  // "Edit Notes...": the shared notes file in the text editor; a failed
+  // start is reported in the status view.
+  void EditNotes1Click();
   // A shown line, while the log is open.
   void WriteLog(const std::string& Line);
 

@@ -5,6 +5,9 @@
 
 #include "channels/childwin.h"
 #include "foundation/utils.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/programs.h"
 #include "platform/strings.h"
 #include "server/servwin.h"
 
@@ -105,6 +108,46 @@ void OpenCloseLogFile(TServerWindow* Server, const std::string& FileName, bool O
   Logging = false;
 }
 
+std::string NotesFileName() { return ProgramFolder() + "notes.txt"; }
+
+// --- Saved window positions ---------------------------------------------------
+
+std::string WindowPositionFile() { return SettingsPath("vembawin.ini"); }
+
+std::string WindowPositionSection(std::string_view Target) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string section;
+  section.reserve(Target.size());
+  for (char c : Target) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 33 || c == '%' || c == '[' || c == ']') {
+      section += '%';
+      section += Hex[b >> 4];
+      section += Hex[b & 15];
+    } else {
+      section += c;
+    }
+  }
+  return section;
+}
+
+std::optional<TWindowPosition> ReadWindowPosition(const std::string& Target) {
+  const TIniFile ini(WindowPositionFile());
+  const std::string section = WindowPositionSection(Target);
+  auto read = [&](const char* Key) { return std::clamp(ini.ReadInteger(section, Key, 0), -32768, 32768); };
+  const TWindowPosition p{read("x"), read("y"), read("w"), read("h")};
+  if (p.Width < 1 || p.Height < 1) return std::nullopt;
+  return p;
+}
+
+void WriteWindowPosition(const std::string& Target, const TWindowPosition& Position) {
+  TIniFile ini(WindowPositionFile());
+  const std::string section = WindowPositionSection(Target);
+  const std::pair<const char*, int> keys[] = {
+      {"x", Position.Left}, {"y", Position.Top}, {"w", Position.Width}, {"h", Position.Height}};
+  for (const auto& [key, value] : keys) ini.WriteInteger(section, key, value);
+}
+
 // --- A conversation window's log ----------------------------------------------
 
 void TMessageWindow::SetLogging(bool On) {
@@ -118,6 +161,23 @@ void TMessageWindow::SetLogging(bool On) {
 }
 
 void TMessageWindow::LogToFileClick() { SetLogging(!FLogging); }
+
+void TMessageWindow::ViewLogFile1Click() {
+  // The editor is to see everything written so far: the log is closed
+  // while it starts and then takes up its state again (a new logging
+  // period when it was on).
+  const bool wasLogging = FLogging;
+  if (wasLogging) SetLogging(false);
+  StartEditor(EditorProgram(), FLogFileName);
+  SetLogging(wasLogging);
+}
+
+void TMessageWindow::EditNotes1Click() {
+  const std::string editor = "notepad";
+  const std::string notes = NotesFileName();
+  const int result = StartEditor(editor, notes);
+  if (result < 32) SendStatusLine("Unable to load " + editor + " " + notes + " Error: " + std::to_string(result), true);
+}
 
 void TMessageWindow::WriteLog(const std::string& Line) {
   if (FLogging) FLogFile.WriteLine(Line);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,31 @@ class TLogFile {
 // which leaves the Note lines without one.
 void OpenCloseLogFile(TServerWindow* Server, const std::string& FileName, bool Open, bool& Logging,
                       TLogFile& File, bool NoteBreak = true);
+
+// The shared notes file: "notes.txt" in the program's folder.
+std::string NotesFileName();
+
+// --- Saved window positions ---------------------------------------------------
+// "vembawin.ini" in the program's folder keeps, per window target, the
+// window's place inside the MDI frame under the keys "x", "y", "w" and "h".
+
+struct TWindowPosition {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TWindowPosition&) const = default;
+};
+
+std::string WindowPositionFile();
+// The section that keeps Target's position. A channel name is the peer's
+// text: "%", "[", "]" and every byte below 33 (blanks and control codes)
+// are written as "%" and two hex digits, so that no name can end its
+// section line early, open another section or leave blanks that the INI
+// reader would trim; every other name is its own section name, and no two
+// names share one (their letter case aside, as the INI rules and IRC alike
+// ignore it).
+std::string WindowPositionSection(std::string_view Target);
+// Target's saved position; none when its width or height is below 1.
+// Numbers from the file are kept to +-32768, beyond any screen.
+std::optional<TWindowPosition> ReadWindowPosition(const std::string& Target);
+void WriteWindowPosition(const std::string& Target, const TWindowPosition& Position);
 
 }  // namespace vemba

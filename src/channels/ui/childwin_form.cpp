@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vemba {
 
@@ -46,6 +49,19 @@ QFont FontOf(const std::string& FontString, const QFont& Fallback) {
   font.setStrikeOut(style & 8);
   return font;
 }
+
+// Hands every event of the objects it watches to OnEvent and lets it go on.
+class TEventWatcher final : public QObject {
+ public:
+  using QObject::QObject;
+  std::function<void(QObject* Watched, QEvent* Event)> OnEvent;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (OnEvent) OnEvent(Watched, Event);
+    return false;
+  }
+};
 
 TMessageFormFrame DefaultFrame;
 TMessageFormFrame* CurrentFrame = &DefaultFrame;
@@ -152,6 +168,10 @@ std::vector<int> TMessageWindowForm::SelectedNames() const {
 }
 
 TMessageWindowForm::~TMessageWindowForm() {
+  if (KeepsPosition()) SaveWindowPosition();
+  // Nothing of the frame reaches this form once it is being taken down.
+  delete FPositionWatcher;
+  FPositionWatcher = nullptr;
   MessageFormFrame().FormDestroyed(*this);
   // The window's logic outlives none of its widgets.
   FWindow->SetView(nullptr);
@@ -201,6 +221,90 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   // scheme is the status view's scheme.
   LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
+  if (KeepsPosition()) LoadWindowPosition();
+}
+
+// --- Saved positions -----------------------------------------------------------------
+
+bool TMessageWindowForm::KeepsPosition() const {
+  return FWindow->Kind() == TWindowKind::Channel || FWindow->Kind() == TWindowKind::NonDedicated;
+}
+
+QWidget* TMessageWindowForm::Frame() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+  return this;
+}
+
+void TMessageWindowForm::LoadWindowPosition() {
+  if (!FPositionWatcher) {
+    auto* watcher = new TEventWatcher(this);
+    watcher->OnEvent = [this](QObject* Watched, QEvent* Event) { PositionEvent(Watched, Event); };
+    FPositionWatcher = watcher;
+    installEventFilter(watcher);
+    if (QWidget* frame = Frame(); frame != this) {
+      FHostedInFrame = true;
+      frame->installEventFilter(watcher);
+    }
+  }
+  if (std::optional<TWindowPosition> p = ReadWindowPosition(FWindow->Target())) {
+    FLoadedPosition = QRect(p->Left, p->Top, p->Width, p->Height);
+    ApplyWindowPosition();
+  }
+}
+
+void TMessageWindowForm::ApplyWindowPosition() {
+  if (!FLoadedPosition) return;
+  QWidget* frame = Frame();
+  FPosition = *FLoadedPosition;
+  // A sub-window shown minimised or maximised keeps the frame's own
+  // bounds for that state; the saved place stays what is written back.
+  if (frame != this && (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+  frame->setGeometry(*FLoadedPosition);
+}
+
+void TMessageWindowForm::PositionEvent(QObject* Watched, QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::ParentChange:
+      // Into an MDI sub-window (at creation, or back from being torn off):
+      // from now on the sub-window's bounds are the window's place.
+      if (Watched == this && Frame() != this) {
+        FHostedInFrame = true;
+        Frame()->installEventFilter(FPositionWatcher);
+      }
+      break;
+    case QEvent::Show:
+      // A frame places a new sub-window before it shows; the saved place
+      // goes to it once it is there.
+      if (Watched == this && !FPositionShown) {
+        FPositionShown = true;
+        ApplyWindowPosition();
+      }
+      break;
+    case QEvent::Move:
+    case QEvent::Resize: {
+      QWidget* frame = Frame();
+      if (Watched != frame) break;
+      // Torn off, the window floats over the screen; its place in the frame
+      // is the one it goes back to, kept from before.
+      if (frame == this && (FHostedInFrame || (windowFlags() & Qt::WindowStaysOnTopHint))) break;
+      // Minimised or maximised, the bounds are the frame's; the normal
+      // ones are what is kept.
+      if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) break;
+      FPosition = frame->geometry();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TMessageWindowForm::SaveWindowPosition() {
+  // Called while the form goes, when its sub-window may be going too: the
+  // bounds come from what was seen, not from the frame.
+  QRect r = FPosition;
+  if (!r.isValid() && !FHostedInFrame) r = geometry();
+  if (!r.isValid()) return;
+  WriteWindowPosition(FWindow->Target(), TWindowPosition{r.x(), r.y(), r.width(), r.height()});
 }
 
 void TMessageWindowForm::SetListWidth(int Width) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -101,6 +102,10 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // Channels: the names pane takes Width pixels when it differs.
   void SetListWidth(int Width);
   void SavesAsDefSizeClick();
+  // Channel and non-dedicated windows keep their place inside the frame in
+  // "vembawin.ini": taken at creation, written when the window goes.
+  void LoadWindowPosition();
+  void SaveWindowPosition();
   bool TornOff() const { return FTornOff; }
   int TextLineCount() const;  // the lines the text view holds
   // The Enter, Tab and navigation keys of the input line; true when used.
@@ -139,7 +144,19 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetEditHeightFromFont();
   void BuildMenus();
 
+  // Saved positions: the frame is the MDI sub-window when the form sits in
+  // one, else the form itself.
+  bool KeepsPosition() const;
+  QWidget* Frame();
+  void ApplyWindowPosition();
+  void PositionEvent(QObject* Watched, QEvent* Event);
+
   std::unique_ptr<TMessageWindow> FWindow;
+  QObject* FPositionWatcher = nullptr;  // sees the form's and its frame's moves
+  std::optional<QRect> FLoadedPosition;
+  QRect FPosition;  // the last normal bounds inside the frame
+  bool FHostedInFrame = false;
+  bool FPositionShown = false;
   bool FLeftPane = false;
   bool FTornOff = false;
   QRect FSavedBounds;

@@ -4,6 +4,7 @@
 #include "channels/ui/childwin_form.h"
 
 #include "platform/prompts.h"
+#include "platform/ui/programs_ui.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
@@ -37,6 +38,10 @@ void TMessageWindowForm::BuildMenus() {
     return [this, What] { FWindow->SendStatusLine(std::string(1, char(15)) + What + " is not available yet", true); };
   };
 
+  // The notes and logs open in the desktop's text editor when the user has
+  // named none.
+  InstallDesktopDocuments();
+
   TextPanePopupMenu = new QMenu(this);
   KeeponTop1 = AddItem(TextPanePopupMenu, "Keep on Top", true);
   SetFont1 = AddItem(TextPanePopupMenu, "Set Font...");
@@ -64,7 +69,7 @@ void TMessageWindowForm::BuildMenus() {
   onClick(ClearWindow1, [this] { TextScroller1->Clear(); });
   onClick(Rewraptextinwindow1, [this] { TextScroller1->Rewrap(); });
   onClick(ShowWindowTag, [this] { SetShowWindowTag(!FWindow->FHeaderShown); });
-  onClick(EditNotes1, notYet("Editing notes"));
+  onClick(EditNotes1, [this] { FWindow->EditNotes1Click(); });
   onClick(SetChannelTopic1, notYet("The topic dialog"));
   onClick(SetChannelMode1, notYet("The channel mode dialog"));
   auto banList = [this] {
@@ -86,7 +91,7 @@ void TMessageWindowForm::BuildMenus() {
   KeeponTop2 = AddItem(ThisChannel1, "&Keep on Top", true);
   onClick(PartThisChannel1, [this] { CloseLater(); });
   onClick(LogToFile, [this] { FWindow->LogToFileClick(); });
-  onClick(ViewLogFile1, notYet("Viewing the log file"));
+  onClick(ViewLogFile1, [this] { FWindow->ViewLogFile1Click(); });
   onClick(ShowBanlist1, banList);
   onClick(SetChannelTopic2, notYet("The topic dialog"));
   onClick(SetChannelMode2, notYet("The channel mode dialog"));
