@@ -4,7 +4,6 @@
 #include "channels/ui/childwin_form.h"
 
 #include "platform/prompts.h"
-#include "platform/ui/programs_ui.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
@@ -37,10 +36,6 @@ void TMessageWindowForm::BuildMenus() {
   auto notYet = [this](const std::string& What) {
     return [this, What] { FWindow->SendStatusLine(std::string(1, char(15)) + What + " is not available yet", true); };
   };
-
-  // The notes and logs open in the desktop's text editor when the user has
-  // named none.
-  InstallDesktopDocuments();
 
   TextPanePopupMenu = new QMenu(this);
   KeeponTop1 = AddItem(TextPanePopupMenu, "Keep on Top", true);

@@ -1,5 +1,7 @@
 #include "platform/ui/widget_prompts.h"
 
+#include "platform/ui/programs_ui.h"
+
 #include "platform/messages.h"
 #include "platform/text.h"
 
@@ -116,6 +118,8 @@ bool TWidgetPrompts::ChooseFont(TFontChoice& Font) {
 void InstallWidgetServices() {
   static TWidgetPrompts prompts;
   SetPrompts(&prompts);
+  // Notes and logs open in the desktop's text editor when the user names none.
+  InstallDesktopDocuments();
   SetExceptionHandler([](const std::string& message) {
     Prompts().MessageBox(message, "VEMBA32", MB_OK | MB_ICONHAND);
   });

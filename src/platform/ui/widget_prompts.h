@@ -16,8 +16,9 @@ class TWidgetPrompts final : public TPrompts {
   bool ChooseFont(TFontChoice& Font) override;
 };
 
-// Installs the widget prompts and the application exception handler, which
-// shows an exception's message in a box and lets the program go on.
+// Installs the widget prompts, the desktop's opener of documents and the
+// application exception handler, which shows an exception's message in a box
+// and lets the program go on.
 void InstallWidgetServices();
 
 }  // namespace vemba
