@@ -13,20 +13,6 @@ namespace {
 
 const std::set<std::string> NotBuiltYet = {
     // channel, operator and list
-    "KICK",
-    "TOPIC",
-    "IGNORE",
-    "NOTIFY",
-    "PROTECT",
-    "LIST",
-    "BAN",
-    "MASSOP",
-    "MASSDEOP",
-    "MASSKICK",
-    "MASSBAN",
-    "KILL",
-    "UNBAN",
-    "AUTOOP",
     "CHANMODE",
     // window and application
     "PLAYFILE",

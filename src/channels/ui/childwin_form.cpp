@@ -154,6 +154,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
   BuildMenus();
+  BuildNamesControls();
 }
 
 void TMessageWindowForm::LoggingChanged() {
@@ -500,9 +501,7 @@ void TMessageWindowForm::NamesChanged() {
 
 void TMessageWindowForm::OpControlsChanged() {
   const bool on = FWindow->FOpControlsEnabled;
-  OpBtn->setEnabled(on);
-  KickBtn->setEnabled(on);
-  KickBanBtn->setEnabled(on);
+  UpdateSelectionControls();
   OpControlPanel->setVisible(on && FWindow->LayoutOptions().UseOpPanel);
   if (ShowOpControlPanel1) ShowOpControlPanel1->setChecked(on && FWindow->LayoutOptions().UseOpPanel);
 }
