@@ -292,8 +292,10 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
   for (const TNameItem* item : SelectedItems(*this)) members.push_back({BareNick(item->Text), item->Address});
   TServerWindow& server = *FServerWindow;
   auto guard = server.LifeGuard();
+  const TTargetWindow* self = this;
   for (const TMember& m : members) {
-    if (guard.expired()) return;
+    // The prompt below runs the message loop: the window may have gone.
+    if (guard.expired() || !IsTargetWindow(self) || FClosing) return;
     if (m.Nick.empty()) continue;
     if (SameText(m.Nick, server.FNick)) {
       if (Kind == TOptionListKind::Protect)
@@ -304,8 +306,7 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
     if (m.Address) {
       mask = "*!" + *m.Address;
     } else {
-      server.ProcessCommand(&server, "/WHOIS " + m.Nick);
-      if (guard.expired()) return;
+      if (!Issue(*this, "/WHOIS " + m.Nick)) return;
       mask = m.Nick + "!*@*";
     }
     if (Kind == TOptionListKind::Protect) server.FOptions.prEnabled = true;

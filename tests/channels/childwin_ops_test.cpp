@@ -328,5 +328,26 @@ TEST_F(NamesFormTest, KickButtonAsksAsTheOptionsSay) {
   EXPECT_EQ(Win->FOptions.DefaultKickMsg, "bye");
 }
 
+TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQueries) {
+  auto* f = Make({"@me", "bob", "carol"});
+  Select({"bob", "carol"});
+  f->Window().ProcessEvent(ecJoin, "ann", "a@ann.example.com", "#ops");
+  f->Window().ProcessMode("me", "", "+o bob");
+  EXPECT_EQ(f->NamesList->count(), 4);
+  EXPECT_EQ(f->Window().GetSelectedEntries(), (std::vector<std::string>{"@bob", "carol"}));
+  EXPECT_EQ(f->OpBtn->text(), "Toggle Ops");
+  // A double click does what "Query..." does, for the first selected member.
+  Select({"carol"});
+  View.Lines.clear();
+  f->Query1->trigger();
+  const std::vector<std::string> byMenu = View.Lines;
+  const std::vector<std::string> sentByMenu = SentLines();
+  View.Lines.clear();
+  emit f->NamesList->itemDoubleClicked(f->NamesList->item(f->Window().FindNick("carol")));
+  EXPECT_EQ(View.Lines, byMenu);
+  EXPECT_EQ(SentLines(), sentByMenu);
+  EXPECT_FALSE(byMenu.empty() && sentByMenu.empty());
+}
+
 }  // namespace
 }  // namespace vemba::test

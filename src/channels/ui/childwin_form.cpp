@@ -492,12 +492,7 @@ int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(
 
 void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
 
-void TMessageWindowForm::NamesChanged() {
-  NamesList->clear();
-  for (const TNameItem& item : FWindow->NamesList.Items()) NamesList->addItem(DisplayText(item.Text));
-  if (FWindow->NamesList.ItemIndex >= 0 && FWindow->NamesList.ItemIndex < NamesList->count())
-    NamesList->setCurrentRow(FWindow->NamesList.ItemIndex);
-}
+void TMessageWindowForm::NamesChanged() { RefillNamesList(); }
 
 void TMessageWindowForm::OpControlsChanged() {
   const bool on = FWindow->FOpControlsEnabled;

@@ -102,6 +102,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // operator controls, then the focus back to the input line.
   void NamesListClick();
   void UpdateSelectionControls();
+  // The names list shown again from the window's; the members selected
+  // before stay selected, whatever their status now.
+  void RefillNamesList();
 
   void Setfont1Click();
   void MultiLineInputEditor1Click();

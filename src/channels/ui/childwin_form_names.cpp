@@ -13,6 +13,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace vemba {
 
@@ -89,6 +92,23 @@ void TMessageWindowForm::UpdateSelectionControls() {
   OpMenuItem->setEnabled(OpBtn->isEnabled());
   SetVoiceMenuItem->setText(DisplayText(c.VoiceCaption));
   SetVoiceMenuItem->setEnabled(c.Any);
+}
+
+void TMessageWindowForm::RefillNamesList() {
+  std::vector<std::string> selected;
+  for (QListWidgetItem* i : NamesList->selectedItems()) selected.push_back(FWindow->BareNick(TypedText(i->text())));
+  {
+    const QSignalBlocker quiet(NamesList);
+    NamesList->clear();
+    for (const TNameItem& item : FWindow->NamesList.Items()) NamesList->addItem(DisplayText(item.Text));
+    if (FWindow->NamesList.ItemIndex >= 0 && FWindow->NamesList.ItemIndex < NamesList->count())
+      NamesList->setCurrentRow(FWindow->NamesList.ItemIndex);
+    for (int row = 0; row < NamesList->count() && !selected.empty(); ++row) {
+      const std::string nick = FWindow->BareNick(FWindow->NamesList.Item(row).Text);
+      if (std::find(selected.begin(), selected.end(), nick) != selected.end()) NamesList->item(row)->setSelected(true);
+    }
+  }
+  UpdateSelectionControls();
 }
 
 void TMessageWindowForm::NamesListClick() {
