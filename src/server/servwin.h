@@ -137,6 +137,10 @@ class TServerHost {
   virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line) {
     return (void)Server, (void)Script, (void)Line, true;
   }
+  // The main window tiles (else cascades) its windows; the program ends
+  // once the running command has returned.
+  virtual void ArrangeWindows(bool Tile) { (void)Tile; }
+  virtual void ExitProgram() {}
   // Runs a command line that the built-in entry does not take.
   virtual bool ExecuteCommand(TServerWindow& Server, void* Sender, std::string& Line) {
     return (void)Server, (void)Sender, (void)Line, false;
@@ -379,6 +383,9 @@ class TServerWindow {
   void IRCClientSocketInfo(int Code);
   void RegisteronNetwork();
   void CloseConnection();
+  // Leaves the server (a QUIT past the queue while connected) and connects
+  // to Entry ("host:ports").
+  void ChangeServer(const std::string& Entry);
   void ReconnectMessage();
   void ReleaseNetwork();
   void SetNewNick(const std::string& Nick);

@@ -95,6 +95,18 @@ void WindowState(TCommandCall& Call);
 void Clear(TCommandCall& Call);
 void Flush(TCommandCall& Call);
 void Broadcast(TCommandCall& Call);
+// QUERY, NEWWINDOW, DISPLAY, TILE and CASCADE, EXIT, SERVER, LOGIN, LINKS,
+// SAVE and BEEP (servwin_commands_window.cpp).
+void Query(TCommandCall& Call);
+void NewWindow(TCommandCall& Call);
+void Display(TCommandCall& Call);
+void Arrange(TCommandCall& Call);
+void Exit(TCommandCall& Call);
+void Server(TCommandCall& Call);
+void Login(TCommandCall& Call);
+void Links(TCommandCall& Call);
+void Save(TCommandCall& Call);
+void Beep(TCommandCall& Call);
 // Rows whose commands are not built yet: one per group, each showing an
 // Error line that names the command.
 void MessagingNotYet(TCommandCall& Call);

@@ -291,6 +291,16 @@ void TServerWindow::ReleaseSocketLater() {
   PostMessage(FHandle, WM_RELEASESOCKET);
 }
 
+void TServerWindow::ChangeServer(const std::string& Entry) {
+  if (SocketConnected()) SendToSocket("QUIT :Changing servers\r\n");
+  auto guard = LifeGuard();
+  CloseConnection();
+  if (guard.expired()) return;
+  ConnectionText = Entry;
+  StateChanged();
+  ConnectBtnClick();
+}
+
 void TServerWindow::CloseConnection() {
   FReconnectNextPort = false;
   ServerHost().SetBusy(false);

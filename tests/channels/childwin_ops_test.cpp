@@ -337,16 +337,19 @@ TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQuerie
   EXPECT_EQ(f->Window().GetSelectedEntries(), (std::vector<std::string>{"@bob", "carol"}));
   EXPECT_EQ(f->OpBtn->text(), "Toggle Ops");
   // A double click does what "Query..." does, for the first selected member.
+  struct QueryRouter final : TMessageRouter {
+    std::vector<std::string> Opened;
+    bool NewWindow(TServerWindow&, const std::string& Name, int Kind, int) override {
+      Opened.push_back(Name + "/" + std::to_string(Kind));
+      return false;
+    }
+  } router;
+  SetMessageRouter(&router);
   Select({"carol"});
-  View.Lines.clear();
   f->Query1->trigger();
-  const std::vector<std::string> byMenu = View.Lines;
-  const std::vector<std::string> sentByMenu = SentLines();
-  View.Lines.clear();
   emit f->NamesList->itemDoubleClicked(f->NamesList->item(f->Window().FindNick("carol")));
-  EXPECT_EQ(View.Lines, byMenu);
-  EXPECT_EQ(SentLines(), sentByMenu);
-  EXPECT_FALSE(byMenu.empty() && sentByMenu.empty());
+  SetMessageRouter(nullptr);
+  EXPECT_EQ(router.Opened, (std::vector<std::string>{"carol/1", "carol/1"}));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class FakeTarget final : public TTargetWindow {
   };
   std::vector<Text> Texts;
   std::vector<std::string> Inputs;
+  std::vector<std::string> Shown;  // lines given to AddLine
   int Closes = 0, Clears = 0, State = 0;
   bool RefuseClose = false;
 
@@ -94,6 +95,7 @@ class FakeTarget final : public TTargetWindow {
     Texts.push_back({Code, Nick, Address, Body});
   }
   void HandleInput(const std::string& Line, bool) override { Inputs.push_back(Line); }
+  void AddLine(const std::string& Line) override { Shown.push_back(Line); }
   bool CloseQuery() override { return !RefuseClose; }
   void CloseWindow() override { ++Closes; }
   void ClearView() override { ++Clears; }

@@ -19,21 +19,10 @@ const std::set<std::string> NotBuiltYet = {
     "PLAYPAUSE",
     "PLAYRESUME",
     "PLAYSTOP",
-    "QUERY",
-    "DISPLAY",
     "PLAYMEDIA",
-    "TILE",
-    "CASCADE",
-    "SERVER",
-    "BEEP",
-    "EXIT",
     "SPEAK",
-    "NEWWINDOW",
     "FETCH",
-    "LINKS",
     "?",
-    "LOGIN",
-    "SAVE",
     "LOADURL",
     // file, DCC and bio
     "DCC",
@@ -93,7 +82,8 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
                               "\x01\x02\x03 :: ::"};
   for (const TKeywordRec& rec : CommandTable) {
     const std::string word(rec.Name);
-    if (word == "CLOSE" || word == "QUIT") continue;  // they end what the loop runs on; tested on their own
+    // They end what the loop runs on (windows, connection); tested on their own.
+    if (word == "CLOSE" || word == "QUIT" || word == "SERVER" || word == "LOGIN") continue;
     for (void* sender : senders)
       for (const std::string& arg : args) {
         SCOPED_TRACE(word + " [" + arg.substr(0, 20) + "]");

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -141,6 +142,24 @@ TEST_F(ConversationFormsInMain, AutoexecCommandsOpensTheEditorOfTheCurrentChilds
     EXPECT_EQ(editors[0]->FileName(), Server->Server().FProfileFile);
     delete editors[0];
   }
+}
+
+TEST_F(ConversationFormsInMain, NewWindowAndQueryOpenTheirWindowsInTheFrame) {
+  TServerWindow& s = Server->Server();
+  s.ProcessCommand(&s, "/newwindow notes");
+  TMessageWindowForm* notes = Conversation("notes");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->Window().Kind(), TWindowKind::Display);
+  EXPECT_TRUE(notes->CmdLineEdit->isHidden());
+  EXPECT_GE(TabOf(notes), 0);
+  s.ProcessCommand(&s, "/display > notes written by a command");
+  EXPECT_TRUE(Shows(*notes, "written by a command"));
+  s.ProcessCommand(&s, "/query pal hello pal");
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->Window().Kind(), TWindowKind::Query);
+  EXPECT_TRUE(Shows(*query, "hello pal"));
+  EXPECT_NE(Sent().find("PRIVMSG pal :hello pal\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -135,9 +135,13 @@ TMainChannelRouter Router;
 
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State) {
-  if (Kind < 0 || Kind > 2) return nullptr;
-  auto* form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, static_cast<TWindowKind>(Kind),
-                                                State);
+  const auto kind = static_cast<TWindowKind>(Kind);
+  TMessageWindowForm* form = nullptr;
+  if (kind == TWindowKind::Display)
+    form = TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target);
+  else if (Kind >= 0 && Kind <= 2)
+    form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, kind, State);
+  if (!form) return nullptr;
   Main.AddWindowTab(form, form->Window().TabText());
   ShowInFrame(Main, form, [form] { form->FormActivate(); }, State);
   return form;

@@ -7,6 +7,7 @@
 #include "shell/ui/main.h"
 
 #include <QMdiArea>
+#include <QTimer>
 #include <QMdiSubWindow>
 
 namespace vemba {
@@ -37,6 +38,17 @@ class TMainServerHost final : public TServerHost {
  public:
   void SetBusy(bool Busy) override {
     if (MainForm) MainForm->SetBusy(Busy);
+  }
+  void ArrangeWindows(bool Tile) override {
+    if (!MainForm) return;
+    if (Tile)
+      MainForm->TileClick();
+    else
+      MainForm->CascadeClick();
+  }
+  // The command that asks runs inside a window the close takes away.
+  void ExitProgram() override {
+    if (MainForm) QTimer::singleShot(0, MainForm, [] { GuardedCall([] { MainForm->ExitClick(); }); });
   }
 };
 
