@@ -27,7 +27,6 @@ const std::set<std::string> NotBuiltYet = {
     "KILL",
     "UNBAN",
     "AUTOOP",
-    "CHANMODE",
     // window and application
     "PLAYFILE",
     "PLAYPAUSE",
