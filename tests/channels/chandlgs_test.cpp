@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -235,6 +237,9 @@ TEST_F(DialogTest, TopicDialogStartsWithTheTopicAndGoesToTheInterpreter) {
   AnswerModal<TTopicInputDialogBox>([&](TTopicInputDialogBox& d) {
     answered = true;
     EXPECT_EQ(d.windowTitle(), "Topic for #c");
+    const QPoint off = d.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(std::abs(off.x()), 2) << "centred on the screen";
+    EXPECT_LE(std::abs(off.y()), 2) << "centred on the screen";
     EXPECT_EQ(d.TopicLabel->text(), "New Channel Topic");
     EXPECT_EQ(d.TopicEdit->text(), "old words");
     d.TopicEdit->setText("new words");

@@ -203,6 +203,9 @@ void TMessageWindowForm::InsertStyleCode(char Code, bool Replace) {
 // --- The channel dialogs ------------------------------------------------------------
 
 bool TMessageWindowForm::RunDialog(QDialog& Dialog) {
+  // Centred at the size it will show with: the layout may ask for more room
+  // than the form's size.
+  Dialog.resize(Dialog.size().expandedTo(Dialog.minimumSizeHint()));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     Dialog.move(screen->availableGeometry().center() - Dialog.rect().center());
   QPointer<TMessageWindowForm> self(this);
