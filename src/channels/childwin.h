@@ -223,6 +223,46 @@ class TMessageWindow final : public TTargetWindow {
   // /OPNOTICE and /OPMSG: the text to every operator of the channel.
   void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text);
 
+  // --- Operator actions on members (childwin_ops.cpp) -------------------------------
+  // Entries are bare nicks, "@" in front for an operator, "!" + user@host
+  // behind when the address is known.
+  std::vector<std::string> LookupNicks(const std::string& Nicks, bool SkipUnknown) const;
+  std::vector<std::string> GetSelectedEntries() const;
+  // The bare nick of the N-th (1-based) selected member.
+  bool GetSelectedNick(int N, std::string& Nick) const;
+  // '+' ops every entry without "@", '-' deops every entry with it; the own
+  // nick is never included.
+  void SetOpStatus(const std::vector<std::string>& Entries, char Sign);
+  void DeopNicks(const std::vector<std::string>& Entries) { SetOpStatus(Entries, '-'); }
+  void KickNicks(const std::vector<std::string>& Entries);
+  // MaskType outside 0..5 means the BanMethod option. Entries without an
+  // address are looked up with WHOIS and banned when the reply is in.
+  void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban);
+  // The operator button and the voice item: each selected member's status
+  // toggled, in MODE lines of at most 6 nicks.
+  void OpBtnClick();
+  void SetVoiceClick();
+  // Kick, ban or both on the selected members, after the kick prompt or
+  // confirmation.
+  void KickBanClick(bool Kick, bool Ban);
+  // The members' masks into one of the connection's option lists.
+  enum class TOptionListKind { Ignore, Protect, AutoOp, Notify };
+  void AddToOptionList(TOptionListKind Kind);
+  // The names list's menu items that run a command per selected member.
+  void WhoisSelected();
+  void QuerySelected();  // also the double click
+  void CtcpSelected(const std::string& Request);
+  void ChatSelected();
+  void LookupUserIP();
+  // The state of the selected members for the operator and voice captions.
+  struct TSelectionCaptions {
+    bool Any = false;  // something selected: kick, ban and both enabled
+    std::string OpCaption = "Operator", VoiceCaption = "Voice";
+  };
+  TSelectionCaptions SelectionCaptions() const;
+  // A status line for menu items whose windows are not built yet.
+  void NotAvailableYet(const std::string& Item);
+
   // --- Modes -------------------------------------------------------------------------
   void ProcessMode(const std::string& Nick, const std::string& Address, const std::string& ModeText);
   void ParseModeString(const std::string& ModeText, bool Reset);

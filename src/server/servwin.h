@@ -528,6 +528,15 @@ class TServerWindow {
   TDeferredByNick FPendingUserhost;
   bool FDebug = false;                       // /SET DEBUG: error replies show the sender
   void RunLookupContinuation(TDeferredByNick& List, size_t Index, const std::string& Vars);
+  // Sends "WHOIS " + Nick and keeps Continuation, which runs as an alias
+  // for this window once the reply is in (with $nick, $ident, $address).
+  void LookupHostCommand(const std::string& Nick, const std::string& Continuation);
+  // The channel list's filter (/LIST and the filter dialog): the channel
+  // mask in upper case, the topic mask, the member counts (-1 no limit).
+  std::string FListChannelMask;
+  std::string FListTopicMask;
+  int32_t FListMinMembers = -1;
+  int32_t FListMaxMembers = -1;
   // The end of a connection: look-ups, a half-received names list and the
   // server's announcements are dropped.
   void ClearPendingLookups();

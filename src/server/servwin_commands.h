@@ -80,6 +80,15 @@ std::string NextTargetKeepingText(TCommandCall& Call);
 void Quit(TCommandCall& Call);
 void Ison(TCommandCall& Call);
 void Part(TCommandCall& Call);
+// KICK, KILL, TOPIC, LIST, the mass commands and the option lists
+// (servwin_commands_channel.cpp).
+void Kick(TCommandCall& Call);
+void Kill(TCommandCall& Call);
+void Topic(TCommandCall& Call);
+void List(TCommandCall& Call);
+void MassMode(TCommandCall& Call);  // BAN, MASSBAN, UNBAN, MASSOP, MASSDEOP, MASSKICK
+void MaskList(TCommandCall& Call);  // IGNORE, PROTECT, AUTOOP
+void Notify(TCommandCall& Call);
 // Window commands built so far.
 void Close(TCommandCall& Call);
 void WindowState(TCommandCall& Call);

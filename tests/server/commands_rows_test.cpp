@@ -12,21 +12,6 @@ namespace vemba::test {
 namespace {
 
 const std::set<std::string> NotBuiltYet = {
-    // channel, operator and list
-    "KICK",
-    "TOPIC",
-    "IGNORE",
-    "NOTIFY",
-    "PROTECT",
-    "LIST",
-    "BAN",
-    "MASSOP",
-    "MASSDEOP",
-    "MASSKICK",
-    "MASSBAN",
-    "KILL",
-    "UNBAN",
-    "AUTOOP",
     // window and application
     "PLAYFILE",
     "PLAYPAUSE",

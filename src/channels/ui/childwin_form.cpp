@@ -154,6 +154,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
   BuildMenus();
+  BuildNamesControls();
 }
 
 void TMessageWindowForm::LoggingChanged() {
@@ -491,18 +492,11 @@ int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(
 
 void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
 
-void TMessageWindowForm::NamesChanged() {
-  NamesList->clear();
-  for (const TNameItem& item : FWindow->NamesList.Items()) NamesList->addItem(DisplayText(item.Text));
-  if (FWindow->NamesList.ItemIndex >= 0 && FWindow->NamesList.ItemIndex < NamesList->count())
-    NamesList->setCurrentRow(FWindow->NamesList.ItemIndex);
-}
+void TMessageWindowForm::NamesChanged() { RefillNamesList(); }
 
 void TMessageWindowForm::OpControlsChanged() {
   const bool on = FWindow->FOpControlsEnabled;
-  OpBtn->setEnabled(on);
-  KickBtn->setEnabled(on);
-  KickBanBtn->setEnabled(on);
+  UpdateSelectionControls();
   OpControlPanel->setVisible(on && FWindow->LayoutOptions().UseOpPanel);
   if (ShowOpControlPanel1) ShowOpControlPanel1->setChecked(on && FWindow->LayoutOptions().UseOpPanel);
 }

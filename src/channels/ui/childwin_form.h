@@ -86,6 +86,27 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QAction *MultiLineEditorInput1 = nullptr, *Bold = nullptr, *Underlined = nullptr, *Italics = nullptr,
           *Color1 = nullptr, *ColorOff1 = nullptr, *SymbolFont = nullptr, *FixedPitchFont1 = nullptr,
           *Paste1 = nullptr, *Pageup1 = nullptr;
+  // The names list's popup menu and the operator controls
+  // (childwin_form_names.cpp).
+  QMenu* ListBoxPopupMenu = nullptr;
+  QAction *Whois1 = nullptr, *Query1 = nullptr;
+  QMenu* User1 = nullptr;
+  QAction *IgnoreUser1 = nullptr, *ProtectUser1 = nullptr, *AutoOpUser1 = nullptr, *NotifyUser1 = nullptr,
+          *Addtouserlist1 = nullptr, *LookupUserIP = nullptr;
+  QMenu* Control1 = nullptr;
+  QAction *KickMenuItem = nullptr, *BanMenuItem = nullptr, *KickBanMenuItem = nullptr, *OpMenuItem = nullptr,
+          *SetVoiceMenuItem = nullptr;
+  QMenu* Ctcp1 = nullptr;
+  QMenu* Dcc1 = nullptr;
+  QAction *Send1 = nullptr, *DragDropSender1 = nullptr, *Chat1 = nullptr;
+  // A change of the selection: captions and enabled states of the
+  // operator controls, then the focus back to the input line.
+  void NamesListClick();
+  void UpdateSelectionControls();
+  // The names list shown again from the window's; the members selected
+  // before stay selected, whatever their status now.
+  void RefillNamesList();
+
   void Setfont1Click();
   void MultiLineInputEditor1Click();
   // A style code from the input line's menu: around the selection, or at
@@ -153,6 +174,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void FormCreate(Qt::WindowStates InitialState);
   void SetEditHeightFromFont();
   void BuildMenus();
+  void BuildNamesControls();
   // Runs a channel dialog modally, centred on the screen: true when it was
   // confirmed and this form and its server window are still there.
   bool RunDialog(QDialog& Dialog);
