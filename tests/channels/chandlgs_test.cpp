@@ -247,13 +247,7 @@ TEST_F(DialogTest, TopicDialogStartsWithTheTopicAndGoesToTheInterpreter) {
   });
   f->TopicBtn->click();
   ASSERT_TRUE(answered);
-  // The /TOPIC line reached the interpreter: sent, or refused by name
-  // while that command is not built.
-  const Strings sent = SentLines();
-  EXPECT_TRUE(NotYetLines("TOPIC") == 1 ||
-              (sent.size() == 1 && sent[0].rfind("TOPIC #c ", 0) == 0 &&
-               sent[0].find("new words") != std::string::npos))
-      << (sent.empty() ? std::string() : sent[0]);
+  EXPECT_THAT(SentLines(), ElementsAre("TOPIC #c :new words"));
 
   View.Lines.clear();
   AnswerModal<TTopicInputDialogBox>([](TTopicInputDialogBox& d) { d.BitBtn2->click(); });
