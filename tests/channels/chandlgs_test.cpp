@@ -163,6 +163,44 @@ TEST_F(DialogTest, ModeDialogChangesAreSentAndCancelSendsNothing) {
   EXPECT_TRUE(SentLines().empty());
 }
 
+TEST_F(DialogTest, AWindowClosedWhileItsDialogIsOpenSendsNothingMore) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->show();
+  QPointer<TMessageWindowForm> form(f);
+  AnswerModal<TChannelModeDialog>([&](TChannelModeDialog& d) {
+    f->close();
+    // OK once the closed window has had the chance to go.
+    QTimer::singleShot(50, &d, [&d, &form] {
+      EXPECT_TRUE(form.isNull()) << "gone while the dialog is open";
+      d.OKBtn->click();
+    });
+  });
+  f->SetChannelMode2->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }, 3000));
+  EXPECT_THAT(SentLines(), ElementsAre("PART #c :")) << "and no MODE";
+}
+
+TEST_F(DialogTest, TheBanListOutlivesItsClosedWindowAndStillUnbans) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->show();
+  QPointer<TMessageWindowForm> form(f);
+  f->Window().ProcessEvent(ecBanEntry, "", "", "a!*@* op 1");
+  bool answered = false;
+  AnswerModal<TBanlistForm>([&](TBanlistForm& d) {
+    answered = true;
+    f->close();
+    QTimer::singleShot(50, &d, [&d, &form] {
+      EXPECT_TRUE(form.isNull());
+      d.BanListBox->item(0)->setSelected(true);
+      d.BanListBox->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+      d.UnbanBtn->click();
+    });
+  });
+  f->Window().ProcessEvent(ecBanEnd, "", "", "");
+  ASSERT_TRUE(WaitUntil([&] { return answered && form.isNull() && !QApplication::activeModalWidget(); }, 8000));
+  EXPECT_THAT(SentLines(), ElementsAre("PART #c :", "MODE #c -b a!*@* "));
+}
+
 TEST_F(DialogTest, KeyAndLimitBoxesEnableTheirFieldsAndUntickingTheLimitEmptiesIt) {
   TChannelModeDialog d;
   d.SetModes(TChannelModes{});
