@@ -82,6 +82,17 @@ struct TChannelModeSyntax {
   std::string AllPrefixChars() const;
 };
 
+// The eight channel mode flags with the key and the limit, as the mode
+// dialog and a channel window hold them.
+struct TChannelModes {
+  bool M = false, I = false, N = false, T = false, S = false, K = false, L = false, P = false;
+  std::string Key, Limit;
+};
+// "+" and the letters of the set flags in the order m, i, n, t, s, k, l, p;
+// WithMinus adds "-" and the clear ones; a sign with no letter is dropped;
+// then " " + key and " " + limit when not empty.
+std::string ComposeModeString(const TChannelModes& Modes, bool WithMinus);
+
 // --- Names list ---------------------------------------------------------------
 
 struct TNameItem {
@@ -135,6 +146,8 @@ class TMessageView {
   virtual void CloseLater() {}
   // The ban list dialog over the collected masks (WM_BANLISTEND).
   virtual void ShowBanListDialog(const std::vector<std::string>& Masks) { (void)Masks; }
+  // The channel mode dialog (/CHANMODE).
+  virtual void ShowChannelModeDialog() {}
   // WM_BANLISTEND to the window itself; without a form it is handled at once.
   virtual void PostBanListEnd(TMessageWindow& Window);
   // The input line's text, for the non-dedicated window's "/msg " preset.
@@ -184,6 +197,9 @@ class TMessageWindow final : public TTargetWindow {
   bool TornOff() const override { return FTornOff; }
   void CloseWindow() override;
   void ClearJoined() override { FJoined = false; }
+  void ChannelModeDialog() override {
+    if (IsChannel() && FView) FView->ShowChannelModeDialog();
+  }
   bool IsChannel() const { return FKind == TWindowKind::Channel; }
 
   // --- Creation, target, caption -------------------------------------------------

@@ -74,17 +74,22 @@ std::string TChannelModeSyntax::AllPrefixChars() const {
 
 // --- Mode text ------------------------------------------------------------------------
 
-std::string TMessageWindow::ComposeModeString(bool WithMinus) const {
-  const std::pair<char, bool> flags[] = {{'m', FModeM}, {'i', FModeI}, {'n', FModeN}, {'t', FModeT},
-                                         {'s', FModeS}, {'k', FModeK}, {'l', FModeL}, {'p', FModeP}};
+std::string ComposeModeString(const TChannelModes& Modes, bool WithMinus) {
+  const std::pair<char, bool> flags[] = {{'m', Modes.M}, {'i', Modes.I}, {'n', Modes.N}, {'t', Modes.T},
+                                         {'s', Modes.S}, {'k', Modes.K}, {'l', Modes.L}, {'p', Modes.P}};
   std::string set, clear;
   for (auto [letter, on] : flags) (on ? set : clear) += letter;
   std::string text;
   if (!set.empty()) text = "+" + set;
   if (WithMinus && !clear.empty()) text += "-" + clear;
-  if (!FKey.empty()) text += " " + FKey;
-  if (!FLimit.empty()) text += " " + FLimit;
+  if (!Modes.Key.empty()) text += " " + Modes.Key;
+  if (!Modes.Limit.empty()) text += " " + Modes.Limit;
   return text;
+}
+
+std::string TMessageWindow::ComposeModeString(bool WithMinus) const {
+  return vemba::ComposeModeString(
+      TChannelModes{FModeM, FModeI, FModeN, FModeT, FModeS, FModeK, FModeL, FModeP, FKey, FLimit}, WithMinus);
 }
 
 void TMessageWindow::ParseModeString(const std::string& ModeText, bool Reset) {

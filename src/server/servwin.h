@@ -272,6 +272,8 @@ class TTargetWindow {
   // the channel is joined so that it sends no PART.
   virtual bool CloseQuery() { return true; }
   virtual void ClearJoined() {}
+  // /CHANMODE from this window: a channel window opens its mode dialog.
+  virtual void ChannelModeDialog() {}
 };
 void RegisterTargetWindow(TTargetWindow* Window);
 void UnregisterTargetWindow(TTargetWindow* Window);
@@ -329,6 +331,11 @@ class TAutomation {
   virtual bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
                          const std::string& TargetName, TCommandVariables& Vars) {
     return (void)Server, (void)Sender, (void)ScriptName, (void)Result, (void)TargetName, (void)Vars, false;
+  }
+  // The user levels of the connection's event set, each "level" or
+  // "level description", in their order; none without an event set.
+  virtual std::vector<std::string> UserLevels(TServerWindow& Server) {
+    return (void)Server, std::vector<std::string>{};
   }
 };
 void SetAutomation(TAutomation* Automation);  // null: the default

@@ -165,6 +165,15 @@ void AliasEngineNotYet(TCommandCall& Call) { NotYet(Call); }
 void AliasFilesNotYet(TCommandCall& Call) { NotYet(Call); }
 void UserLevelsNotYet(TCommandCall& Call) { NotYet(Call); }
 
+namespace {
+
+// Only a channel window has a mode dialog; from anywhere else nothing happens.
+void ChanMode(TCommandCall& Call) {
+  if (Call.Window && Call.Window->Kind() == TWindowKind::Channel) Call.Window->ChannelModeDialog();
+}
+
+}  // namespace
+
 }  // namespace commands
 
 // --- The dispatch table -------------------------------------------------------------
@@ -217,7 +226,7 @@ constexpr TCommandRow DispatchRows[] = {
     {67, Kill},
     {94, MassMode},
     {95, MaskList},
-    {105, ChannelNotYet},
+    {105, ChanMode},
     // Window and application commands.
     {17, WindowNotYet},
     {18, WindowNotYet},

@@ -6,7 +6,9 @@
 
 #include "channel_fixture.h"
 
+#include "channels/ui/adduser.h"
 #include "channels/ui/childwin_form.h"
+#include "support/modal_answer.h"
 #include "foundation/addrmask.h"
 
 #include <QAction>
@@ -308,8 +310,13 @@ TEST_F(NamesFormTest, ThePopupHoldsEveryItemInOrder) {
   f->Whois1->trigger();
   f->Ctcp1->actions()[0]->trigger();
   EXPECT_EQ(SentLines().size(), 2u);
+  bool asked = false;
+  AnswerModal<TAddUserDialog>([&](TAddUserDialog& d) {
+    asked = true;
+    d.CancelBtn->click();
+  });
   f->Addtouserlist1->trigger();
-  EXPECT_EQ(View.Count("\x0f" "Add to User List... is not available yet"), 1);
+  EXPECT_TRUE(asked) << "the add-user dialog for the selected member";
 }
 
 TEST_F(NamesFormTest, KickButtonAsksAsTheOptionsSay) {

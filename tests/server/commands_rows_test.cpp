@@ -12,8 +12,6 @@ namespace vemba::test {
 namespace {
 
 const std::set<std::string> NotBuiltYet = {
-    // channel, operator and list
-    "CHANMODE",
     // window and application
     "PLAYFILE",
     "PLAYPAUSE",

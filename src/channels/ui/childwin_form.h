@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -112,6 +113,13 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // the caret; Replace puts it in place of the selection (the colour codes).
   void InsertStyleCode(char Code, bool Replace);
 
+  // The channel dialogs (childwin_form_menus.cpp).
+  void TopicBtnClick();          // "Topic", "Set Channel Topic..."
+  void SetChannelTopic2Click();  // "Set Channel &Topic": only off +t or as operator
+  void SetChannelMode2Click();
+  // "Add to User List...": the add-user dialog for every selected member.
+  void Addtouserlist1Click();
+
   void ArrangeLayout();
   // The form becomes the active one: the input line (else the text view)
   // takes the focus and the unseen-text mark goes.
@@ -150,6 +158,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetInputText(const std::string& Text) override;
   void LoggingChanged() override;
   std::vector<int> SelectedNames() const override;
+  void ShowBanListDialog(const std::vector<std::string>& Masks) override;
+  void ShowChannelModeDialog() override { SetChannelMode2Click(); }
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -165,6 +175,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetEditHeightFromFont();
   void BuildMenus();
   void BuildNamesControls();
+  // Runs a channel dialog modally, centred on the screen: true when it was
+  // confirmed and this form and its server window are still there.
+  bool RunDialog(QDialog& Dialog);
 
   // Saved positions: the frame is the MDI sub-window when the form sits in
   // one, else the form itself.

@@ -3,11 +3,23 @@
 
 #include "channels/ui/childwin_form.h"
 
+#include "channels/ui/adduser.h"
+#include "channels/ui/banlist.h"
+#include "channels/ui/chanmode.h"
+#include "channels/ui/chtopic.h"
+#include "foundation/addrmask.h"
+#include "platform/strings.h"
+
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,9 +44,6 @@ void TMessageWindowForm::BuildMenus() {
   const bool channel = w.IsChannel();
   auto onClick = [this](QAction* Item, auto Handler) {
     connect(Item, &QAction::triggered, this, [Handler] { GuardedCall(Handler); });
-  };
-  auto notYet = [this](const std::string& What) {
-    return [this, What] { FWindow->SendStatusLine(std::string(1, char(15)) + What + " is not available yet", true); };
   };
 
   TextPanePopupMenu = new QMenu(this);
@@ -65,8 +74,9 @@ void TMessageWindowForm::BuildMenus() {
   onClick(Rewraptextinwindow1, [this] { TextScroller1->Rewrap(); });
   onClick(ShowWindowTag, [this] { SetShowWindowTag(!FWindow->FHeaderShown); });
   onClick(EditNotes1, [this] { FWindow->EditNotes1Click(); });
-  onClick(SetChannelTopic1, notYet("The topic dialog"));
-  onClick(SetChannelMode1, notYet("The channel mode dialog"));
+  onClick(SetChannelTopic1, [this] { TopicBtnClick(); });
+  onClick(SetChannelMode1, [this] { SetChannelMode2Click(); });
+  connect(TopicBtn, &QPushButton::clicked, this, [this] { GuardedCall([this] { TopicBtnClick(); }); });
   auto banList = [this] {
     FWindow->FServerWindow->ProcessCommand(FWindow.get(), "/MODE " + FWindow->Target() + " +b");
   };
@@ -88,8 +98,8 @@ void TMessageWindowForm::BuildMenus() {
   onClick(LogToFile, [this] { FWindow->LogToFileClick(); });
   onClick(ViewLogFile1, [this] { FWindow->ViewLogFile1Click(); });
   onClick(ShowBanlist1, banList);
-  onClick(SetChannelTopic2, notYet("The topic dialog"));
-  onClick(SetChannelMode2, notYet("The channel mode dialog"));
+  onClick(SetChannelTopic2, [this] { SetChannelTopic2Click(); });
+  onClick(SetChannelMode2, [this] { SetChannelMode2Click(); });
   onClick(KeeponTop2, [this] { KeeponTop1Click(); });
 
   const std::pair<QAction*, const char*> hints[] = {
@@ -188,6 +198,86 @@ void TMessageWindowForm::InsertStyleCode(char Code, bool Replace) {
     cursor.setPosition(int(DisplayText(text.substr(0, size_t(caret))).size()));
   }
   CmdLineEdit->setTextCursor(cursor);
+}
+
+// --- The channel dialogs ------------------------------------------------------------
+
+bool TMessageWindowForm::RunDialog(QDialog& Dialog) {
+  // Centred at the size it will show with: the layout may ask for more room
+  // than the form's size.
+  Dialog.resize(Dialog.size().expandedTo(Dialog.minimumSizeHint()));
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    Dialog.move(screen->availableGeometry().center() - Dialog.rect().center());
+  QPointer<TMessageWindowForm> self(this);
+  TServerWindow& server = FWindow->Server();
+  auto guard = server.LifeGuard();
+  bool ok = false;
+  {
+    // The dialog's loop runs the connection's handlers: the server window
+    // stays until the dialog is done; this form may go meanwhile.
+    TCommandDepth depth(server);
+    ok = Dialog.exec() == QDialog::Accepted;
+  }
+  return ok && self && !guard.expired();
+}
+
+void TMessageWindowForm::TopicBtnClick() {
+  TTopicInputDialogBox dialog;
+  const std::string channel = FWindow->Target();
+  dialog.setWindowTitle(TopicBtn->text() + " for " + DisplayText(channel));
+  dialog.TopicEdit->setText(DisplayText(FWindow->FTopic));
+  if (!RunDialog(dialog)) return;
+  FWindow->Server().ProcessCommand(FWindow.get(), "/TOPIC " + channel + " " + TypedText(dialog.TopicEdit->text()));
+}
+
+void TMessageWindowForm::SetChannelTopic2Click() {
+  if (!FWindow->FModeT || FWindow->FOwnOp) TopicBtnClick();
+}
+
+void TMessageWindowForm::SetChannelMode2Click() {
+  TMessageWindow& w = *FWindow;
+  TChannelModeDialog dialog;
+  dialog.setWindowTitle("Mode for " + DisplayText(w.Target()));
+  dialog.SetModes(TChannelModes{w.FModeM, w.FModeI, w.FModeN, w.FModeT, w.FModeS, w.FModeK, w.FModeL, w.FModeP,
+                                w.FKey, w.FLimit});
+  if (!RunDialog(dialog)) return;
+  // The window's own flags follow when the server confirms the change.
+  FWindow->Server().ProcessCommand(FWindow.get(), "/MODE " + FWindow->Target() + " " + dialog.ModeText());
+}
+
+void TMessageWindowForm::ShowBanListDialog(const std::vector<std::string>& Masks) {
+  TBanlistForm dialog(FWindow->Server(), FWindow->Target());
+  dialog.SetEntries(Masks);
+  RunDialog(dialog);
+}
+
+void TMessageWindowForm::Addtouserlist1Click() {
+  if (!FWindow->IsChannel()) return;
+  // Nicks first: the names list may change while a dialog is open.
+  std::vector<std::pair<std::string, std::optional<std::string>>> members;
+  for (int row : SelectedNames()) {
+    if (row < 0 || row >= FWindow->NamesList.Count()) continue;
+    const TNameItem& item = FWindow->NamesList.Item(row);
+    members.emplace_back(FWindow->BareNick(item.Text), item.Address);
+  }
+  QPointer<TMessageWindowForm> self(this);
+  for (const auto& [nick, known] : members) {
+    if (!self) return;
+    TServerWindow& server = FWindow->Server();
+    if (SameText(nick, FWindow->OwnNick())) {
+      FWindow->SendStatusLine(std::string(1, chw::mtError) + "You can not add yourself to the user list.", false);
+      continue;
+    }
+    std::string address = known.value_or("");
+    if (address.empty()) {
+      server.ProcessCommand(FWindow.get(), "/WHOIS " + nick);
+      if (!self) return;
+      address = "*@*";
+    }
+    TAddUserDialog dialog(server, Automation().UserLevels(server));
+    dialog.AddressEdit->setText(DisplayText(MakeAddressMask(bmIdentServer, nick + "!" + address)));
+    if (!RunDialog(dialog)) return;
+  }
 }
 
 }  // namespace vemba

@@ -43,7 +43,8 @@ void TMessageWindowForm::BuildNamesControls() {
   ProtectUser1 = item(User1, "Protect User...", addTo(K::Protect));
   AutoOpUser1 = item(User1, "Add to Auto Ops List...", addTo(K::AutoOp));
   NotifyUser1 = item(User1, "Add to Notify List", addTo(K::Notify));
-  Addtouserlist1 = item(User1, "Add to User List...", notYet("Add to User List..."));
+  Addtouserlist1 = User1->addAction(QStringLiteral("Add to User List..."));
+  connect(Addtouserlist1, &QAction::triggered, this, [this] { GuardedCall([this] { Addtouserlist1Click(); }); });
   LookupUserIP = item(User1, "Lookup User IP", [](TMessageWindow& W) { W.LookupUserIP(); });
   Control1 = ListBoxPopupMenu->addMenu("Control");
   KickMenuItem = item(Control1, "Kick", kickBan(true, false));
