@@ -156,8 +156,6 @@ void NotYet(TCommandCall& Call) { Call.ShowError("/" + Call.Word + " is not avai
 
 }  // namespace
 
-void MessagingNotYet(TCommandCall& Call) { NotYet(Call); }
-void ChannelNotYet(TCommandCall& Call) { NotYet(Call); }
 void WindowNotYet(TCommandCall& Call) { NotYet(Call); }
 void FileNotYet(TCommandCall& Call) { NotYet(Call); }
 void LookupNotYet(TCommandCall& Call) { NotYet(Call); }

@@ -109,8 +109,6 @@ void Save(TCommandCall& Call);
 void Beep(TCommandCall& Call);
 // Rows whose commands are not built yet: one per group, each showing an
 // Error line that names the command.
-void MessagingNotYet(TCommandCall& Call);
-void ChannelNotYet(TCommandCall& Call);
 void WindowNotYet(TCommandCall& Call);
 void FileNotYet(TCommandCall& Call);
 void LookupNotYet(TCommandCall& Call);
