@@ -107,6 +107,9 @@ void Login(TCommandCall& Call);
 void Links(TCommandCall& Call);
 void Save(TCommandCall& Call);
 void Beep(TCommandCall& Call);
+// WHO and USERHOST with their reply continuations (servwin_commands_lookup.cpp).
+void Who(TCommandCall& Call);
+void Userhost(TCommandCall& Call);
 // Rows whose commands are not built yet: one per group, each showing an
 // Error line that names the command.
 void WindowNotYet(TCommandCall& Call);

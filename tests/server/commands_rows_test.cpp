@@ -35,8 +35,6 @@ const std::set<std::string> NotBuiltYet = {
     "RUNSCRIPT",
     "FINGER",
     "DNS",
-    "WHO",
-    "USERHOST",
     "CALLBACK",
     "COMPILE",
     "CLEARCACHE",
