@@ -10,6 +10,7 @@
 //   servwin_queue.cpp     the outgoing queue, pacing and keep-alive
 //   servwin_handlers.cpp  the server message handlers
 //   servwin_commands.cpp  the command entry
+//   chanlist.cpp          the channel listing (321, 322, 323) and its panel
 
 #include "channels/childwin_log.h"
 #include "platform/messages.h"
@@ -120,6 +121,13 @@ class TServerView {
   virtual void ApplyOptions() {}
   // The user's popup items (FPopupCaptions) were built anew.
   virtual void UserPopupChanged() {}
+  // --- the channel list panel (chanlist.cpp) ---
+  // A listing's progress: Maximum above 0 shows the gauge at Position,
+  // -1 hides it.
+  virtual void ChannelListProgress(int Position, int Maximum) { (void)Position, (void)Maximum; }
+  // ChannelListItems or ChannelListHeader changed; Show brings the panel
+  // into view.
+  virtual void ChannelListChanged(bool Show) { (void)Show; }
 };
 
 // Services of the program around the server windows; every default does
@@ -617,6 +625,21 @@ class TServerWindow {
   std::string FAliasFile, FEventFile;
   std::shared_ptr<const TServerWindow> FLifeGuard{this, [](const TServerWindow*) {}};
   // === end of the interpreter block ==========================================
+  // === Channel list panel (chanlist.cpp) ========================================
+  std::unique_ptr<std::vector<std::string>> FChannelListEntries;  // a listing under way
+  int FChannelListCount = 0;                    // entries of that listing so far
+  std::vector<std::string> ChannelListItems;    // the panel's entries, sorted
+  std::string ChannelListHeader = "List of Channels";
+  void ShowChannelList();
+  // The connection ended: a listing under way is dropped.
+  void AbandonChannelListing();
+  void ClearChannelList();
+  void ListBtnClick();
+  // The channel of the entry at Index (-1: none selected).
+  bool SelectedChannelName(int Index, std::string& Name) const;
+  // Command and the channel at Index, for this window; nothing without one.
+  void RunOnChannel(int Index, const std::string& Command);
+  // === end of the channel list block ==========================================
 
   static constexpr int ReadSize = 16383;
 

@@ -313,6 +313,7 @@ void TServerWindow::CloseConnection() {
   while (!UserTimers.empty()) ReleaseUserTimer(UserTimers.begin());
   FCallbacks.clear();
   ClearPendingLookups();
+  AbandonChannelListing();
   DisplayMessage("\x07*** SHUTDOWN ***");
   if (FSocket) FSocket->SetCancelled(true);
   FOutQueue.clear();

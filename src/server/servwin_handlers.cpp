@@ -27,9 +27,6 @@ void TServerWindow::ShowRaw(const TIrcMessage& Msg) {
 #define VEMBA_SHOW_LINE(Name) \
   void TServerWindow::Name(TIrcMessage& Msg) { ShowRaw(Msg); }
 VEMBA_SHOW_LINE(HandleIson)
-VEMBA_SHOW_LINE(HandleListStart)
-VEMBA_SHOW_LINE(HandleListEntry)
-VEMBA_SHOW_LINE(HandleListEnd)
 #undef VEMBA_SHOW_LINE
 
 void TServerWindow::HandlePing(TIrcMessage& Msg) {

@@ -13,6 +13,8 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "server/ui/servwin_form_view.h"
+#include "server/ui/chanlist_form.h"
+#include "server/chanlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -111,6 +113,7 @@ void TServerWindowForm::FormCreate() {
   setAttribute(Qt::WA_DeleteOnClose);
   BuildComponents();
   BuildMenus();
+  BuildChannelList();
   resize(640, 420);
   // The frame that will host the form does not exist yet, and would place
   // its new window itself: the saved placement is applied when the window
@@ -162,8 +165,14 @@ void TServerWindowForm::BuildComponents() {
   auto* list = new QVBoxLayout(ChannelListPanel);
   list->setContentsMargins(0, 0, 0, 0);
   ChannelsHeaderPane = new QLabel("List of Channels", ChannelListPanel);
-  ChannelList = new QListWidget(ChannelListPanel);
-  ChannelList->setSortingEnabled(true);
+  ChannelList = new QListView(ChannelListPanel);
+  ChannelListModel = new TChannelListModel(FServer->ChannelListItems, ChannelList);
+  ChannelList->setModel(ChannelListModel);
+  ChannelList->setItemDelegate(new TChannelListDelegate(ChannelList));
+  ChannelList->setUniformItemSizes(true);
+  ChannelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
+  ChannelList->setDragEnabled(true);
   ProgressPanel = new QWidget(ChannelListPanel);
   auto* progress = new QHBoxLayout(ProgressPanel);
   progress->setContentsMargins(0, 0, 0, 0);
@@ -172,9 +181,13 @@ void TServerWindowForm::BuildComponents() {
   list->addWidget(ChannelsHeaderPane);
   list->addWidget(ChannelList, 1);
   list->addWidget(ProgressPanel);
+  ProgressPanel->hide();
   ChannelListPanel->hide();
   Splitter1->addWidget(ServerMessagePanel);
   Splitter1->addWidget(ChannelListPanel);
+  Splitter1->setHandleWidth(6);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
   outer->addWidget(Splitter1, 1);
 
   CmdLinePanel = new QWidget(this);
@@ -200,7 +213,7 @@ void TServerWindowForm::BuildComponents() {
   connect(ConnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ConnectBtnClick(); }));
   connect(DisconnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
   connect(ListBtn, &QPushButton::clicked, this,
-          Guarded([this] { FServer->ProcessCommand(FServer.get(), "/LIST"); }));
+          Guarded([this] { FServer->ListBtnClick(); }));
   connect(ModeBtn, &QToolButton::clicked, this, Guarded([this] { ModeBtnClick(); }));
   connect(ConnectionCombo, &QComboBox::editTextChanged, this,
           [this](const QString& Text) { FServer->ConnectionText = TypedText(Text); });

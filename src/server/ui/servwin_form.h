@@ -18,7 +18,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
@@ -31,6 +31,7 @@ class QToolButton;
 namespace vemba {
 
 class TTextScroller;
+class TChannelListModel;
 class TServerWindowForm;
 
 // The frame around the server window forms: the main window's tab bar
@@ -79,10 +80,14 @@ class TServerWindowForm final : public QWidget, public TServerView {
   TTextScroller* TextScroller1;
   QWidget* ChannelListPanel;
   QLabel* ChannelsHeaderPane;
-  QListWidget* ChannelList;
+  QListView* ChannelList;
+  TChannelListModel* ChannelListModel;
   QWidget* ProgressPanel;
   QProgressBar* ProgressGauge;
   QSplitter* Splitter1;
+  QMenu* ChannelListMenu;
+  QAction* ZoomChannelList1;
+  QAction* JoinChannel1;
   QMenuBar* MainMenu1;
   QMenu* ServerCommands1;
   QMenu* ChannelCommands1;
@@ -127,6 +132,10 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ApplyViewOptions();
   // Fills ConnectionCombo with the servers of the chosen network.
   void NetworkComboChange();
+  // The channel list panel (the commands on the selection go to the window).
+  int ChannelListSelection() const;  // -1: none
+  void ChannelListClick();
+  void ZoomChannelListClick();
 
   // --- TServerView ---------------------------------------------------------------
   void AddLine(const std::string& Text) override;
@@ -140,6 +149,8 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ActivityChanged() override;
   void ApplyOptions() override { ApplyViewOptions(); }
   void UserPopupChanged() override;
+  void ChannelListProgress(int Position, int Maximum) override;
+  void ChannelListChanged(bool Show) override;
   // The auto-exec editor of this window's profile, owned by the window.
   void ShowAutoExecDialog();
 
@@ -152,6 +163,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
  private:
   void BuildComponents();
   void BuildMenus();
+  void BuildChannelList();
   void RunCommandLine();
   QWidget* Frame();  // the MDI sub-window, or the form itself
   std::unique_ptr<TServerWindow> FServer;
