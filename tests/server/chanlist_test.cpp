@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -340,6 +341,12 @@ TEST(ChannelListDelegate, DrawsFiftyThousandEntriesWithoutAWidgetEach) {
   view.scrollToBottom();
   QApplication::processEvents();
   EXPECT_EQ(model.Entry(50000), " ");
+  // Dragged out, an entry is its channel's name.
+  const QModelIndex last = model.index(49999);
+  EXPECT_TRUE(model.flags(last) & Qt::ItemIsDragEnabled);
+  std::unique_ptr<QMimeData> dragged(model.mimeData({last}));
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(dragged->text(), "#c49999");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "server/chanlist.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QPainter>
 
 namespace vemba {
@@ -28,6 +29,19 @@ QVariant TChannelListModel::data(const QModelIndex& Index, int Role) const {
   if (!Index.isValid() || Role != Qt::DisplayRole) return {};
   const std::string& entry = Entry(Index.row());
   return DisplayText(entry.empty() || entry[0] != ' ' ? entry : entry.substr(1));
+}
+
+Qt::ItemFlags TChannelListModel::flags(const QModelIndex& Index) const {
+  const Qt::ItemFlags base = QAbstractListModel::flags(Index);
+  return Index.isValid() ? base | Qt::ItemIsDragEnabled : base;
+}
+
+QMimeData* TChannelListModel::mimeData(const QModelIndexList& Indexes) const {
+  std::string name;
+  if (Indexes.isEmpty() || !ChannelNameOfEntry(Entry(Indexes.first().row()), name)) return nullptr;
+  auto* data = new QMimeData;
+  data->setText(DisplayText(name));
+  return data;
 }
 
 void TChannelListModel::Reload() {

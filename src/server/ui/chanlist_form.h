@@ -18,6 +18,9 @@ class TChannelListModel final : public QAbstractListModel {
       : QAbstractListModel(Parent), FItems(Items) {}
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role) const override;
+  // An entry dragged out carries its channel name as text.
+  Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  QMimeData* mimeData(const QModelIndexList& Indexes) const override;
   // The items changed as a whole.
   void Reload();
   // The entry at Row, a blank when Row is out of range.
