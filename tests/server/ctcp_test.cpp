@@ -3,6 +3,11 @@
 // which events are raised, the flood guard and the "Disable CTCP" item.
 
 #include "servwin_fixture.h"
+#include "server/ui/servwin_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
 
 #include <map>
 #include <set>
@@ -293,6 +298,52 @@ TEST_F(CtcpTest, RepliesToOwnRequestsAreShown) {
   EXPECT_TRUE(Feed(":bob!b@h NOTICE me :" + Ctcp("VERSION x")).empty());
   EXPECT_EQ(Router.Fired.back(), "ON CTCPREPLY bob b@h [] |VERSION x");
   EXPECT_EQ(Sent(), "");
+}
+
+TEST(CtcpForm, DisableCtcpMenuItemStopsTheAnswers) {
+  RecordingHost host;
+  SetServerHost(&host);
+  std::vector<std::shared_ptr<FakeLinkState>> links;
+  UseFakeLinks(links);
+  {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    TServerWindowForm* form = TServerWindowForm::CreateServerWindow(&area, "");
+    TServerWindow& s = form->Server();
+    s.FNick = "me";
+    s.FUserName = "user";
+    s.FRealName = "Real";
+    s.ConnectionText = "irc.test.local";
+    s.ConnectBtnClick();
+    ASSERT_FALSE(links.empty());
+    FakeLinkState& link = *links.back();
+    link.Connected = true;
+    link.Events.OnConnect();
+    link.Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End\r\n";
+    link.Events.OnRead();
+    ASSERT_TRUE(s.FLoggedOn);
+    auto ping = [&](const std::string& Stamp) {
+      link.Sent.clear();
+      s.FOutQueue.clear();
+      link.Inbound += ":bob!b@h PRIVMSG me :\x01PING " + Stamp + "\x01\r\n";
+      link.Events.OnRead();
+      std::string all = link.Sent;
+      for (const std::string& l : s.FOutQueue) all += l;
+      return all;
+    };
+    form->DisableCTCP->trigger();
+    EXPECT_TRUE(form->DisableCTCP->isChecked());
+    EXPECT_EQ(ping("1"), "");
+    form->DisableCTCP->trigger();
+    EXPECT_EQ(ping("2"), Answer("bob", "PING 2"));
+    s.FRegistered = false;
+    area.closeAllSubWindows();
+    ProcessMessages();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  SetServerLinkFactory(nullptr);
+  SetServerHost(nullptr);
 }
 
 }  // namespace
