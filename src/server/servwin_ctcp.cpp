@@ -88,6 +88,9 @@ struct TCtcpRequest {
   void Show(char Type, const std::string& Text) { Server.DisplayMessage(std::string(1, Type) + Text); }
   void SendReply(const std::string& Answer) {
     Show(LineCTCPQuery, "[" + Nick + " " + Word + "]");
+    // A line without a sender has no one to answer to; an empty nick would
+    // make the request's own text the target of the NOTICE.
+    if (Nick.empty()) return;
     Server.ProcessCommand(&Server, "/NOTICE " + Nick + " " + CtcpMark + Word + " " + CutAtLineEnd(Answer) + CtcpMark);
   }
 };

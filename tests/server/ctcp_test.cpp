@@ -155,6 +155,13 @@ TEST_F(CtcpTest, PeerTextCannotAddALine) {
   Win->FOptions.CTCPFinger = "line one\nQUIT :gone";
   Feed(Request("bob!b@h", "FINGER"));
   EXPECT_EQ(Sent(), Answer("bob", "PING 1") + Answer("bob", "FINGER line one"));
+
+  // Without a sender nick the request's text must not become the target.
+  Reset();
+  code = 1;
+  text = Ctcp("VERSION");
+  EXPECT_TRUE(Win->HandleCTCP(code, "", "", "me", text, false));
+  EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(CtcpTest, ActionsGoBackToTheCaller) {
