@@ -10,6 +10,7 @@
 //   servwin_queue.cpp     the outgoing queue, pacing and keep-alive
 //   servwin_handlers.cpp  the server message handlers
 //   servwin_commands.cpp  the command entry
+//   servwin_ctcp.cpp      CTCP answers and the CTCP flood guard
 //   chanlist.cpp          the channel listing (321, 322, 323) and its panel
 
 #include "channels/childwin_log.h"
@@ -556,6 +557,34 @@ class TServerWindow {
   // server's announcements are dropped.
   void ClearPendingLookups();
   // === end of the handlers' state ============================================
+  // === CTCP answers and the CTCP flood guard (servwin_ctcp.cpp) ==============
+  // One sender host's latest CTCP request (milliseconds of the tick count).
+  struct TCTCPTracker {
+    explicit TCTCPTracker(uint32_t Tick) : LastTick(Tick) {}
+    bool Ignoring = false;
+    uint32_t LastTick = 0;
+  };
+  // A PRIVMSG (Code 1) or NOTICE (Code 2) framed by \x01: answers requests,
+  // shows replies to the user's own. True: the line was consumed. Text is
+  // emptied whenever the line is finished; Code becomes 0 for an action and
+  // 25 for a sound or media request, whose rest of text the caller shows.
+  bool HandleCTCP(int& Code, const std::string& UserHost, const std::string& Nick, const std::string& Target,
+                  std::string& Text, bool Ignored);
+  // True: the request from UserHost is to be dropped.
+  bool CTCPCheckFlooding(const std::string& UserHost);
+  // The connection's sound and media player (Requester empty: a local play).
+  void PlayMedia(std::string Requester, const std::string& UserHost, const std::string& Target,
+                 std::string& FileName, bool RaiseNoSound);
+  // "VEMBA32:WIN 95/WIN NT:" + release + ":" + build date as yy.mm.dd.
+  static std::string CTCPVersionText();
+  std::vector<std::pair<std::string, TCTCPTracker>> FCTCPTrackers;  // sender host -> tracker, unsorted
+  bool DisableCTCPChecked = false;  // the "Disable CTCP" menu item: requests are shown, not answered
+  // DCC and bio offers waiting for Dcctimer: "nick!user@host" + " " + offer.
+  std::vector<std::string> FDccOffers, FBioOffers;
+  static constexpr size_t MaxPendingOffers = 64;
+  // The tick count the flood guard reads; null: the system's.
+  std::function<uint32_t()> FTickCount;
+  // === end of the CTCP block ===================================================
   // === Command interpreter and server events (servwin_commands*.cpp,
   // servwin_events.cpp) =======================================================
   TSenderKind SenderKind(void* Sender) const;

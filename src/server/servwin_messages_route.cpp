@@ -102,9 +102,9 @@ bool TMessageRouter::IsIgnoredAddress(TServerWindow& Server, const std::string& 
   return Server.IsIgnoredAddress(Mask, false);
 }
 
-bool TMessageRouter::HandleCtcp(TServerWindow&, int&, const std::string&, bool, std::string&,
-                                const std::string&, const std::string&) {
-  return false;
+bool TMessageRouter::HandleCtcp(TServerWindow& Server, int& Code, const std::string& UserHost, bool Ignored,
+                                std::string& Text, const std::string& Target, const std::string& Nick) {
+  return Server.HandleCTCP(Code, UserHost, Nick, Target, Text, Ignored);
 }
 void TMessageRouter::RunDeferred(TServerWindow& Server, const TDeferredCommands& Commands) {
   TCommandVariables vars = Commands.VariableList;

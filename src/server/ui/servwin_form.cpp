@@ -267,6 +267,8 @@ void TServerWindowForm::BuildMenus() {
   connect(SetBack1, &QAction::triggered, this, Guarded([this] { SetBack1Click(); }));
   connect(DCCSender1, &QAction::triggered, this, Guarded([this] { DCCSender1Click(); }));
   connect(ShowCommandBar1, &QAction::triggered, this, Guarded([this] { ShowCommandBar1Click(); }));
+  connect(DisableCTCP, &QAction::triggered, this,
+          Guarded([this] { FServer->DisableCTCPChecked = DisableCTCP->isChecked(); }));
   connect(Rewrapwindowtext1, &QAction::triggered, this,
           Guarded([this] { statusview::Rewrap(TextScroller1); }));
   connect(Disconnect1, &QAction::triggered, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
