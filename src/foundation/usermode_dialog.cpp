@@ -1,9 +1,9 @@
 #include "foundation/usermode_dialog.h"
 
 #include "platform/prompts.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,21 +31,13 @@ TUserModeDialog::TUserModeDialog(QWidget* Parent) : QDialog(Parent) {
     column->addWidget(*b.Field);
   }
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
-  column->addLayout(buttons);
+  const TDialogButtons buttons = AddDialogButtons(this, column);
+  OKBtn = buttons.OK;
+  CancelBtn = buttons.Cancel;
+  HelpBtn = buttons.Help;
   column->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, &TUserModeDialog::HelpBtnClick);
 }
 

@@ -3,11 +3,11 @@
 #include "channels/ui/chtopic.h"
 #include "foundation/utils.h"
 #include "platform/text.h"
+#include "platform/ui/dialog_buttons.h"
 #include "server/servwin.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,19 +40,11 @@ TAddUserDialog::TAddUserDialog(TServerWindow& Server, const std::vector<std::str
   grid->setColumnStretch(0, 1);
   column->addLayout(grid);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
-  column->addLayout(buttons);
+  const TDialogButtons buttons = AddDialogButtons(this, column);
+  OKBtn = buttons.OK;
+  CancelBtn = buttons.Cancel;
+  HelpBtn = buttons.Help;
   connect(OKBtn, &QPushButton::clicked, this, &TAddUserDialog::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, [] { ChannelDialogHelp(); });
   resize(397, 90);
 }

@@ -2,6 +2,7 @@
 
 #include "channels/ui/chtopic.h"
 #include "platform/text.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -82,20 +83,12 @@ TChannelModeDialog::TChannelModeDialog(QWidget* Parent) : QDialog(Parent) {
   grid->addLayout(limit, 4, 1);
   column->addLayout(grid);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
-  column->addLayout(buttons);
+  const TDialogButtons buttons = AddDialogButtons(this, column);
+  OKBtn = buttons.OK;
+  CancelBtn = buttons.Cancel;
+  HelpBtn = buttons.Help;
 
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this, [] { ChannelDialogHelp(); });
   connect(Keyed, &QCheckBox::clicked, this, &TChannelModeDialog::KeyedClick);
   connect(Limit, &QCheckBox::clicked, this, &TChannelModeDialog::LimitClick);
