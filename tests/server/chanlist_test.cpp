@@ -3,6 +3,7 @@
 
 #include "server/chanlist.h"
 #include "server/servwin_fixture.h"
+#include "server/servwin_form_fixture.h"
 #include "server/ui/chanlist_form.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
@@ -185,39 +186,16 @@ TEST_F(ChannelListing, AConnectionLostMidwayDropsTheEntries) {
 
 // --- The panel of the form ------------------------------------------------------------
 
-class ChannelListForm : public ::testing::Test {
+class ChannelListForm : public ServerFormTest {
  protected:
+  ChannelListForm() { AreaSize = QSize(900, 600); }
   void SetUp() override {
-    SetServerHost(&Host);
-    UseFakeLinks(Links);
-    Area.resize(900, 600);
-    Area.show();
-    Form = TServerWindowForm::CreateServerWindow(&Area, "");
-    TServerWindow& s = Form->Server();
-    s.FNick = "me";
-    s.FUserName = "user";
-    s.FRealName = "Real";
-    s.ConnectionText = "irc.test.local";
-    s.ConnectBtnClick();
-    Link().Connected = true;
-    Link().Events.OnConnect();
-    Receive(":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End\r\n");
-    ASSERT_TRUE(s.FLoggedOn);
-    Link().Sent.clear();
+    ServerFormTest::SetUp();
+    LogOn();
   }
   void TearDown() override {
     NetworkChannelCount = 0;
-    if (Form) Form->Server().FRegistered = false;
-    Area.closeAllSubWindows();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerLinkFactory(nullptr);
-    SetServerHost(nullptr);
-  }
-  FakeLinkState& Link() { return *Links.back(); }
-  void Receive(const std::string& Bytes) {
-    Link().Inbound += Bytes;
-    Link().Events.OnRead();
+    ServerFormTest::TearDown();
   }
   QAction* MenuItem(const QString& Caption) {
     for (QAction* a : Form->ChannelListMenu->actions())
@@ -239,11 +217,6 @@ class ChannelListForm : public ::testing::Test {
     DoubleClickAt(Form->ChannelList->visualRect(Form->ChannelListModel->index(Row)).center());
   }
 
-  ScriptedPrompts Prompts;
-  RecordingHost Host;
-  std::vector<std::shared_ptr<FakeLinkState>> Links;
-  QMdiArea Area;
-  QPointer<TServerWindowForm> Form;
 };
 
 TEST_F(ChannelListForm, AListingShowsThePanelWithItsGaugeAndADoubleClickJoins) {

@@ -2,6 +2,7 @@
 // the menus, and closing, also from inside one of the window's own commands.
 
 #include "server/commands_fixture.h"
+#include "server/servwin_form_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
 
@@ -22,38 +23,8 @@
 namespace vemba::test {
 namespace {
 
-class ServerForm : public ::testing::Test {
+class ServerForm : public ServerFormTest {
  protected:
-  void SetUp() override {
-    SetServerHost(&Host);
-    UseFakeLinks(Links);
-    Area.resize(800, 600);
-    Area.show();
-    Form = TServerWindowForm::CreateServerWindow(&Area, "");
-    TServerWindow& s = Form->Server();
-    s.FNick = "me";
-    s.FUserName = "user";
-    s.FRealName = "Real";
-    s.ConnectionText = "irc.test.local";
-  }
-  void TearDown() override {
-    if (Form) Form->Server().FRegistered = false;
-    Area.closeAllSubWindows();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerLinkFactory(nullptr);
-    SetServerHost(nullptr);
-  }
-  FakeLinkState& Link() { return *Links.back(); }
-  void LogOn() {
-    Form->Server().ConnectBtnClick();
-    Link().Connected = true;
-    Link().Events.OnConnect();
-    Link().Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End\r\n";
-    Link().Events.OnRead();
-    ASSERT_TRUE(Form->Server().FLoggedOn);
-    Link().Sent.clear();
-  }
   void Type(const QString& Text) {
     Form->CmdLineEdit->setPlainText(Text);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -87,11 +58,6 @@ class ServerForm : public ::testing::Test {
         3000);
   }
 
-  ScriptedPrompts Prompts;
-  RecordingHost Host;
-  std::vector<std::shared_ptr<FakeLinkState>> Links;
-  QMdiArea Area;
-  QPointer<TServerWindowForm> Form;
   TestAutomation Auto;
 };
 

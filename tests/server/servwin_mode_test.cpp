@@ -4,6 +4,7 @@
 
 #include "foundation/usermode_dialog.h"
 #include "server/servwin_fixture.h"
+#include "server/servwin_form_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "support/modal_answer.h"
 
@@ -37,38 +38,12 @@ TEST(UserModeDialog, CaptionsAndHelp) {
   EXPECT_FALSE(d.isVisible());  // help leaves the dialog's result open
 }
 
-class ModeButton : public ::testing::Test {
+class ModeButton : public ServerFormTest {
  protected:
   void SetUp() override {
-    UseFakeLinks(Links);
-    Area.resize(800, 600);
-    Area.show();
-    Form = TServerWindowForm::CreateServerWindow(&Area, "");
-    TServerWindow& s = Form->Server();
-    s.FNick = "me";
-    s.FUserName = "user";
-    s.FRealName = "Real";
-    s.ConnectionText = "irc.test.local";
-    s.ConnectBtnClick();
-    Links.back()->Connected = true;
-    Links.back()->Events.OnConnect();
-    Links.back()->Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End\r\n";
-    Links.back()->Events.OnRead();
-    ASSERT_TRUE(s.FLoggedOn);
-    Links.back()->Sent.clear();
+    ServerFormTest::SetUp();
+    LogOn();
   }
-  void TearDown() override {
-    if (Form) Form->Server().FRegistered = false;
-    Area.closeAllSubWindows();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerLinkFactory(nullptr);
-  }
-
-  ScriptedPrompts Prompts;
-  std::vector<std::shared_ptr<FakeLinkState>> Links;
-  QMdiArea Area;
-  QPointer<TServerWindowForm> Form;
 };
 
 TEST_F(ModeButton, TheDialogStartsFromTheFlagsAndOkSetsThemOnTheServer) {
