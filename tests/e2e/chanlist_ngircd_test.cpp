@@ -36,11 +36,8 @@ TEST(ChannelListE2E, ListFillsThePanelWithAChannelAnotherClientMade) {
 
   ScriptedPrompts prompts;
   QMdiArea area;
-  area.resize(800, 600);
-  area.show();
-  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  QPointer<TServerWindowForm> form = LocalServerForm(area, "lister", server.Port());
   TServerWindow& s = form->Server();
-  SetLocalUser(s, "lister", server.Port());
   form->ConnectBtn->click();
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << StatusText(*form);
   ASSERT_TRUE(WaitUntil([&] { return s.ListBtnEnabled; }, 5000));

@@ -10,6 +10,7 @@
 #include "shell/main_windows_fixture.h"
 
 #include <QApplication>
+#include <QMdiArea>
 
 #include <memory>
 #include <string>
@@ -22,6 +23,16 @@ inline void SetLocalUser(TServerWindow& S, const std::string& Nick, int Port) {
   S.FUserName = Nick.substr(0, 8);
   S.FRealName = "Test " + Nick;
   S.ConnectionText = "127.0.0.1:" + std::to_string(Port);
+}
+
+// A server window form in Area, shown, set to log on as Nick to the server on
+// 127.0.0.1:Port.
+inline TServerWindowForm* LocalServerForm(QMdiArea& Area, const std::string& Nick, int Port) {
+  Area.resize(800, 600);
+  Area.show();
+  TServerWindowForm* form = TServerWindowForm::CreateServerWindow(&Area, "");
+  SetLocalUser(form->Server(), Nick, Port);
+  return form;
 }
 
 // Every line of the status view, each ended by a line feed.

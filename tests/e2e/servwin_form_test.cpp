@@ -53,11 +53,8 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
 
   ScriptedPrompts prompts;
   QMdiArea area;
-  area.resize(800, 600);
-  area.show();
-  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  QPointer<TServerWindowForm> form = LocalServerForm(area, "formuser", server.Port());
   TServerWindow& s = form->Server();
-  SetLocalUser(s, "formuser", server.Port());
   s.FOptions.LogServerMsg = true;
   s.FOptions.LogDir = logs.string();
   form->ConnectBtn->click();

@@ -27,11 +27,8 @@ TEST(ServerWindowModeE2E, OkSetsTheModesOnTheServerAndItsRepliesSetTheFlags) {
   ASSERT_TRUE(server.Start()) << server.Output();
   ScriptedPrompts prompts;
   QMdiArea area;
-  area.resize(800, 600);
-  area.show();
-  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  QPointer<TServerWindowForm> form = LocalServerForm(area, "modeuser", server.Port());
   TServerWindow& s = form->Server();
-  SetLocalUser(s, "modeuser", server.Port());
   form->ConnectBtn->click();
   auto shows = [&](const std::string& Text) { return StatusShows(*form, Text); };
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
