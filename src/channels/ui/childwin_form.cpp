@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
+#include "platform/ui/fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,14 +41,7 @@ QFont FontOf(const std::string& FontString, const QFont& Fallback) {
   int size = 0;
   uint8_t style = 0;
   if (!ParseFontSpec(FontString, name, size, style)) return Fallback;
-  QFont font = Fallback;
-  if (!name.empty() && name != "system") font.setFamily(DisplayText(name));
-  if (size > 0) font.setPointSize(size);
-  font.setBold(style & 1);
-  font.setItalic(style & 2);
-  font.setUnderline(style & 4);
-  font.setStrikeOut(style & 8);
-  return font;
+  return StyledFont(Fallback, name, size, style);
 }
 
 // Hands every event of the objects it watches to OnEvent and lets it go on.

@@ -13,6 +13,7 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
+#include "platform/ui/fonts.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -164,19 +165,10 @@ void TMessageWindowForm::BuildMenus() {
 
 void TMessageWindowForm::Setfont1Click() {
   const QFont current = TextScroller1->TextFont();
-  TFontChoice choice{TypedText(current.family()), current.pointSize(),
-                     TFontStyles((current.bold() ? fsBold : 0) | (current.italic() ? fsItalic : 0) |
-                                 (current.underline() ? fsUnderline : 0) | (current.strikeOut() ? fsStrikeOut : 0))};
+  TFontChoice choice{TypedText(current.family()), current.pointSize(), FontStylesOf(current)};
   if (!Prompts().ChooseFont(choice)) return;
-  QFont font = current;
-  font.setFamily(DisplayText(choice.Family));
-  if (choice.PointSize > 0) font.setPointSize(choice.PointSize);
-  font.setBold(choice.Style & fsBold);
-  font.setItalic(choice.Style & fsItalic);
-  font.setUnderline(choice.Style & fsUnderline);
-  font.setStrikeOut(choice.Style & fsStrikeOut);
   FWindow->FFontSetByUser = true;
-  TextScroller1->SetTextFont(font);
+  TextScroller1->SetTextFont(StyledFont(current, choice.Family, choice.PointSize, choice.Style));
 }
 
 void TMessageWindowForm::MultiLineInputEditor1Click() { SetMultiLine(!FWindow->FMultiLine); }

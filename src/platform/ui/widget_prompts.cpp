@@ -4,6 +4,7 @@
 
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "platform/ui/fonts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -100,18 +101,13 @@ bool TWidgetPrompts::SelectFolder(const std::string& Caption, std::string& Folde
 void TWidgetPrompts::Beep() { QApplication::beep(); }
 
 bool TWidgetPrompts::ChooseFont(TFontChoice& Font) {
-  QFont initial(DisplayText(Font.Family), Font.PointSize > 0 ? Font.PointSize : 9);
-  initial.setBold(Font.Style & fsBold);
-  initial.setItalic(Font.Style & fsItalic);
-  initial.setUnderline(Font.Style & fsUnderline);
-  initial.setStrikeOut(Font.Style & fsStrikeOut);
+  const QFont initial = StyledFont(QFont(), Font.Family, Font.PointSize > 0 ? Font.PointSize : 9, Font.Style);
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, initial, parentWindow());
   if (!ok) return false;
   Font.Family = TypedText(chosen.family());
   Font.PointSize = chosen.pointSize();
-  Font.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-                           (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+  Font.Style = FontStylesOf(chosen);
   return true;
 }
 

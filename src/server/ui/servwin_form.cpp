@@ -15,6 +15,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "server/ui/chanlist_form.h"
 #include "server/chanlist.h"
+#include "platform/ui/fonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,13 +322,7 @@ void TServerWindowForm::ApplyViewOptions() {
   } catch (const std::exception&) {
     desc.Size = 9;
   }
-  QFont font = QApplication::font();
-  if (!desc.Name.empty() && desc.Name != "system") font.setFamily(DisplayText(desc.Name));
-  if (desc.Size > 0) font.setPointSize(desc.Size);
-  font.setBold(desc.Style & fsBold);
-  font.setItalic(desc.Style & fsItalic);
-  font.setUnderline(desc.Style & fsUnderline);
-  font.setStrikeOut(desc.Style & fsStrikeOut);
+  const QFont font = StyledFont(QApplication::font(), desc.Name, desc.Size, desc.Style);
   statusview::SetOptions(TextScroller1, o.EnhEvents, o.ScrollBufSz, font);
   CmdLineEdit->setFont(font);
   AdjustEditHeight();
