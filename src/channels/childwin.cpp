@@ -53,19 +53,6 @@ int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int Bor
   return SetEditHeight(&Options(), EditFontHeight, SystemFontHeight, BorderHeight);
 }
 
-bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style) {
-  TFontDesc spec;
-  try {
-    ParseFontString(FontString, spec);
-  } catch (const std::exception&) {
-    return false;
-  }
-  Name = spec.Name;
-  Size = spec.Size;
-  Style = spec.Style;
-  return true;
-}
-
 void TMessageWindow::InitWindow() {
   FPartnerAddress.clear();
   FPartnerMask.clear();

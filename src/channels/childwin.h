@@ -368,10 +368,6 @@ class TMessageWindow final : public TTargetWindow {
   TMessageView* FView = nullptr;
 };
 
-// A font string "name,size,bbbb" (bits: bold, italic, underline, strike
-// out as 1, 2, 4, 8); false when it is no valid one.
-bool ParseFontSpec(const std::string& FontString, std::string& Name, int& Size, uint8_t& Style);
-
 // --- Free routines of the input line ---------------------------------------------
 
 // Appends one more of every toggle code (every character below 32 except

@@ -7,9 +7,10 @@
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "platform/prompts.h"
+#include "platform/ui/fonts.h"
+#include "shell/option32.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
-#include "platform/ui/fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,12 +37,15 @@ namespace vemba {
 
 namespace {
 
+// The font of a font string ("name,size,bbbb"); Fallback when it is no valid one.
 QFont FontOf(const std::string& FontString, const QFont& Fallback) {
-  std::string name;
-  int size = 0;
-  uint8_t style = 0;
-  if (!ParseFontSpec(FontString, name, size, style)) return Fallback;
-  return StyledFont(Fallback, name, size, style);
+  TFontDesc desc;
+  try {
+    ParseFontString(FontString, desc);
+  } catch (const std::exception&) {
+    return Fallback;
+  }
+  return StyledFont(Fallback, desc.Name, desc.Size, desc.Style);
 }
 
 // Hands every event of the objects it watches to OnEvent and lets it go on.
