@@ -159,6 +159,9 @@ constexpr size_t MaxChannelListEntries = 65536;  // 322 of one listing
 constexpr size_t MaxNamesListEntries = 65536;    // 353 until their 366
 constexpr size_t MaxBanListEntries = 4096;       // 367 until their 368
 constexpr size_t MaxLinkLines = 4096;            // 364 until their 365
+// Paced lines waiting to be sent (answers to a server's PINGs and CTCP
+// requests among them): at one line a second, hours of output.
+constexpr size_t MaxOutQueueLines = 16384;
 
 // The cap of one list while a listing fills it.
 class TListCap {

@@ -533,6 +533,7 @@ class TServerWindow {
 
   // Outgoing queue.
   std::deque<std::string> FOutQueue;
+  TListCap FOutQueueCap{"outgoing queue", MaxOutQueueLines};  // until it runs dry
   // Bytes the socket has not taken yet, in order: whole lines are added at
   // the end, and the line at the front may be partly sent. The write
   // notification sends the rest; the connection's end drops it.

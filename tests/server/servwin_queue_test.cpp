@@ -169,3 +169,19 @@ TEST_F(OutgoingQueue, FloodValuesOutsideTheirRangeAreClampedWhenApplied) {
     EXPECT_EQ(SentLines(), before + 1) << c.delay << " " << c.limit;
   }
 }
+
+TEST_F(OutgoingQueue, APacedQueuePastItsCapDropsTheRestWithOneErrorLine) {
+  // A server that sends PINGs faster than the pacing lets the PONGs out
+  // filled the queue without end.
+  PacedLogOn(4);
+  const std::string cut = "\x0fThe outgoing queue was cut at " + std::to_string(MaxOutQueueLines) +
+                          " entries; the rest of it is dropped";
+  for (size_t i = 0; i < MaxOutQueueLines + 100; ++i) Win->SendRaw("PONG :" + std::to_string(i));
+  EXPECT_EQ(Win->FOutQueue.size(), MaxOutQueueLines);
+  EXPECT_EQ(View.Count(cut), 1);
+  EXPECT_EQ(Win->FOutQueue.back(), "PONG :" + std::to_string(MaxOutQueueLines - 1) + "\r\n");
+  // Once it has run dry it takes lines again.
+  Win->FOutQueue.clear();
+  Win->SendRaw("PRIVMSG #a :again");
+  EXPECT_EQ(Win->FOutQueue.size(), 1u);
+}
