@@ -172,8 +172,6 @@ class TListCap {
   bool Admit(size_t Count, std::string& Error);
   // A new listing starts.
   void Reset() { FCut = false; }
-  bool Cut() const { return FCut; }
-  size_t Limit() const { return FLimit; }
 
  private:
   const char* FName;

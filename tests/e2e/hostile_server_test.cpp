@@ -134,7 +134,8 @@ class HostileServerE2E : public ::testing::Test {
     return nullptr;
   }
   // Every line the client sent, with the command words it may use here.
-  void ExpectOnlyOwnLines(const std::set<std::string>& Allowed, const std::function<bool(const std::string&)>& Ok) {
+  void ExpectOnlyOwnLines(const std::set<std::string>& Allowed,
+                          const std::function<bool(const std::string&)>& Ok) {
     for (const std::string& line : Server.Lines()) {
       const std::string command = line.substr(0, line.find(' '));
       EXPECT_TRUE(Allowed.count(command)) << line;
@@ -172,9 +173,11 @@ TEST_F(HostileServerE2E, ListsThatNeverEndStopAtTheirCaps) {
     return line;
   });
   ASSERT_TRUE(AnswersPing("names"));
-  Flood(100000, [&](size_t i) { return ":irc.hostile 364 vemba " + Numbered("s", i) + ".net hub.net :1 leaf"; });
+  Flood(100000,
+        [&](size_t i) { return ":irc.hostile 364 vemba " + Numbered("s", i) + ".net hub.net :1 leaf"; });
   ASSERT_TRUE(AnswersPing("links"));
-  Flood(100000, [&](size_t i) { return ":irc.hostile 367 vemba #ban " + Numbered("*!*@h", i) + " op 1700000000"; });
+  Flood(100000,
+        [&](size_t i) { return ":irc.hostile 367 vemba #ban " + Numbered("*!*@h", i) + " op 1700000000"; });
   ASSERT_TRUE(AnswersPing("bans"));
 
   ASSERT_TRUE(Win->FChannelListEntries);
@@ -193,12 +196,14 @@ TEST_F(HostileServerE2E, ListsThatNeverEndStopAtTheirCaps) {
                            " entries; the rest of it is dropped"))
         << list;
   }
-  EXPECT_TRUE(Windows.at("#ban").second->Has("\x0fThe ban list was cut at " + std::to_string(MaxBanListEntries) +
-                                          " entries; the rest of it is dropped"));
+  EXPECT_TRUE(Windows.at("#ban").second->Has("\x0fThe ban list was cut at " +
+                                             std::to_string(MaxBanListEntries) +
+                                             " entries; the rest of it is dropped"));
 
   const size_t now = LiveHeapBytes();
   RecordProperty("HeapGrowthBytes", std::to_string(now - std::min(now, Baseline)));
-  EXPECT_LT(now - std::min(now, Baseline), HeapGrowthBound) << "live heap grew from " << Baseline << " to " << now;
+  EXPECT_LT(now - std::min(now, Baseline), HeapGrowthBound)
+      << "live heap grew from " << Baseline << " to " << now;
 
   ExpectOnlyOwnLines({"NICK", "USER", "PONG", "MODE"}, [](const std::string& l) {
     return l.rfind("MODE", 0) != 0 || l == "MODE #ban" || l == LogonMode;
