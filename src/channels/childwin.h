@@ -11,7 +11,7 @@
 //   childwin_input.cpp   the input line: split, HandleInput, the keys
 //                        (history, recent targets, function-key aliases),
 //                        Tab completion, style codes
-//   childwin_log.cpp     the window's log file
+//   childwin_logging.cpp the window's log file
 //   childwin_server.cpp  the seam to the server window: registry, events,
 //                        window factory
 
@@ -26,8 +26,11 @@
 
 #include <QtCore/qnamespace.h>
 
-#include "automation/alias.h"
-#include "channels/childwin_log.h"
+#include "server/alias_names.h"
+#include "server/channel_operations.h"
+#include "server/inputkeys.h"
+#include "server/logfile.h"
+#include "server/message_codes.h"
 #include "server/servwin.h"
 
 namespace vemba {
@@ -37,27 +40,6 @@ const char* KindSectionName(TWindowKind Kind);
 
 // The target of the non-dedicated window, in the program's 8-bit text.
 inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
-
-// Line type codes (the first character of a shown line) and the in-line
-// style codes the input line inserts, as the text view reads them.
-namespace chw {
-enum : char {
-  mtNotice = 1, mtJoin = 2, mtPart = 3, mtNick = 4, mtMode = 5, mtKick = 6, mtNote = 7, mtChanNotice = 8,
-  mtServNotice = 9, mtWallop = 10, mtMedia = 11, mtCTCPQuery = 12, mtCTCPReply = 13, mtAction = 14,
-  mtError = 15, mtInfo = 16, mtAway = 17, mtIRCOpTag = 18, mtNormal = 19
-};
-enum : char {
-  ccBold = 2, ccColor = 3, ccMarker = 4, ccHilite = 5, ccFixed = 17, ccSymbol = 18, ccItalics = 22,
-  ccUnderline = 31
-};
-}  // namespace chw
-
-// The server line words and numerics ProcessEvent and ProcessText take.
-enum : int {
-  ecAction = 0, ecPrivmsg = 1, ecNotice = 2, ecJoin = 4, ecPart = 5, ecQuit = 6, ecActionOther = 7,
-  ecMode = 8, ecNick = 9, ecKick = 11, ecTopic = 15, ecSound = 25, ecOpNotice = 49, ecTopicReply = 332,
-  ecBanEntry = 367, ecBanEnd = 368
-};
 
 // --- Channel mode syntax of a server (ISUPPORT, numeric 005) ----------------
 
@@ -163,7 +145,7 @@ struct TEventResult {
   int Show = 0;  // -1: a matched line ended ":-"; 1: ":+"; 0: neither
 };
 
-class TMessageWindow final : public TTargetWindow {
+class TMessageWindow final : public TTargetWindow, public TChannelOperations {
  public:
   // Kinds 0 to 2 (CreateWindow) and 3; Display for CreateDisplay.
   TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View = nullptr);
@@ -196,6 +178,7 @@ class TMessageWindow final : public TTargetWindow {
   void ChannelModeDialog() override {
     if (IsChannel() && FView) FView->ShowChannelModeDialog();
   }
+  bool Closing() const override { return FClosing; }
   bool IsChannel() const { return FKind == TWindowKind::Channel; }
 
   // --- Creation, target, caption -------------------------------------------------
@@ -217,23 +200,23 @@ class TMessageWindow final : public TTargetWindow {
   bool RemoveNick(const std::string& Nick);
   std::string BareNick(const std::string& Item) const;
   // /OPNOTICE and /OPMSG: the text to every operator of the channel.
-  void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text);
+  void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text) override;
 
   // --- Operator actions on members (childwin_ops.cpp) -------------------------------
   // Entries are bare nicks, "@" in front for an operator, "!" + user@host
   // behind when the address is known.
-  std::vector<std::string> LookupNicks(const std::string& Nicks, bool SkipUnknown) const;
+  std::vector<std::string> LookupNicks(const std::string& Nicks, bool SkipUnknown) const override;
   std::vector<std::string> GetSelectedEntries() const;
   // The bare nick of the N-th (1-based) selected member.
   bool GetSelectedNick(int N, std::string& Nick) const;
   // '+' ops every entry without "@", '-' deops every entry with it; the own
   // nick is never included.
-  void SetOpStatus(const std::vector<std::string>& Entries, char Sign);
+  void SetOpStatus(const std::vector<std::string>& Entries, char Sign) override;
   void DeopNicks(const std::vector<std::string>& Entries) { SetOpStatus(Entries, '-'); }
-  void KickNicks(const std::vector<std::string>& Entries);
+  void KickNicks(const std::vector<std::string>& Entries) override;
   // MaskType outside 0..5 means the BanMethod option. Entries without an
   // address are looked up with WHOIS and banned when the reply is in.
-  void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban);
+  void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban) override;
   // The operator button and the voice item: each selected member's status
   // toggled, in MODE lines of at most 6 nicks.
   void OpBtnClick();
@@ -270,7 +253,7 @@ class TMessageWindow final : public TTargetWindow {
   void ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
                     const std::string& Text) override;
   void StoreTopic(const std::string& Topic);
-  void ShowTopic();
+  void ShowTopic() override;
   void ShowBanList();  // WM_BANLISTEND
   // Operator protection; until the protection lists take part here, a
   // kick raises "ON KICK" and nothing else happens.
@@ -303,9 +286,9 @@ class TMessageWindow final : public TTargetWindow {
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and
   // "addrmask". Also runs the function-key aliases of the input line.
-  void RunPopupCommand(const std::vector<std::string>& Lines);
+  void RunPopupCommand(const std::vector<std::string>& Lines) override;
 
-  // --- Log (childwin_log.cpp) -------------------------------------------------------
+  // --- Log (childwin_logging.cpp) ----------------------------------------------------
   // Opens or closes the window's log; reports go to the status view.
   void SetLogging(bool On);
   void LogToFileClick();  // "&Log Channel to File"
@@ -377,48 +360,9 @@ size_t ClosingCodesLength(std::string_view Text);
 // the last blank within the limit, which then leads the next piece, else
 // at the limit (never inside a UTF-8 sequence). Empty pieces are left out.
 std::vector<std::string> SplitInputText(std::string_view Text, size_t Limit);
-// The input history: appends a copy, keeps the last 10.
-void AddInputHistory(std::deque<std::string>* List, const std::string& Text);
 // Selection [SelStart, SelStart+SelLength) of Text: code + selection + code,
 // else the code at the caret; Caret moves after the insert.
 void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code, int& Caret);
-
-// --- The keys of the input line and the server window's command line --------------
-
-// The navigation keys, as virtual-key numbers (Escape and F1 to F12 are in
-// automation/alias.h).
-enum : int { VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28 };
-
-// A key of Qt's as the virtual-key number and shift state the key routine
-// takes (0 for keys it has no use for).
-int VirtualKeyOf(int QtKey);
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
-
-// What the key routine does to the widgets of the window the key was typed in.
-struct TInputKeyWidgets {
-  std::function<void(const std::string& Text)> SetText;  // the caret goes to the end
-  std::function<void(bool Up)> ScrollPage;               // the text view by its client height
-};
-
-// The keys that both the input line of a conversation window (Conversation
-// set) and the server window's command line (Conversation null) share:
-// PageUp and PageDown scroll the text view; Up and Down browse History and
-// the non-dedicated window's recent senders (with the multi-line input on
-// only while Ctrl is held); Escape and F1 to F12 run the user's alias of
-// the key. The routine never swallows a key; it returns true when it has
-// moved the view or set the line, so the memo's own caret movement for
-// that key is not wanted.
-bool HandleInputKey(TServerWindow& Server, TMessageWindow* Conversation, const TInputKeyWidgets& Widgets,
-                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
-                    const std::deque<std::string>* History);
-
-// The last 10 senders of private messages shown in a non-dedicated window.
-struct TRecentTargets {
-  std::deque<std::string> Items;  // oldest first
-  int Index = -1;
-};
-TRecentTargets& RecentTargets();
-void AddRecentTarget(TRecentTargets& List, const std::string& Nick);
 
 // --- The seam to the server window (childwin_server.cpp) -----------------------------
 

@@ -87,6 +87,12 @@ std::string CaptionBeforeColon(const std::string& Caption) { return Caption.subs
 
 }  // namespace
 
+TTargetWindow* OpenConversation(const TServerWindow& Server, const std::string& Name, bool Dcc) {
+  TTargetWindow* w = Server.FindTargetWindow(Name, Dcc).Window;
+  auto* ops = dynamic_cast<TChannelOperations*>(w);
+  return ops && !ops->Closing() ? w : nullptr;
+}
+
 std::string TServerWindow::CommandTargetName(void* Sender) const {
   switch (SenderKind(Sender)) {
     case TSenderKind::Conversation:

@@ -2,6 +2,8 @@
 // The interpreter's own view of one command call, shared by the files that
 // hold the built-in commands. Nothing outside servwin_commands*.cpp uses it.
 
+#include "server/channel_operations.h"
+#include "server/message_codes.h"
 #include "server/servwin.h"
 
 #include <cstdint>
@@ -43,6 +45,11 @@ struct TCommandCall {
 };
 
 using TCommandHandler = void (*)(TCommandCall& Call);
+
+// The conversation window of Server with target Name (Dcc: the DCC chat of
+// that nick) that takes the channel commands and is not being closed; null
+// when there is none.
+TTargetWindow* OpenConversation(const TServerWindow& Server, const std::string& Name, bool Dcc);
 
 // The variables of an alias or script run for a command: "0" the whole
 // rest, then "1", "2", ... its words.

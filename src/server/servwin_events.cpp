@@ -4,7 +4,7 @@
 
 #include "server/servwin.h"
 
-#include "automation/alias.h"
+#include "server/alias_names.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"

@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "platform/prompts.h"
 #include "platform/ui/fonts.h"
-#include "shell/option32.h"
+#include "server/option32.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/utils.h"
 #include "platform/text.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/ui/components/animate.h"
 
 #include <QApplication>

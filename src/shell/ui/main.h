@@ -11,7 +11,7 @@
 #include "platform/strings.h"
 #include "platform/timers.h"
 #include "shell/main_settings.h"
-#include "shell/ui/components/placemnt.h"
+#include "server/ui/placemnt.h"
 
 #include <QFont>
 #include <QMainWindow>
