@@ -368,8 +368,6 @@ void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code,
 
 // Every live conversation window of a server window, oldest first.
 std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server);
-// The conversation window a command's sender is, or null.
-TMessageWindow* AsMessageWindow(void* Sender);
 // The conversation window of a server with that target (without regard to
 // case); with DccOnly, the DCC chat window of that nick.
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);
