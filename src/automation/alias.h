@@ -19,9 +19,4 @@ enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 // Alt, Ctrl and Shift, in that order ("ACSF1"). Any other key: empty.
 std::string FunctionKeyAliasName(int Key, TShiftState Shift);
 
-// A command text of an event, popup item or alias split at "|" into
-// command lines: leading blanks trimmed, parts that begin with ";" are
-// comments and dropped.
-std::vector<std::string> SplitCommandList(const std::string& Text);
-
 }  // namespace vemba

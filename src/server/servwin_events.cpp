@@ -4,7 +4,6 @@
 
 #include "server/servwin.h"
 
-#include "automation/alias.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"

@@ -54,12 +54,7 @@ TDeferredByNick::iterator FindPending(TDeferredByNick& List, const std::string& 
 }
 
 void SetVariable(TDeferredCommands& Commands, const std::string& Name, const std::string& Value) {
-  for (auto& v : Commands.VariableList)
-    if (v.first == Name) {
-      v.second = Value;
-      return;
-    }
-  Commands.VariableList.emplace_back(Name, Value);
+  Commands.VariableList.SetString(Name, Value);
 }
 
 // Inserts into a list kept sorted without regard to case; equal names are

@@ -53,7 +53,8 @@ TEST_F(Events, ExtraVariablesAndTheTargetName) {
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
   EXPECT_EQ(Auto.Runs[0].Vars,
             (TCommandVariables{
-                {"0", "the text"}, {"#", "#chan"}, {"x", "1"}, {"nick", "bob"}, {"address", "b@h"}}));
+                {"#", "#chan"}, {"x", "1"}, {"0", "the text"}, {"nick", "bob"}, {"address", "b@h"}}))
+      << "the event's text, set again after the extra pairs, moves to their end";
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "", nullptr, d);

@@ -10,6 +10,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "textview/ui/txtscrol.h"
 #include "shell/ui/main.h"
+#include "platform/ui/appstate.h"
 #include "server/ui/autoexec.h"
 
 #include "convwin_fixture.h"
@@ -112,6 +113,77 @@ TEST_F(ConversationFormsInMain, WithoutMessageInterruptsANewQueryLeavesTheFocusW
   test::PumpFor(20);
   EXPECT_EQ(Form->CurrentTabWindow(), Server) << "the server window keeps the focus";
   EXPECT_TRUE(Form->HasNewActivity(query)) << "the new window is marked as having unseen text";
+}
+
+// The user types in a channel window's input line when a private message
+// opens a query.
+class NewWindowsAndTheKeyboard : public ConversationFormsInMain {
+ protected:
+  void SetUp() override {
+    ConversationFormsInMain::SetUp();
+    Receive(":me!user@host JOIN :#chan\r\n");
+    Chan = Conversation("#chan");
+    ASSERT_NE(Chan, nullptr);
+    Activate(Chan);
+    Chan->CmdLineEdit->setPlainText("half a li");
+    Chan->CmdLineEdit->moveCursor(QTextCursor::End);
+    Chan->CmdLineEdit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Chan->CmdLineEdit);
+  }
+  void TearDown() override {
+    SetApplicationActiveQuery(nullptr);
+    ConversationFormsInMain::TearDown();
+  }
+  // The keyboard is where the user left it, with the half-typed line.
+  void ExpectTheKeyboardInTheChannel() {
+    EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(Chan));
+    EXPECT_EQ(Form->CurrentTabWindow(), Chan);
+    EXPECT_EQ(QApplication::focusWidget(), Chan->CmdLineEdit);
+    EXPECT_EQ(Chan->CmdLineEdit->toPlainText(), "half a li");
+    EXPECT_EQ(Chan->CmdLineEdit->textCursor().position(), 9);
+  }
+  TMessageWindowForm* Chan = nullptr;
+};
+
+TEST_F(NewWindowsAndTheKeyboard, AQueryWhileAnotherProgramIsInFrontComesUpMinimisedWithoutTheFocus) {
+  SetApplicationActiveQuery([] { return false; });
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Shows(*query, "psst"));
+  EXPECT_TRUE(Form->IsWindowMinimized(query));
+  EXPECT_TRUE(Form->HasNewActivity(query));
+  ExpectTheKeyboardInTheChannel();
+
+  // Back in the program, the user picks the query's tab: it is the active
+  // window from then on.
+  SetApplicationActiveQuery(nullptr);
+  Form->WindowTabsClick(TabOf(query));
+  test::PumpFor(20);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(query));
+  EXPECT_EQ(Form->CurrentTabWindow(), query);
+}
+
+TEST_F(NewWindowsAndTheKeyboard, WithoutMessageInterruptsTheFocusStaysWhereItWas) {
+  Server->Server().FOptions.NoMsgInterrupts = true;
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_FALSE(Form->IsWindowMinimized(query)) << "the program is in front: the query shows as usual";
+  EXPECT_TRUE(Form->HasNewActivity(query));
+  ExpectTheKeyboardInTheChannel();
+}
+
+TEST_F(NewWindowsAndTheKeyboard, WithMessageInterruptsANewQueryTakesTheFocus) {
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(query));
+  EXPECT_EQ(QApplication::focusWidget(), query->CmdLineEdit);
+  EXPECT_EQ(Chan->CmdLineEdit->toPlainText(), "half a li");
 }
 
 TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindowThatWasCurrent) {
