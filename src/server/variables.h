@@ -27,7 +27,7 @@ class TVariableList {
   TVariableList(std::initializer_list<TEntry> Entries);  // each set in turn
 
   void SetString(const std::string& Name, const std::string& Value);
-  int IndexOf(const std::string& Name) const;  // -1 when there is none
+  int IndexOf(const std::string& Name) const;               // -1 when there is none
   const std::string* Value(const std::string& Name) const;  // null when there is none
 
   const_iterator begin() const { return FEntries.begin(); }

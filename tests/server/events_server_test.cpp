@@ -51,9 +51,9 @@ TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "#=#chan\rx=1\r0=lost\rnoequals", "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
-  EXPECT_EQ(Auto.Runs[0].Vars,
-            (TCommandVariables{
-                {"#", "#chan"}, {"x", "1"}, {"0", "the text"}, {"nick", "bob"}, {"address", "b@h"}}))
+  EXPECT_EQ(
+      Auto.Runs[0].Vars,
+      (TCommandVariables{{"#", "#chan"}, {"x", "1"}, {"0", "the text"}, {"nick", "bob"}, {"address", "b@h"}}))
       << "the event's text, set again after the extra pairs, moves to their end";
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";

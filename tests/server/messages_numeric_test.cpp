@@ -84,7 +84,8 @@ TEST_F(Numerics, WhoRepliesRunEveryLineAndEndAtTheirEnd) {
            "\x05"
            "bob\x05 G bob@b.host :1 Bob (#a)"),
          L(16, "#a :End of WHO list"), Sep},
-        {"run #w #=#w;nick=alice;ident=~alice;address=a.host;", "run #w #=#w;nick=bob;ident=bob;address=b.host;"}}});
+        {"run #w #=#w;nick=alice;ident=~alice;address=a.host;",
+         "run #w #=#w;nick=bob;ident=bob;address=b.host;"}}});
   EXPECT_TRUE(Win->FPendingWho.empty());
 }
 

@@ -122,6 +122,7 @@ TEST_F(DefaultRouting, EventsIgnoreListAndLookUpsAreTheConnections) {
   Win->FPendingLookups.emplace_back("bob", std::move(lookup));
   Feed(":s 311 me bob bu bob.host * :Bob");
   Feed(":s 318 me bob :End of WHOIS list");
-  EXPECT_EQ(Scripts.Runs,
-            (std::vector<std::string>{"#here: /say $nick is $ident #=#here nick=bob ident=bu address=bob.host"}));
+  EXPECT_EQ(
+      Scripts.Runs,
+      (std::vector<std::string>{"#here: /say $nick is $ident #=#here nick=bob ident=bu address=bob.host"}));
 }

@@ -30,7 +30,7 @@ TEST(SplitCommandList, CutsAtBarsAndDropsEmptyPartsAndComments) {
       {"/one|", {"/one"}},
       {"|/two", {"/two"}},
       {"/a ;not a comment|/b", {"/a ;not a comment", "/b"}},
-      {" \0 /x\0y |\0|\0;c"s, {"/xy ", }},
+      {" \0 /x\0y |\0|\0;c"s, {"/xy "}},
       {"/trailing blanks stay  ", {"/trailing blanks stay  "}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommandList(c.Text), c.Lines) << "text: " << c.Text;
@@ -41,7 +41,8 @@ TEST(TVariableList, NamesMatchWithoutCaseAndARedefinedNameMovesToTheEnd) {
   vars.SetString("nick", "bob");
   vars.SetString("address", "b@h");
   vars.SetString("Nick", "carol");
-  EXPECT_THAT(vars, ElementsAre(TVariableList::TEntry{"address", "b@h"}, TVariableList::TEntry{"Nick", "carol"}));
+  EXPECT_THAT(vars,
+              ElementsAre(TVariableList::TEntry{"address", "b@h"}, TVariableList::TEntry{"Nick", "carol"}));
   EXPECT_EQ(vars.IndexOf("NICK"), 1);
   ASSERT_NE(vars.Value("nIcK"), nullptr);
   EXPECT_EQ(*vars.Value("nIcK"), "carol");
@@ -50,7 +51,8 @@ TEST(TVariableList, NamesMatchWithoutCaseAndARedefinedNameMovesToTheEnd) {
   vars.SetString("empty", "");
   ASSERT_NE(vars.Value("EMPTY"), nullptr) << "an empty value is a value";
   EXPECT_EQ(*vars.Value("EMPTY"), "");
-  EXPECT_EQ((TVariableList{{"x", "1"}, {"X", "2"}}), (TVariableList{{"X", "2"}})) << "each entry is set in turn";
+  EXPECT_EQ((TVariableList{{"x", "1"}, {"X", "2"}}), (TVariableList{{"X", "2"}}))
+      << "each entry is set in turn";
 }
 
 TEST(TDeferredCommands, HoldsTheLinesOfItsCommandsAndStartsWithTheTargetAsHash) {

@@ -206,7 +206,8 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   const char* section = KindSectionName(w.Kind());
   const int savedWidth = LeadingNumber(ReadProfileString(profile, section, "width", "-1"));
   const int savedHeight = LeadingNumber(ReadProfileString(profile, section, "height", "-1"));
-  if (savedWidth != -1 && savedHeight != -1 && savedWidth > 0 && savedHeight > 0) resize(savedWidth, savedHeight);
+  if (savedWidth != -1 && savedHeight != -1 && savedWidth > 0 && savedHeight > 0)
+    resize(savedWidth, savedHeight);
   setWindowState(InitialState);
   if (opt.MultiLine) SetMultiLine(true);
   if (opt.WindowTags) SetShowWindowTag(true);
