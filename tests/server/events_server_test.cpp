@@ -31,6 +31,7 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
       {":+", false, false, {":+"}},  // two characters: run as it stands
       {"/b:-", true, false, {"/b"}},
       {"/c|  /d|;comment|/e", true, true, {"/c", "/d", "/e"}},
+      {"  /msg a hi | ;note |  |/say b", true, true, {"/msg a hi ", "/say b"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Command);
@@ -42,6 +43,18 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
     ASSERT_EQ(Auto.Runs.size(), 1u);
     EXPECT_EQ(Auto.Runs[0].Body, r.Lines);
     EXPECT_EQ(Auto.Runs[0].Sender, Win.get());
+  }
+}
+
+TEST_F(Events, ALineOfOnlyTheSuppressMarkTurnsTheDefaultOffAndRunsNothing) {
+  for (const char* command : {":-", " ; just a note:-", " | :-"}) {
+    SCOPED_TRACE(command);
+    Auto.Events["ON INCOMING"] = command;
+    Auto.Runs.clear();
+    bool doDefault = true;
+    EXPECT_TRUE(Win->FireServerEvent("ON INCOMING", "bob", "b@h", "", "", "hi", doDefault));
+    EXPECT_FALSE(doDefault);
+    EXPECT_TRUE(Auto.Runs.empty());
   }
 }
 
