@@ -52,7 +52,7 @@ TEST_F(Events, ALineOfOnlyTheSuppressMarkTurnsTheDefaultOffAndRunsNothing) {
     Auto.Events["ON INCOMING"] = command;
     Auto.Runs.clear();
     bool doDefault = true;
-    EXPECT_TRUE(Win->FireServerEvent("ON INCOMING", "bob", "b@h", "", "", "hi", doDefault));
+    EXPECT_TRUE(Win->FireServerEvent("ON INCOMING", "bob", "b@h", "", {}, "hi", doDefault));
     EXPECT_FALSE(doDefault);
     EXPECT_TRUE(Auto.Runs.empty());
   }
