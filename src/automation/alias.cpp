@@ -1,7 +1,5 @@
 #include "automation/alias.h"
 
-#include <algorithm>
-
 namespace vemba {
 
 std::string FunctionKeyAliasName(int Key, TShiftState Shift) {

@@ -3,7 +3,6 @@
 // the input line finds the user's function-key aliases.
 
 #include <string>
-#include <vector>
 
 namespace vemba {
 

@@ -39,7 +39,7 @@ struct TPrivmsgContext {
   // ON INCOMING turned the default off, so nothing is to show the text.
   std::string OpenMessageWindow(bool RaiseIncoming, bool& Suppressed) {
     const int mode = Router.ActiveChildMaximized() ? 2 : Server.FOptions.AutoMinNewMsgs ? 1 : 0;
-    std::string name = Server.FOptions.DedicatedMsgWins ? Nick : MessagesWindowName;
+    const std::string name = Server.FOptions.DedicatedMsgWins ? Nick : MessagesWindowName;
     if (!Server.FOptions.DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
     Suppressed = RaiseIncoming && !Fire("ON INCOMING");
     if (Suppressed) return "";
