@@ -186,6 +186,29 @@ TEST_F(NewWindowsAndTheKeyboard, WithMessageInterruptsANewQueryTakesTheFocus) {
   EXPECT_EQ(Chan->CmdLineEdit->toPlainText(), "half a li");
 }
 
+TEST_F(ConversationFormsInMain, AMessageThatTheIncomingEventSuppressesOpensNoWindowAndIsNotShown) {
+  // The user's event line for ON INCOMING is the suppress mark alone.
+  struct TSuppressIncoming final : TAutomation {
+    bool MatchEvent(TServerWindow&, const TEventQuery& Query, std::string& Command) override {
+      if (Query.EventName != "ON INCOMING") return false;
+      Command = ":-";
+      return true;
+    }
+  } events;
+  SetAutomation(&events);
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  SetAutomation(nullptr);
+  EXPECT_EQ(Conversation("pal"), nullptr);
+  for (int i = 0; i < statusview::TextCount(Server->TextScroller1); ++i)
+    EXPECT_EQ(statusview::Text(Server->TextScroller1, i).find("psst"), std::string::npos) << "status line " << i;
+
+  // Without the event the next message opens the query as usual.
+  Receive(":pal!p@h PRIVMSG me :again\r\n");
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Shows(*query, "again"));
+}
+
 TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindowThatWasCurrent) {
   Server->Server().FOptions.PrivNoticeDest = 2;
   Receive(":me!user@host JOIN :#chan\r\n");
