@@ -200,7 +200,8 @@ TEST_F(ConversationFormsInMain, AMessageThatTheIncomingEventSuppressesOpensNoWin
   SetAutomation(nullptr);
   EXPECT_EQ(Conversation("pal"), nullptr);
   for (int i = 0; i < statusview::TextCount(Server->TextScroller1); ++i)
-    EXPECT_EQ(statusview::Text(Server->TextScroller1, i).find("psst"), std::string::npos) << "status line " << i;
+    EXPECT_EQ(statusview::Text(Server->TextScroller1, i).find("psst"), std::string::npos)
+        << "status line " << i;
 
   // Without the event the next message opens the query as usual.
   Receive(":pal!p@h PRIVMSG me :again\r\n");
