@@ -1,8 +1,10 @@
 // Conversation windows made by the connections inside a real main window:
 // the own JOIN opens a channel window in the frame with its tab, a private
 // message opens a query, text arriving while a window is inactive marks its
-// tab until it is activated, a partner's new nick renames the tab, and a
-// closed window parts and takes its tab away.
+// tab until it is activated, a partner's new nick renames the tab, a
+// closed window parts and takes its tab away, a query that comes while
+// another program is in front (or without message interrupts) leaves the
+// keyboard where it was, and one the user's event suppresses is not made.
 
 #include "channels/ui/childwin_form.h"
 #include "server/servwin_fixture.h"
