@@ -47,10 +47,6 @@ void TCommandCall::ClearRest() {
 
 // --- Variables ------------------------------------------------------------------
 
-void SetVariable(TCommandVariables& Vars, const std::string& Name, const std::string& Value) {
-  Vars.SetString(Name, Value);
-}
-
 TCommandVariables CommandParameters(const std::string& Rest) {
   TCommandVariables vars;
   vars.SetString("0", Rest);
