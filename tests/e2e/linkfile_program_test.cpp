@@ -190,7 +190,8 @@ TEST_F(ProgramLinkE2E, ConfiguredSocksCarriesTheStartUpConnectionAndTerminateSay
   Terminate(p);
   EXPECT_TRUE(WaitUntil([&] {
     for (const std::string& l : Watcher.Lines())
-      if (l.rfind(":sockser!", 0) == 0 && l.find(" QUIT :off to bed") != std::string::npos) return true;
+      // ngircd relays a client's quit message in quotes.
+      if (l.rfind(":sockser!", 0) == 0 && l.find(" QUIT :\"off to bed\"") != std::string::npos) return true;
     return false;
   })) << Server.Output();
 
