@@ -36,8 +36,13 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
 }  // namespace
 
 void TServerWindow::IRCClientSocketRead() {
-  // Keep the interface live under heavy traffic; this can re-enter.
-  if (!FSocksPending) ProcessMessages();
+  // Keep the interface live under heavy traffic; this can re-enter, and
+  // the window can be closed meanwhile (the program's end closes every
+  // one): it outlives the pump.
+  if (!FSocksPending) {
+    TCommandDepth depth(*this);
+    ProcessMessages();
+  }
   if (FReceiveBuffer.size() < size_t(ReadSize) + 1) FReceiveBuffer.assign(ReadSize + 2, '\0');
   try {
     if (FSocket && !FRegistered && FSocket->Cancelled() && FSocket->BytesWaiting() > 0) {

@@ -274,5 +274,19 @@ TEST_F(ConnectionMenus, ExitSaysQuitOnEveryConnectionAndClosesTheLogs) {
   EXPECT_TRUE(Form->MdiChildren().empty());
 }
 
+// The end can come while a read lets messages run (a SIGTERM, a menu
+// click): the window closes, says QUIT, and is freed only after its read
+// handler has returned.
+TEST_F(ConnectionMenus, ExitInsideTheReadPumpFreesTheWindowAfterTheRead) {
+  QPointer<TServerWindowForm> server = Server;
+  const std::shared_ptr<test::FakeLinkState> link = Links.back();
+  QMetaObject::invokeMethod(Form.get(), [this] { Form->ExitClick(); }, Qt::QueuedConnection);
+  link->Inbound += ":irc.test.local NOTICE me :still talking\r\n";
+  link->Events.OnRead();
+  EXPECT_NE(link->Sent.find("QUIT :"), std::string::npos) << link->Sent;
+  FlushDeletes();
+  EXPECT_TRUE(server.isNull());
+}
+
 }  // namespace
 }  // namespace vemba
