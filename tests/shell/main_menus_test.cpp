@@ -79,9 +79,11 @@ TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
   EXPECT_TRUE(Form->Options1->actions().contains(Form->Colors1));
   EXPECT_EQ(Form->LoginBtn->text(), QStringLiteral("Login"));
   EXPECT_EQ(Form->LoginBtn->toolTip(), QStringLiteral("Connect to a server"));
-  // Colours need a connection; connecting and the two set-ups do not.
-  EXPECT_FALSE(Form->Colors1->isEnabled());
-  for (QAction* a : {Form->Connect1, Form->AutoConnectSetup1, Form->ProxySetup1}) EXPECT_TRUE(a->isEnabled());
+  for (QAction* a : {Form->Connect1, Form->AutoConnectSetup1, Form->ProxySetup1, Form->Colors1})
+    EXPECT_TRUE(a->isEnabled());
+  // Without a connection the colours have no window to go to: nothing opens.
+  Form->Colors1->trigger();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The connection dialog from the menu makes a server window of what was
@@ -216,7 +218,6 @@ TEST_F(ConnectionMenus, ColorsGoToEveryViewOfTheConnectionAndToItsProfile) {
   torn->KeeponTop1Click();
   ASSERT_TRUE(Form->IsTornOff(torn));
   Activate(chan);
-  ASSERT_TRUE(Form->Colors1->isEnabled());
 
   const TColorScheme before = ViewScheme(Server->TextScroller1);
   test::AnswerModal<TColorSetupDialog>([](TColorSetupDialog& D) { D.CancelBtn->click(); });

@@ -357,8 +357,7 @@ void TMainForm::ExitClick() { close(); }
 void TMainForm::UpdateMenuItems() {
   if (FDestroyed) return;
   bool any = !MdiChildren().empty();
-  for (QAction* a :
-       {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1, Colors1, AutoexecCommands1})
+  for (QAction* a : {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1, AutoexecCommands1})
     if (a) a->setEnabled(any);
   if (OptionsBtn) OptionsBtn->setEnabled(any);
 }
