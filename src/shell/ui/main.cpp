@@ -185,10 +185,10 @@ void TMainForm::CreateMenus() {
   connect(Preferences1, &QAction::triggered, this, [this] {
     if (OnPreferences) OnPreferences();
   });
+
   Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
   Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
   connect(Colors1, &QAction::triggered, this, [this] { GuardedCall([this] { Colors1Click(); }); });
-
   AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
   connect(AutoexecCommands1, &QAction::triggered, this, [this] {
     if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);

@@ -215,14 +215,14 @@ class TMainForm : public QMainWindow {
   void ArrangeIconsClick();
   void MinimizeAllClick();
   void ExitClick();
-  // The menu commands (main_menus.cpp).
+  void UpdateMenuItems();
+  void CloseChatWindows();
+  void TimeOutTimerTimer();
+  // The menu commands that open another unit's dialog (main_menus.cpp).
   void Connect1Click();
   void AutoConnectSetup1Click();
   void ProxySetup1Click();
   void Colors1Click();
-  void UpdateMenuItems();
-  void CloseChatWindows();
-  void TimeOutTimerTimer();
 
   // The text of status bar panel 1..3.
   QString StatusPanelText(int Panel) const;
@@ -294,6 +294,9 @@ bool ServerWindowHasActivity(const QWidget* Form);
 // other windows.
 QMdiSubWindow* NewServerSubWindow(QWidget* Form);
 
+// Every window of Main: the frame's children, then the torn-off windows
+// (main_convwin.cpp).
+std::vector<QWidget*> AllWindows(TMainForm& Main);
 // Closes every server window as the user would, in the frame and torn off:
 // a registered connection says QUIT with its quit message, and the logs are
 // closed with their closing line. The program's end runs it.
@@ -311,10 +314,8 @@ void RemoveConversationWindows(TMainForm& Main);
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State);
-// Every window of Main: the frame's children, then the torn-off windows.
-std::vector<QWidget*> AllWindows(TMainForm& Main);
-// The server window form of the current window's connection: the window
-// itself, or the server window of a conversation window; null otherwise.
+// The server window form of the current child window's connection: the
+// window itself, or the server window of a conversation window; none else.
 TServerWindowForm* ActiveConnectionForm(TMainForm& Main);
 
 // Fills the text views' list of web-address prefixes from Prefixes.

@@ -116,13 +116,6 @@ TMainChannelRouter Router;
 
 }  // namespace
 
-std::vector<QWidget*> AllWindows(TMainForm& Main) {
-  std::vector<QWidget*> windows = Main.MdiChildren();
-  for (int i = 0; i < Main.TornOffWindows.Count(); ++i)
-    if (QWidget* w = Main.TornOffWindows.Objects(i)) windows.push_back(w);
-  return windows;
-}
-
 TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
   QWidget* current = Main.CurrentTabWindow();
   if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
@@ -168,6 +161,13 @@ void RemoveConversationWindows(TMainForm& Main) {
   Main.WindowHasActivity = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
+}
+
+std::vector<QWidget*> AllWindows(TMainForm& Main) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i)
+    if (QWidget* w = Main.TornOffWindows.Objects(i)) windows.push_back(w);
+  return windows;
 }
 
 }  // namespace vemba
