@@ -116,17 +116,15 @@ void Beep(TCommandCall& Call);
 // WHO and USERHOST with their reply continuations (servwin_commands_lookup.cpp).
 void Who(TCommandCall& Call);
 void Userhost(TCommandCall& Call);
-// Rows whose commands are not built yet: one per group, each showing an
-// Error line that names the command.
-void WindowNotYet(TCommandCall& Call);
-void FileNotYet(TCommandCall& Call);
-void LookupNotYet(TCommandCall& Call);
-void AliasEngineNotYet(TCommandCall& Call);
-void AliasFilesNotYet(TCommandCall& Call);
-void UserLevelsNotYet(TCommandCall& Call);
 // Words without a case of their own: an alias of the connection, else the
 // word and the rest to the server unchanged.
 void Fallback(TCommandCall& Call);
 }  // namespace commands
+
+// The handler of Word's row in the command table, for the subsystems above
+// the server, which register the words they build from src/app. A row
+// without a handler answers "/WORD is not available yet"; Handler null
+// gives the row its own handler back. False when Word is not in the table.
+bool RegisterCommandHandler(std::string Word, TCommandHandler Handler);
 
 }  // namespace vemba
