@@ -5,6 +5,7 @@
 
 #include "foundation/utils.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/prompts.h"
 #include "platform/ui/fonts.h"
@@ -203,8 +204,10 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   const TMessageWindow::TLayoutOptions opt = w.LayoutOptions();
   const std::string& profile = opt.ProfileFile;
   const char* section = KindSectionName(w.Kind());
-  const int width = LeadingNumber(ReadProfileString(profile, section, "width", "-1"));
-  const int height = LeadingNumber(ReadProfileString(profile, section, "height", "-1"));
+  // A size beyond any screen is damaged and reads as none saved.
+  const TIniFile sizes(profile);
+  const int width = sizes.ReadBoundedInteger(section, "width", -1, 1, 1 << 15);
+  const int height = sizes.ReadBoundedInteger(section, "height", -1, 1, 1 << 15);
   if (width != -1 && height != -1 && width > 0 && height > 0) resize(width, height);
   setWindowState(InitialState);
   if (opt.MultiLine) SetMultiLine(true);
