@@ -29,7 +29,6 @@ int KeyNumber(const std::string& Key, const std::string& Prefix) {
   return n;
 }
 
-
 }  // namespace
 
 void QualifyFileName(const std::string& Folder, std::string& FileName) {

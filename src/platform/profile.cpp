@@ -170,6 +170,7 @@ int leadingDecimal(const std::string& s) {
 
 TRenameFunction renameFunction = nullptr;
 TWriteFunction writeFunction = nullptr;
+TSyncFunction syncFunction = nullptr;
 
 mode_t processUmask() {
   // Read without changing it (umask(2) would race other threads' creates).
@@ -276,6 +277,8 @@ void SetRenameFunctionForTests(TRenameFunction Function) { renameFunction = Func
 
 void SetWriteFunctionForTests(TWriteFunction Function) { writeFunction = Function; }
 
+void SetSyncFunctionForTests(TSyncFunction Function) { syncFunction = Function; }
+
 bool ReadWholeFile(const std::string& Path, std::string& Bytes) { return readWholeFile(Path, Bytes); }
 
 bool WriteAllBytes(int Fd, const char* Data, size_t Count) {
@@ -331,7 +334,7 @@ TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
   }
   // The data reaches the disk before the name points at it.
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && (syncFunction ? syncFunction(fd) : ::fsync(fd)) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) {
     int (*doRename)(const char*, const char*) = renameFunction ? renameFunction : ::rename;

@@ -80,6 +80,9 @@ using TRenameFunction = int (*)(const char* From, const char* To);
 void SetRenameFunctionForTests(TRenameFunction Function);
 using TWriteFunction = long (*)(int Fd, const void* Data, unsigned long Count);
 void SetWriteFunctionForTests(TWriteFunction Function);
+// And the sync before the rename (nullptr restores fsync(2)).
+using TSyncFunction = int (*)(int Fd);
+void SetSyncFunctionForTests(TSyncFunction Function);
 
 // --- An INI document in memory ----------------------------------------------
 // The parse and serialise of one file's bytes, with the rules above. Lines
