@@ -3,6 +3,8 @@
 
 #include "shell/ui/main.h"
 
+#include "platform/profile.h"
+
 #include "foundation/utils.h"
 #include "platform/text.h"
 #include "shell/main_instance.h"
@@ -278,7 +280,10 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   bool canClose = true;
-  GuardedCall([&] { FormCloseQuery(canClose); });
+  {
+    TProfileBatch batch;  // what the closing windows save: one rewrite per file
+    GuardedCall([&] { FormCloseQuery(canClose); });
+  }
   if (!canClose) {
     Event->ignore();
     return;
@@ -289,6 +294,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  TProfileBatch batch;
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
