@@ -9,7 +9,8 @@
 // from /proc the same way: once keeping every line (the speed yardstick) and
 // once keeping as many lines as our window (the memory yardstick).
 //
-// Each round runs the three, ours first in one round and last in the next;
+// Each round runs the three, each in a fresh process, ours first in one
+// round and last in the next;
 // after BENCH_ROUNDS rounds (default 3) the medians, their ratios and a
 // PASS/FAIL line for the targets are printed: at least 20x weechat's lines
 // per second, and no more memory growth than weechat keeping as many lines.
@@ -387,6 +388,33 @@ Figures RunWeechat(const QString& Program, int Keep) {
   return r;
 }
 
+// Our side in a process of its own, as weechat's is, so no round starts
+// with the caches and the heap an earlier round left: this program started
+// again with "--ours", which prints its figures on a line of their own.
+Figures RunVembaProcess(const char* Self) {
+  Figures r;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QString::fromLocal8Bit(Self), {QStringLiteral("--ours"), QString::number(LineCount)});
+  if (!p.waitForStarted(10000) || !p.waitForFinished(LimitMs() + 30000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    std::printf("  vemba32: the run did not end\n");
+    return r;
+  }
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("figures ")) {
+      int done = 0;
+      std::sscanf(line.constData(), "figures %d %lf %ld %ld %ld %ld %d", &done, &r.Seconds, &r.WarmKiB, &r.StartKiB,
+                  &r.PeakKiB, &r.EndKiB, &r.Kept);
+      r.Done = done != 0;
+    } else if (!line.isEmpty()) {
+      std::printf("%s\n", line.constData());
+    }
+  }
+  return r;
+}
+
 // The median of one figure over the rounds of one side.
 template <typename Fn>
 double MedianOf(const std::vector<Figures>& Runs, Fn Figure) {
@@ -405,23 +433,30 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc > 1) LineCount = std::max(1, std::atoi(argv[1]));
+  const bool oursOnly = argc > 1 && std::strcmp(argv[1], "--ours") == 0;
+  if (argc > 1 + oursOnly) LineCount = std::max(1, std::atoi(argv[1 + oursOnly]));
+  if (oursOnly) {
+    const Figures f = RunVemba();
+    std::printf("figures %d %.6f %ld %ld %ld %ld %d\n", f.Done ? 1 : 0, f.Seconds, f.WarmKiB, f.StartKiB, f.PeakKiB,
+                f.EndKiB, f.Kept);
+    return f.Done ? 0 : 1;
+  }
   // BURST_OURS_ONLY skips weechat (for profiling our side).
   const QString program = getenv("BURST_OURS_ONLY") ? QString() : QStandardPaths::findExecutable("weechat-headless");
   if (program.isEmpty()) {
     std::printf("weechat-headless: not installed or skipped, no comparison\n");
-    return RunVemba().Done ? 0 : 1;
+    return RunVembaProcess(argv[0]).Done ? 0 : 1;
   }
   const int rounds = bench::Rounds(3);
   std::vector<Figures> ours, all, same;
   for (int i = 0; i < rounds; ++i) {
     std::printf("round %d of %d (%s first):\n", i + 1, rounds, bench::OursFirst(i) ? "vemba32" : "weechat-headless");
-    if (bench::OursFirst(i)) ours.push_back(RunVemba());
+    if (bench::OursFirst(i)) ours.push_back(RunVembaProcess(argv[0]));
     all.push_back(RunWeechat(program, 0));
     // Our window keeps at most 1023 lines; weechat keeps as many here.
     const int kept = !ours.empty() && ours.back().Kept > 0 ? ours.back().Kept : vemba::MaxMaxLines - 1;
     same.push_back(RunWeechat(program, kept));
-    if (!bench::OursFirst(i)) ours.push_back(RunVemba());
+    if (!bench::OursFirst(i)) ours.push_back(RunVembaProcess(argv[0]));
   }
   if (!AllDone(ours) || !AllDone(all) || !AllDone(same)) {
     std::printf("FAIL: a run did not finish\n");
