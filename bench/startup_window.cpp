@@ -121,7 +121,8 @@ int Driver(const char* Self) {
   std::map<std::string, int> rewrites;
   {
     TRewriteCounter counter(home.path());
-    if (!Time(self, oursArgs, env).Ok || !Time(bare, {}, env).Ok) return std::printf("the first start failed\n"), 1;
+    if (!Time(self, oursArgs, env).Ok || !Time(bare, {}, env).Ok)
+      return std::printf("the first start failed\n"), 1;
     rewrites = counter.Take();
   }
   std::printf("settings files rewritten by the first start and quit:");
@@ -141,9 +142,10 @@ int Driver(const char* Self) {
       ours = Time(self, oursArgs, env);
     }
     if (!ours.Ok || !yard.Ok) return std::printf("round %d failed\n", i + 1), 1;
-    std::printf("round %2d (%s first): vemba32 shown %.1f ms, quit %.1f ms; bare Qt shown %.1f ms, quit %.1f ms\n",
-                i + 1, bench::OursFirst(i) ? "vemba32" : "bare Qt", ours.ShownMs, ours.QuitMs, yard.ShownMs,
-                yard.QuitMs);
+    std::printf(
+        "round %2d (%s first): vemba32 shown %.1f ms, quit %.1f ms; bare Qt shown %.1f ms, quit %.1f ms\n",
+        i + 1, bench::OursFirst(i) ? "vemba32" : "bare Qt", ours.ShownMs, ours.QuitMs, yard.ShownMs,
+        yard.QuitMs);
     oursShown.push_back(ours.ShownMs);
     bareShown.push_back(yard.ShownMs);
     oursQuit.push_back(ours.QuitMs);
@@ -152,9 +154,10 @@ int Driver(const char* Self) {
   const double shown = bench::Median(oursShown), bareShownMs = bench::Median(bareShown);
   const double quit = bench::Median(oursQuit), bareQuitMs = bench::Median(bareQuit);
   const double ratio = shown / bareShownMs, quitRatio = quit / bareQuitMs;
-  std::printf("median of %d rounds: vemba32 shown %.1f ms, bare Qt %.1f ms: %.2fx (target 1.2x); "
-              "with quit %.1f ms against %.1f ms: %.2fx\n",
-              rounds, shown, bareShownMs, ratio, quit, bareQuitMs, quitRatio);
+  std::printf(
+      "median of %d rounds: vemba32 shown %.1f ms, bare Qt %.1f ms: %.2fx (target 1.2x); "
+      "with quit %.1f ms against %.1f ms: %.2fx\n",
+      rounds, shown, bareShownMs, ratio, quit, bareQuitMs, quitRatio);
   const bool pass = ratio <= 1.2;
   std::printf("start-up to a shown main window: %s\n", pass ? "PASS" : "FAIL");
   return pass ? 0 : 1;

@@ -26,8 +26,8 @@ class TShownWatch final : public QObject {
         // After the paint pass that this event starts has finished.
         QPointer<QMainWindow> window(w);
         QTimer::singleShot(0, [window] {
-          const auto ns =
-              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+          const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+              std::chrono::steady_clock::now().time_since_epoch());
           std::printf("shown %lld\n", static_cast<long long>(ns.count()));
           std::fflush(stdout);
           if (window) window->close();

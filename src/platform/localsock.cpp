@@ -105,7 +105,8 @@ struct TLocalListener::TImpl {
     Peer->Bytes.append(buf, static_cast<std::size_t>(n));
     TLocalRequest request = Read(Peer->Bytes);
     if (!request.Complete) return;
-    if (!request.Reply.empty() && ::send(Peer->Fd, request.Reply.data(), request.Reply.size(), MSG_NOSIGNAL) < 0) {
+    if (!request.Reply.empty() &&
+        ::send(Peer->Fd, request.Reply.data(), request.Reply.size(), MSG_NOSIGNAL) < 0) {
       // The asking side has gone; nothing to tell it.
     }
     Drop(Peer);
@@ -130,8 +131,8 @@ bool TLocalListener::Listen(const std::string& Path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   ::unlink(Path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(Path.c_str(), 0700) != 0 ||
-      ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(Path.c_str(), 0700) != 0 || ::listen(fd, 16) != 0) {
     ::close(fd);
     return false;
   }
@@ -169,7 +170,8 @@ TLocalExchange ExchangeLocal(const std::string& Path, const std::string& Request
   auto wait = [&](int Fd, short Events) {
     for (;;) {
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              .count();
       if (left <= 0) return false;
       pollfd p{Fd, Events, 0};
       const int n = ::poll(&p, 1, static_cast<int>(left));

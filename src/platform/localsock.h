@@ -13,8 +13,8 @@ namespace vemba {
 
 // What the listener makes of the bytes a peer has sent so far.
 struct TLocalRequest {
-  bool Complete = false;  // false: wait for more bytes
-  std::string Reply;      // written back once complete; then the peer is closed
+  bool Complete = false;       // false: wait for more bytes
+  std::string Reply;           // written back once complete; then the peer is closed
   std::function<void()> Then;  // run after the peer is closed
 };
 

@@ -3,9 +3,8 @@
 
 #include "shell/ui/main.h"
 
-#include "platform/profile.h"
-
 #include "foundation/utils.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "shell/main_instance.h"
 #include "shell/ui/components/animate.h"
@@ -231,15 +230,20 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
+// Showing a child lays its parent out at once: only a change is applied.
+static void SetShown(QWidget* W, bool Visible) {
+  if (W->isHidden() == Visible) W->setVisible(Visible);
+}
+
 void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  ToolbarPanel->setVisible(Settings.Toolbar);
+  SetShown(ToolbarPanel, Settings.Toolbar);
   DeskColor = Settings.DeskColor;
   int r = 0, g = 0, b = 0;
   if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
   DesktopLayout = Settings.WallpaperLayout;
   DesktopBitmapName = Settings.Bitmap;
-  WindowTabs->setVisible(Settings.WindowTabs);
-  HintStatusBar->setVisible(Settings.HintBar);
+  SetShown(WindowTabs, Settings.WindowTabs);
+  SetShown(HintStatusBar, Settings.HintBar);
   SetToolbarStyle(Settings.ToolbarPrefs);
 }
 

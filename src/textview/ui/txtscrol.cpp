@@ -84,6 +84,7 @@ TTextScroller::TTextScroller(QWidget* Parent) : QAbstractScrollArea(Parent) {
   viewport()->setAutoFillBackground(false);
   FModel.Measurer = &FMeasurer;
   FFrameTimer.setSingleShot(true);
+  FFrameTimer.setTimerType(Qt::PreciseTimer);
   connect(&FFrameTimer, &QTimer::timeout, this, [this] { UpdateAll(); });
   resize(185, 41);
   SetTextFont(font());
