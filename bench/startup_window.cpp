@@ -5,12 +5,14 @@
 // the end of its main window's first paint ("shown"), and on to the exit
 // after the window is closed as a user would ("and quit"). Rounds alternate
 // which side goes first; printed are every round, the medians, the ratio of
-// the medians and a PASS/FAIL line for the target: shown within 1.2x of the
-// bare window. A first, untimed start seeds the settings folder, so the
-// rounds measure an ordinary start. BENCH_ROUNDS sets the rounds (15).
+// the medians and PASS/FAIL lines for the target, within 1.2x of the bare
+// window both to the shown window and to the end of the quit. A first,
+// untimed start seeds the settings folder, so the rounds measure an ordinary
+// start. BENCH_ROUNDS sets the rounds (15).
 //
 // Also printed: how often each settings file was rewritten by the first
-// start and quit (each rewrite renames a temporary file over the file).
+// start and quit (each rewrite renames a temporary file over the file), and,
+// for scale, the bare window with a menu bar.
 
 #include "rounds.h"
 #include "shell/ui/main.h"
@@ -131,25 +133,31 @@ int Driver(const char* Self) {
   std::printf("\n");
 
   const int rounds = bench::Rounds(15);
-  std::vector<double> oursShown, bareShown, oursQuit, bareQuit;
+  std::vector<double> oursShown, bareShown, oursQuit, bareQuit, menuShown, menuQuit;
+  const QStringList menuArgs{QStringLiteral("--menu")};
   for (int i = 0; i < rounds; ++i) {
-    Run ours, yard;
+    Run ours, yard, menu;
     if (bench::OursFirst(i)) {
       ours = Time(self, oursArgs, env);
       yard = Time(bare, {}, env);
+      menu = Time(bare, menuArgs, env);
     } else {
       yard = Time(bare, {}, env);
+      menu = Time(bare, menuArgs, env);
       ours = Time(self, oursArgs, env);
     }
-    if (!ours.Ok || !yard.Ok) return std::printf("round %d failed\n", i + 1), 1;
+    if (!ours.Ok || !yard.Ok || !menu.Ok) return std::printf("round %d failed\n", i + 1), 1;
     std::printf(
-        "round %2d (%s first): vemba32 shown %.1f ms, quit %.1f ms; bare Qt shown %.1f ms, quit %.1f ms\n",
+        "round %2d (%s first): vemba32 shown %.1f ms, quit %.1f ms; bare Qt shown %.1f ms, quit %.1f ms; "
+        "with a menu bar shown %.1f ms, quit %.1f ms\n",
         i + 1, bench::OursFirst(i) ? "vemba32" : "bare Qt", ours.ShownMs, ours.QuitMs, yard.ShownMs,
-        yard.QuitMs);
+        yard.QuitMs, menu.ShownMs, menu.QuitMs);
     oursShown.push_back(ours.ShownMs);
     bareShown.push_back(yard.ShownMs);
     oursQuit.push_back(ours.QuitMs);
     bareQuit.push_back(yard.QuitMs);
+    menuShown.push_back(menu.ShownMs);
+    menuQuit.push_back(menu.QuitMs);
   }
   const double shown = bench::Median(oursShown), bareShownMs = bench::Median(bareShown);
   const double quit = bench::Median(oursQuit), bareQuitMs = bench::Median(bareQuit);
@@ -158,9 +166,17 @@ int Driver(const char* Self) {
       "median of %d rounds: vemba32 shown %.1f ms, bare Qt %.1f ms: %.2fx (target 1.2x); "
       "with quit %.1f ms against %.1f ms: %.2fx\n",
       rounds, shown, bareShownMs, ratio, quit, bareQuitMs, quitRatio);
-  const bool pass = ratio <= 1.2;
-  std::printf("start-up to a shown main window: %s\n", pass ? "PASS" : "FAIL");
-  return pass ? 0 : 1;
+  std::printf(
+      "for scale, bare Qt with a menu bar: shown %.1f ms, with quit %.1f ms (%.2fx the bare window)\n",
+      bench::Median(menuShown), bench::Median(menuQuit), bench::Median(menuQuit) / bareQuitMs);
+  // The bare window draws no text, and Qt sets its fonts up only when it
+  // quits: so "shown" alone flatters it, and "with quit" is the like for
+  // like of the two.
+  const bool pass = ratio <= 1.2, quitPass = quitRatio <= 1.2;
+  std::printf("start-up to a shown main window (target 1.2x): %.2fx %s\n", ratio, pass ? "PASS" : "FAIL");
+  std::printf("start-up to a shown main window and quit (target 1.2x): %.2fx %s\n", quitRatio,
+              quitPass ? "PASS" : "FAIL");
+  return pass && quitPass ? 0 : 1;
 }
 
 }  // namespace
