@@ -54,12 +54,14 @@ struct TLocalListener::TImpl {
     int Fd = -1;
     std::string Bytes;
     QObject* Holder = nullptr;
+    QSocketNotifier* Notifier = nullptr;  // owned by Holder
   };
   std::vector<std::shared_ptr<TPeer>> Peers;
 
   // Later: from inside the peer's own signal.
   void Drop(const std::shared_ptr<TPeer>& Peer, bool Later = true) {
     if (Peer->Fd < 0) return;
+    Peer->Notifier->setEnabled(false);  // before its socket goes
     ::close(Peer->Fd);
     Peer->Fd = -1;
     if (Later)
@@ -81,6 +83,7 @@ struct TLocalListener::TImpl {
       peer->Fd = fd;
       peer->Holder = new QObject;
       auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, peer->Holder);
+      peer->Notifier = notifier;
       auto* timer = new QTimer(peer->Holder);
       timer->setSingleShot(true);
       std::weak_ptr<TPeer> weak = peer;
