@@ -215,9 +215,9 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowState(windowState() | Qt::WindowMinimized);
   }
-  // The server window keeps its view's colours in the profile (it writes
-  // them when it is made and whenever they are set up), so the profile's
-  // scheme is the status view's scheme.
+  // The status view reads its colours from the profile and the colour
+  // setup writes them back there, so the profile's scheme is the status
+  // view's scheme.
   LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
   if (KeepsPosition()) LoadWindowPosition();

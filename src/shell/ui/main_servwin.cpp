@@ -7,8 +7,9 @@
 #include "shell/ui/main.h"
 
 #include <QMdiArea>
-#include <QTimer>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 namespace vemba {
 namespace {
@@ -102,6 +103,17 @@ QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()>
   else
     sub->show();
   return sub;
+}
+
+// Each window goes as if the user closed it, so the program's end says the
+// same goodbye as closing one window does. A window that stays (one in the
+// middle of a connect attempt cancels it instead) is asked once.
+void CloseServerWindows(TMainForm& Main) {
+  std::vector<QPointer<QWidget>> forms;
+  for (QWidget* w : AllWindows(Main))
+    if (dynamic_cast<TServerWindowForm*>(w)) forms.emplace_back(w);
+  for (const QPointer<QWidget>& form : forms)
+    if (form) Main.CloseWindow(form);
 }
 
 TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile) {
