@@ -5,10 +5,10 @@
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
+#include "platform/ui/appstate.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -95,7 +95,7 @@ class TMainChannelRouter final : public TChannelRouter {
       if (w->View()) w->View()->TabsChanged();
     }
     QWidget* back = LiveWindow(Remembered);
-    if (MainForm && back && (!CheckActive || QApplication::activeWindow())) MainForm->BringWindowToFront(back);
+    if (MainForm && back && (!CheckActive || ApplicationActive())) MainForm->BringWindowToFront(back);
   }
 
  private:

@@ -96,7 +96,16 @@ QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()>
                    [Form, Activate = std::move(Activate)](QMdiSubWindow* Active) {
                      if (Active && Active->widget() == Form) GuardedCall(Activate);
                    });
-  if (State & Qt::WindowMinimized)
+  if (Form->testAttribute(Qt::WA_ShowWithoutActivating)) {
+    // A form that must not take the keyboard (a conversation that starts
+    // while the user works in another program) comes up minimised and the
+    // active child keeps the focus: showing a disabled sub-window does not
+    // activate it. Later shows of the form activate as usual.
+    Form->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    sub->setEnabled(false);
+    sub->showMinimized();
+    sub->setEnabled(true);
+  } else if (State & Qt::WindowMinimized)
     sub->showMinimized();
   else if (State & Qt::WindowMaximized)
     sub->showMaximized();
