@@ -164,6 +164,7 @@ void TLineAssembler::Append(const char* Data, size_t Count) {
   }
   Refill();
   FPending.emplace_back(Data, Count);
+  FPendingBytes += Count;
 }
 
 void TLineAssembler::Refill() {
@@ -174,9 +175,11 @@ void TLineAssembler::Refill() {
       if (BufferedLength() != 0 || front.size() < FillLimit) return;
       Put(front.data(), FillLimit - 1);
       front.erase(0, FillLimit - 1);
+      FPendingBytes -= FillLimit - 1;
       return;
     }
     Put(front.data(), front.size());
+    FPendingBytes -= front.size();
     FPending.pop_front();
   }
 }
@@ -228,6 +231,7 @@ void TLineAssembler::Clear() {
   FStart = FScanned = 0;
   FSkipToLF = false;
   FPending.clear();
+  FPendingBytes = 0;
 }
 
 }  // namespace vemba

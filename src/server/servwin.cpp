@@ -68,7 +68,9 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       ReconnectMessage();
       return 0;
     case WM_RELEASESOCKET:
-      FReleasedSockets.clear();
+      // Not while a call of the window runs: one of the sockets may be the
+      // one whose handler or close is still on the stack.
+      if (FCommandDepth == 0) FReleasedSockets.clear();
       return 0;
     case WM_SERVERTEXT:
       PostedDisplay(wParam, lParam);
@@ -82,6 +84,10 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+void TServerWindow::DepthEnded() {
+  if (!FReleasedSockets.empty()) PostMessage(FHandle, WM_RELEASESOCKET);
 }
 
 void TServerWindow::StateChanged() {

@@ -510,6 +510,9 @@ class TServerWindow {
   std::vector<char> FReceiveBuffer;  // 16383 bytes read at most, plus a NUL
   TLineAssembler FLineBuffer;
   bool FInParse = false;
+  // A read notification came while the parser was held and left its bytes
+  // in the socket: the running read goes on once the parse returns.
+  bool FReadDeferred = false;
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
   bool FLinksAsText = false;
   std::vector<std::string> FLinkLines;
@@ -620,6 +623,9 @@ class TServerWindow {
   void SetWindowState(int State);
   void ClearView();
   int CommandDepth() const { return FCommandDepth; }
+  // The outermost running command or pump has returned: sockets released
+  // meanwhile can go now.
+  void DepthEnded();
 
   std::vector<TUserTimer> UserTimers;
   std::vector<std::unique_ptr<TTimer>> FFinishedTimers;  // stopped, freed later
@@ -671,6 +677,17 @@ class TServerWindow {
   // === end of the channel list block ==========================================
 
   static constexpr int ReadSize = 16383;
+  // What one read notification takes at most before the loop runs again;
+  // the socket notifies again for the rest.
+  static constexpr std::size_t ReadBudget = std::size_t(1) << 18;
+  // The form was closed; the window goes once its running calls return.
+  bool FWindowClosed = false;
+  // True when the window went, or was closed, while a call let messages run
+  // (Guard taken before it): the caller stops there.
+  static bool ClosedMeanwhile(const std::weak_ptr<const TServerWindow>& Guard) {
+    auto window = Guard.lock();
+    return !window || window->FWindowClosed;
+  }
 
  private:
   // A status line of message type Type.
@@ -692,6 +709,9 @@ class TServerWindow {
   void ReleaseSocketLater();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   void CutLines();
+  void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard);
+  // Lets messages run, then posts WM_RECONNECT (a connect failed).
+  void ReconnectLater();
   void Dispatch(TIrcMessage& Msg);
   bool OfferToCallback(const TIrcMessage& Msg);
   void AbandonAttempt();
@@ -716,7 +736,7 @@ class TCommandDepth {
     ++FServer.FCommandDepth;
   }
   ~TCommandDepth() {
-    if (!FGuard.expired()) --FServer.FCommandDepth;
+    if (!FGuard.expired() && --FServer.FCommandDepth == 0) FServer.DepthEnded();
   }
   TCommandDepth(const TCommandDepth&) = delete;
   TCommandDepth& operator=(const TCommandDepth&) = delete;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,9 @@ struct FakeLinkState {
   int OpenedTimeOut = 0;
   int Closes = 0;
   bool Destroyed = false;
+  // Runs where the socket layer lets messages run: the look-ups of Open and
+  // PeerHostName, Close, and a send that fails (the layer closes first).
+  std::function<void()> Pump;
   TServerLinkEvents Events;
 };
 
@@ -43,7 +47,9 @@ class FakeLink final : public TServerLink {
     S->OpenedAsAddress = IsAddress;
     S->OpenedPort = Port;
     S->OpenedTimeOut = TimeOut;
-    if (!S->OpenError.empty()) throw std::runtime_error(S->OpenError);
+    std::string error = S->OpenError;
+    RunPump();
+    if (!error.empty()) throw std::runtime_error(error);
   }
   bool HasSocket() const override { return true; }
   bool Connected() const override { return S->Connected; }
@@ -53,6 +59,7 @@ class FakeLink final : public TServerLink {
   int Send(const char* Data, int Count) override {
     if (S->FailSend) {
       S->Connected = false;
+      RunPump();
       throw std::runtime_error("Error 10054 (Connection reset by peer) sending");
     }
     if (!S->Connected) return 0;
@@ -68,8 +75,10 @@ class FakeLink final : public TServerLink {
   }
   int BytesWaiting() override { return int(S->Inbound.size()); }
   void Close() override {
-    S->Connected = false;
-    ++S->Closes;
+    auto state = S;
+    ++state->Closes;
+    RunPump();
+    state->Connected = false;
   }
   std::string LocalHostName() override { return "  client.local extra"; }
   std::string LocalAddress() override { return "127.0.0.1"; }
@@ -77,10 +86,18 @@ class FakeLink final : public TServerLink {
   int LocalPort() override { return 40000; }
   std::string PeerAddress() override { return "127.0.0.1"; }
   int PeerPort() override { return 6667; }
-  std::string PeerHostName() override { return "irc.peer.local"; }
+  std::string PeerHostName() override {
+    RunPump();
+    return "irc.peer.local";
+  }
   std::string WinSockDescription() override { return "Loopback sockets"; }
 
  private:
+  // A copy: the pump may free this link and its window.
+  void RunPump() {
+    auto state = S;
+    if (auto pump = state->Pump) pump();
+  }
   std::shared_ptr<FakeLinkState> S;
 };
 

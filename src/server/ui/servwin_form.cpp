@@ -367,6 +367,7 @@ bool TServerWindowForm::FormCloseQuery() {
 
 void TServerWindowForm::FormClose() {
   FClosed = true;
+  FServer->FWindowClosed = true;
   if (FServer->FRegistered) {
     // Say goodbye before the socket goes: the QUIT leaves at once instead
     // of waiting for the pacing timer that the close stops.
