@@ -79,7 +79,7 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
       return 0;
     case WM_READWAITING:
-      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead();
+      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead(false);
       return 0;
     default:
       return 0;

@@ -409,7 +409,10 @@ class TServerWindow {
   void DecodeUserMode(const std::string& Text, bool Reset);
 
   // --- Receive path -----------------------------------------------------------
-  void IRCClientSocketRead();
+  // Notified: called for a read notification, whose error the socket's
+  // last-error field carries; false for bytes found waiting (WM_READWAITING),
+  // where that field holds whatever the last call left.
+  void IRCClientSocketRead(bool Notified = true);
   void ParseMessage(std::string& Line);
   void HandleUnknown(TIrcMessage& Msg);
 
@@ -709,7 +712,7 @@ class TServerWindow {
   void ReleaseSocketLater();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   void CutLines();
-  void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard);
+  void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
   // Lets messages run, then posts WM_RECONNECT (a connect failed).
   void ReconnectLater();
   void Dispatch(TIrcMessage& Msg);

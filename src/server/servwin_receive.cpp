@@ -36,11 +36,15 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
 
 }  // namespace
 
-void TServerWindow::IRCClientSocketRead() {
+void TServerWindow::IRCClientSocketRead(bool Notified) {
   // Handlers run in the pump below and in the parse, and the user may close
   // the window meanwhile: its deletion waits for the depth count.
   auto guard = LifeGuard();
   TCommandDepth depth(*this);
+  // The notification's error, before the pump lets other calls of the
+  // socket replace it.
+  const TServerLink* notifying = FSocket.get();
+  const int error = Notified && FSocket ? FSocket->LastError() : 0;
   // Keep the interface live under heavy traffic; this can re-enter.
   if (!FSocksPending) {
     ProcessMessages();
@@ -72,12 +76,10 @@ void TServerWindow::IRCClientSocketRead() {
     FReadDeferred = true;
     return;
   }
-  ReadAndParse(guard);
+  ReadAndParse(guard, FSocket.get() == notifying ? error : 0);
 }
 
-void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard) {
-  // The notification's own error; the first read replaces it.
-  const int error = FSocket->LastError();
+void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error) {
   std::size_t taken = 0;
   // Read until the socket would block (or the budget is used), one parse
   // pass per read, so unparsed bytes never pile up.
@@ -97,8 +99,8 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
       PostMessage(FHandle, WM_LINKLOST);
       n = 0;
     }
-    if (first && error != 0) {
-      ShowError(GetSocketErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
+    if (first && Error != 0) {
+      ShowError(GetSocketErrorText(Error) + " " + std::to_string(n) + " bytes data not processed");
       DisplayMessage("-");
       return;
     }

@@ -178,6 +178,18 @@ TEST_F(ClosedInPump, TheNicknameConflictPromptSendsNothingWhenTheWindowClosedUnd
   EXPECT_TRUE(Gone());
 }
 
+TEST_F(ClosedInPump, TheSetAwayPromptSendsNothingWhenTheWindowClosedUnderIt) {
+  QPointer<TServerWindowForm> f = Form;
+  LogOn();
+  Prompts.InputAnswers.push_back("gone fishing");
+  Prompts.WhileInputOpen = ClosingPump();
+  Form->SetAway1->trigger();
+  ASSERT_EQ(Prompts.Queries.size(), 1u);
+  ASSERT_FALSE(f.isNull()) << "the window is still there when the prompt returns";
+  EXPECT_EQ(Link().Sent.find("AWAY"), std::string::npos) << Link().Sent;
+  EXPECT_TRUE(Gone());
+}
+
 // A connect attempt cannot be closed away: the close cancels it, and the
 // window stays, also when the close comes inside a look-up of the attempt.
 TEST_F(ClosedInPump, ALookUpOfAConnectAttemptIsCancelledByTheClose) {

@@ -118,6 +118,19 @@ TEST_F(ReceivePath, AReadErrorShowsTheCountAndDropsTheData) {
   EXPECT_EQ(View.Lines.back(), "-");
 }
 
+TEST_F(ReceivePath, BytesFoundWaitingAreReadWhateverErrorTheLastReadLeft) {
+  Connect();
+  Receive(":s 999 me one\r\n");
+  // What the socket layer leaves after the read that found nothing more.
+  Link().LastError = 10035;
+  Link().Inbound = ":s 999 me two\r\n";
+  PostMessage(Win->Handle(), WM_READWAITING);
+  ProcessMessages();
+  ASSERT_EQ(Dispatched.size(), 2u);
+  EXPECT_EQ(Dispatched[1].Rest, "me two");
+  EXPECT_FALSE(View.Has("\x0f" "Operation would block 15 bytes data not processed"));
+}
+
 TEST_F(ReceivePath, ALineThatEndsTheConnectionDropsTheRest) {
   Connect();
   Win->OnDispatch = [this](const TIrcMessage& m) {
