@@ -22,7 +22,7 @@ void TServerHost::MaintainLog(TServerWindow& Server, bool Open) { Server.Maintai
 const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Registry; }
 
 TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
-    : FProfileFile(ProfileFile.substr(0, 79)), FView(View) {
+    : FProfileFile(ProfileFile), FView(View) {
   FTag = std::to_string(NextServerTag++);
   FHandle = AllocateHWnd([this](UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowProc(Msg, wParam, lParam); });
   NoFloodTimer.SetEnabled(false);
@@ -71,6 +71,9 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       // Not while a call of the window runs: one of the sockets may be the
       // one whose handler or close is still on the stack.
       if (FCommandDepth == 0) FReleasedSockets.clear();
+      return 0;
+    case WM_LINKSDONE:
+      LinksCompleteMessage();
       return 0;
     case WM_SERVERTEXT:
       PostedDisplay(wParam, lParam);
@@ -130,6 +133,7 @@ void TServerWindow::ApplyWindowOptions() {
   }
   // The media player takes the SoundPath folder here once it is part of the program.
   if (FRegistered) {
+    ClampFloodOptions(FOptions);
     NotificationTimer.SetEnabled(FOptions.noEnabled);
     NoFloodTimer.SetEnabled(FOptions.FloodControl);
     NoFloodTimer.SetInterval(FOptions.FloodDelay);
