@@ -3,7 +3,8 @@
 // loopback socket as fast as it can, and the lines are counted twice per
 // round: through a server window's read handler and ParseMessage to a
 // handler that only counts, and through a plain loop that reads the same
-// bytes with recv and cuts them at LF with memchr (the yardstick). The two
+// bytes with recv until the socket would block, cutting each read at LF
+// with memchr, then waits with poll (the yardstick). The two
 // sides alternate which goes first, over several rounds; the medians, their
 // ratio and a PASS/FAIL line against the target (at least 50 % of the
 // yardstick) are printed.
@@ -18,10 +19,13 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,11 +144,22 @@ double ThroughMemchr(const std::string& Data, long Lines) {
   a.sin_port = htons(uint16_t(port));
   auto start = std::chrono::steady_clock::now();
   ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
   std::string buffer;
   char chunk[16383];
   long counted = 0;
   size_t from = 0;
-  for (ssize_t n; counted < Lines && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+  // As the receive path reads: until the socket would block, one split pass
+  // per read, then a wait until it is readable again.
+  while (counted < Lines) {
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      pollfd wait{fd, POLLIN, 0};
+      ::poll(&wait, 1, 1000);
+      continue;
+    }
     buffer.append(chunk, size_t(n));
     const char* p;
     while ((p = static_cast<const char*>(std::memchr(buffer.data() + from, '\n', buffer.size() - from)))) {
