@@ -699,9 +699,12 @@ class TServerWindow {
   // === end of the channel list block ==========================================
 
   static constexpr int ReadSize = 16383;
-  // What one read notification takes at most before the loop runs again;
-  // the socket notifies again for the rest.
-  static constexpr std::size_t ReadBudget = std::size_t(1) << 18;
+  // What one read notification takes at most before the loop runs again
+  // (the socket notifies again for the rest): so many bytes, or a frame's
+  // time when the handlers are slow. Each return to the loop costs, so a
+  // burst is taken in large steps.
+  static constexpr std::size_t ReadBudget = std::size_t(1) << 20;
+  static constexpr int ReadTimeSliceMs = 16;
   // The form was closed; the window goes once its running calls return.
   bool FWindowClosed = false;
   // True when the window went, or was closed, while a call let messages run

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -81,6 +82,7 @@ void TServerWindow::IRCClientSocketRead(bool Notified) {
 
 void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error) {
   std::size_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadTimeSliceMs);
   // Read until the socket would block (or the budget is used), one parse
   // pass per read, so unparsed bytes never pile up.
   for (bool first = true;; first = false) {
@@ -112,7 +114,7 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
     // Also without new bytes: lines a failed handler left are cut now.
     CutLines();
     if (ClosedMeanwhile(Guard)) return;
-    if (n <= 0 || taken >= ReadBudget) break;
+    if (n <= 0 || taken >= ReadBudget || std::chrono::steady_clock::now() >= deadline) break;
   }
   // A notification that came during the last parse found the parser held and
   // read nothing: without a read the socket does not notify again.
