@@ -95,6 +95,9 @@ class ScriptedPrompts final : public TPrompts {
   std::deque<TFontChoice> FontAnswers;
   std::vector<std::string> Queries;
   int Beeps = 0;
+  // Runs while an input query is open, before it is answered: what the
+  // dialog's own loop would let happen meanwhile.
+  std::function<void()> WhileInputOpen;
 
   ScriptedPrompts() { SetPrompts(this); }
   ~ScriptedPrompts() override { SetPrompts(nullptr); }
@@ -108,6 +111,7 @@ class ScriptedPrompts final : public TPrompts {
   }
   bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
     Queries.push_back(Caption + ": " + Prompt);
+    if (auto run = WhileInputOpen) run();
     return take(InputAnswers, Value);
   }
   bool OpenFileName(const TFileDialogRequest&, std::vector<std::string>& Files) override {
