@@ -115,9 +115,7 @@ void TMainForm::CreateComponents() {
   Animated1->SetInterval(LogoInterval);
   Animated1->SetTransparentColor(Silver);
   Animated1->SetLoop(true);
-  connect(OptionsBtn, &QToolButton::clicked, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(OptionsBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
   column->addWidget(ToolbarPanel);
 
   FMdiArea = new QMdiArea(central);
@@ -166,9 +164,7 @@ void TMainForm::CreateMenus() {
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));
   Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
-  connect(Preferences1, &QAction::triggered, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(Preferences1, &QAction::triggered, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
 
   AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
   connect(AutoexecCommands1, &QAction::triggered, this, [this] {

@@ -164,7 +164,6 @@ class TMainForm : public QMainWindow {
   std::function<bool(QWidget* Form)> IsDccChatWindow;
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
-  std::function<void()> OnPreferences;
   std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
   // Every tick of TimeOutTimer: the acceptance and idle time-outs.
   std::function<void()> OnTimeOut;
@@ -210,6 +209,8 @@ class TMainForm : public QMainWindow {
   void ArrangeIconsClick();
   void MinimizeAllClick();
   void ExitClick();
+  // The options dialog for the active child's connection; OK applies it.
+  void PreferencesClick();
   void UpdateMenuItems();
   void CloseChatWindows();
   void TimeOutTimerTimer();
@@ -297,6 +298,9 @@ void RemoveConversationWindows(TMainForm& Main);
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State);
+// The server window form of the current child window's connection: the
+// window itself, or the server window of a conversation window; none else.
+TServerWindowForm* ActiveConnectionForm(TMainForm& Main);
 
 // Fills the text views' list of web-address prefixes from Prefixes.
 void SetViewUrlPrefixes(const TStringList& Prefixes);

@@ -57,15 +57,6 @@ TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
   return nullptr;
 }
 
-// The server window form of the connection of the current child window.
-TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
-  QWidget* current = Main.CurrentTabWindow();
-  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
-  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
-    return FormOf(Main, *conversation->Window().FServerWindow);
-  return nullptr;
-}
-
 Qt::WindowStates StateOfMode(int Mode) {
   return Mode == 1 ? Qt::WindowMinimized : Mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
 }
@@ -132,6 +123,14 @@ TMainMessageFrame Frame;
 TMainChannelRouter Router;
 
 }  // namespace
+
+TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
+  QWidget* current = Main.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return FormOf(Main, *conversation->Window().FServerWindow);
+  return nullptr;
+}
 
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State) {
