@@ -87,19 +87,20 @@ TEST_F(PreferencesInMain, OptionsPreferencesSavesTheChangeToTheProfileAndTheOpen
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
 
-  ASSERT_TRUE(WithDialog([&] { item->trigger(); }, [&](TOptionsDialog& d) {
-    EXPECT_EQ(d.FileName(), Profile);
-    EXPECT_EQ(d.ProfileNamePanel->text().toStdString(), Profile);
-    EXPECT_EQ(d.PageControl->count(), 14);
-    EXPECT_FALSE(d.LeftNickList->isChecked());
-    EXPECT_EQ(d.ScrollBufferSize->text(), "128");
-    d.LeftNickList->click();
-    d.ScrollBufferSize->setText("300");
-    d.EnableFloodControl->click();
-    d.FloodDelayRate->setText("800");
-    d.FloodLimit->setText("3");
-    d.OKBtn->click();
-  }));
+  ASSERT_TRUE(WithDialog([&] { item->trigger(); },
+                         [&](TOptionsDialog& d) {
+                           EXPECT_EQ(d.FileName(), Profile);
+                           EXPECT_EQ(d.ProfileNamePanel->text().toStdString(), Profile);
+                           EXPECT_EQ(d.PageControl->count(), 14);
+                           EXPECT_FALSE(d.LeftNickList->isChecked());
+                           EXPECT_EQ(d.ScrollBufferSize->text(), "128");
+                           d.LeftNickList->click();
+                           d.ScrollBufferSize->setText("300");
+                           d.EnableFloodControl->click();
+                           d.FloodDelayRate->setText("800");
+                           d.FloodLimit->setText("3");
+                           d.OKBtn->click();
+                         }));
 
   // Written to the profile...
   EXPECT_EQ(Key(Profile, "General", "LeftNickList"), "1");
@@ -143,15 +144,16 @@ TEST_F(PreferencesInMain, CancelLeavesTheProfileAndTheOpenWindowAsTheyWere) {
   Server->Server().FOptions.HighlightList->Add("word");
   const TOptionList lists = Server->Server().FOptions.HighlightList;
   Prompts.InputAnswers.push_back("another");
-  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); }, [&](TOptionsDialog& d) {
-    ASSERT_EQ(d.HighlightList->count(), 1);
-    d.HighlightPanel->AddBtn->click();
-    ASSERT_EQ(d.HighlightList->count(), 2);
-    d.LeftNickList->click();
-    d.ScrollBufferSize->setText("999");
-    d.FloodLimit->setText("bad");
-    d.CancelBtn->click();
-  }));
+  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); },
+                         [&](TOptionsDialog& d) {
+                           ASSERT_EQ(d.HighlightList->count(), 1);
+                           d.HighlightPanel->AddBtn->click();
+                           ASSERT_EQ(d.HighlightList->count(), 2);
+                           d.LeftNickList->click();
+                           d.ScrollBufferSize->setText("999");
+                           d.FloodLimit->setText("bad");
+                           d.CancelBtn->click();
+                         }));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Profile))) << "nothing is written";
   const OptionsRecord& o = Server->Server().FOptions;
   EXPECT_FALSE(o.LeftNickList);
@@ -163,17 +165,19 @@ TEST_F(PreferencesInMain, CancelLeavesTheProfileAndTheOpenWindowAsTheyWere) {
 }
 
 TEST_F(PreferencesInMain, BadNumbersAreCorrectedWithOneMessageAndTheCorrectedValuesApply) {
-  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); }, [&](TOptionsDialog& d) {
-    d.FloodDelayRate->setText("0");
-    d.FloodLimit->setText("many");
-    d.EnableFloodControl->setChecked(true);
-    d.OKBtn->click();
-  }));
+  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); },
+                         [&](TOptionsDialog& d) {
+                           d.FloodDelayRate->setText("0");
+                           d.FloodLimit->setText("many");
+                           d.EnableFloodControl->setChecked(true);
+                           d.OKBtn->click();
+                         }));
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_NE(Prompts.Boxes[0].Text.find("Flood Delay Rate (ms): 0 is outside 100 to 10000; 100 is used."),
             std::string::npos)
       << Prompts.Boxes[0].Text;
-  EXPECT_NE(Prompts.Boxes[0].Text.find("Flood Limit: \"many\" is not a whole number; 2 is used."), std::string::npos)
+  EXPECT_NE(Prompts.Boxes[0].Text.find("Flood Limit: \"many\" is not a whole number; 2 is used."),
+            std::string::npos)
       << Prompts.Boxes[0].Text;
   EXPECT_EQ(Key(Profile, "Advanced", "FloodDelay"), "100");
   EXPECT_EQ(Key(Profile, "Advanced", "FloodLimit"), "2");
@@ -195,13 +199,14 @@ TEST_F(PreferencesInMain, AFontStringThatCannotBeReadIsReportedAndNoDialogOpens)
 
 TEST_F(PreferencesInMain, AServerWindowClosedWhileTheDialogIsOpenIsNotTouchedAfterIt) {
   QPointer<TServerWindowForm> alive(Server);
-  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); }, [&](TOptionsDialog& d) {
-    Form->CloseWindow(Server);
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    d.LeftNickList->click();
-    d.OKBtn->click();
-  }));
+  ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); },
+                         [&](TOptionsDialog& d) {
+                           Form->CloseWindow(Server);
+                           ProcessMessages();
+                           QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                           d.LeftNickList->click();
+                           d.OKBtn->click();
+                         }));
   EXPECT_EQ(Key(Profile, "General", "LeftNickList"), "1") << "the dialog wrote what the user chose";
   ProcessMessages();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -231,18 +236,19 @@ class OptionsDialogTest : public ::testing::Test {
 TEST_F(OptionsDialogTest, OkWithoutChangesWritesBackTheSameValues) {
   // Every kind of field away from its default, with an empty list entry and
   // a scroll-back length past what saving keeps.
-  Folder.Write("p.ini",
-               "[General]\nPrivNoticeDest=2\nAutoMinNewMsgs=1\nDedicatedMsgWins=0\nConnectTimeout=45\n"
-               "ScrollBufSz=5000\nLogDir=/tmp/Logs\nLogOffMsg=bye all\nEditHeightAdj=7\nWideNickList=1\n"
-               "Usetimestamps=1\n[OPS]\nDefaultKickMsg=out\nBanMethod=4\nDeopOnBan=1\n"
-               "[DCC]\nFillSpaces=0\nDCCGetPath=/tmp/Down\nDCCBufSize=2048\nDCCChatTimeout=60\nDCCFileTimeout=70\n"
-               "[CTCP]\nCTCPFinger=fingered\nCTCPUserInfo=info\n"
-               "[Advanced]\nFloodControl=1\nFloodDelay=700\nFloodLimit=5\nCTCPControl=1\nCTCPFloodRate=2500\n"
-               "[Fonts]\nServerFont=Arial,10,1010\nChannelFont=system,9,0000\nMessageFont=Courier New,12,0100\n"
-               "DccChatFont=Liberation Sans,8,0001\n[Sound]\nSoundPath=/tmp/Sounds\nEnabled=1\nSndFilenotfound=0\n"
-               "[highlight]\nhlCount=3\nhl1=alpha\nhl2=\nhl3=beta\nhlEnabled=1\n"
-               "[notify]\nnoCount=1\nno1=pal\nNotifyRedir=1\n[ignore]\nigCount=1\nig1=*!*@spam\nigEnabled=1\n"
-               "[AutoOp]\nopCount=1\nop1=friend\nopEnabled=1\n[Protect]\nprCount=1\npr1=buddy\nUseBanProtect=1\n");
+  Folder.Write(
+      "p.ini",
+      "[General]\nPrivNoticeDest=2\nAutoMinNewMsgs=1\nDedicatedMsgWins=0\nConnectTimeout=45\n"
+      "ScrollBufSz=5000\nLogDir=/tmp/Logs\nLogOffMsg=bye all\nEditHeightAdj=7\nWideNickList=1\n"
+      "Usetimestamps=1\n[OPS]\nDefaultKickMsg=out\nBanMethod=4\nDeopOnBan=1\n"
+      "[DCC]\nFillSpaces=0\nDCCGetPath=/tmp/Down\nDCCBufSize=2048\nDCCChatTimeout=60\nDCCFileTimeout=70\n"
+      "[CTCP]\nCTCPFinger=fingered\nCTCPUserInfo=info\n"
+      "[Advanced]\nFloodControl=1\nFloodDelay=700\nFloodLimit=5\nCTCPControl=1\nCTCPFloodRate=2500\n"
+      "[Fonts]\nServerFont=Arial,10,1010\nChannelFont=system,9,0000\nMessageFont=Courier New,12,0100\n"
+      "DccChatFont=Liberation Sans,8,0001\n[Sound]\nSoundPath=/tmp/Sounds\nEnabled=1\nSndFilenotfound=0\n"
+      "[highlight]\nhlCount=3\nhl1=alpha\nhl2=\nhl3=beta\nhlEnabled=1\n"
+      "[notify]\nnoCount=1\nno1=pal\nNotifyRedir=1\n[ignore]\nigCount=1\nig1=*!*@spam\nigEnabled=1\n"
+      "[AutoOp]\nopCount=1\nop1=friend\nopEnabled=1\n[Protect]\nprCount=1\npr1=buddy\nUseBanProtect=1\n");
   OptionsRecord original;
   LoadOptions(Profile(), original);
   SaveOptions(Folder.Path("expected.ini"), original);
@@ -269,8 +275,9 @@ TEST_F(OptionsDialogTest, OkWithoutChangesWritesBackTheSameValues) {
   EXPECT_EQ(Key(Profile(), "highlight", "hlCount"), "2");
   EXPECT_EQ(Key(Profile(), "Fonts", "ChannelFont"), "system,9,0000");
   ASSERT_EQ(Prompts.Boxes.size(), 1u) << "the stored scroll-back length is out of range";
-  EXPECT_NE(Prompts.Boxes[0].Text.find("Scroll Buffer Size (Lines): 5000 is outside 64 to 1024; 1024 is used."),
-            std::string::npos);
+  EXPECT_NE(
+      Prompts.Boxes[0].Text.find("Scroll Buffer Size (Lines): 5000 is outside 64 to 1024; 1024 is used."),
+      std::string::npos);
   FreeOptionLists(original);
 }
 
@@ -363,9 +370,10 @@ TEST_F(OptionsDialogTest, ListButtonsAddEditAndRemoveOnlyNonEmptyEntries) {
   // Each list asks with its own prompt.
   Prompts.InputAnswers = {"x"};
   d.HighlightPanel->AddBtn->click();
-  EXPECT_EQ(Prompts.Queries.back(),
-            "Add to List: Enter any text you wish to have highlighted. You may enter mulitple words, but they must "
-            "be in sequence");
+  EXPECT_EQ(
+      Prompts.Queries.back(),
+      "Add to List: Enter any text you wish to have highlighted. You may enter mulitple words, but they must "
+      "be in sequence");
 }
 
 TEST_F(OptionsDialogTest, AClickOnAFontPanelTakesTheChosenFontAndOkSavesIt) {

@@ -18,7 +18,8 @@ void TMainForm::PreferencesClick() {
   try {
     OptionsToDialog(dialog, server.FOptions);
   } catch (const EConvertError& e) {
-    Prompts().MessageBox("The font settings of " + (server.FProfileFile.empty() ? "the default profile" : server.FProfileFile) +
+    Prompts().MessageBox("The font settings of " +
+                             (server.FProfileFile.empty() ? "the default profile" : server.FProfileFile) +
                              " cannot be read: " + e.what(),
                          "Options", MB_OK | MB_ICONERROR);
     return;

@@ -33,7 +33,22 @@ namespace {
 using D = TOptionsDialog;
 using R = OptionsRecord;
 
-enum class TPage { General, Ops, Media, Dcc, Ctcp, Fonts, Flood, Logs, Hilight, Notify, Ignore, AutoOp, Protect, Misc };
+enum class TPage {
+  General,
+  Ops,
+  Media,
+  Dcc,
+  Ctcp,
+  Fonts,
+  Flood,
+  Logs,
+  Hilight,
+  Notify,
+  Ignore,
+  AutoOp,
+  Protect,
+  Misc
+};
 
 struct TCheckRow {
   TPage Page;
@@ -62,7 +77,7 @@ struct TTextRow {
   const char* Name;
   const char* Caption;
   std::string R::*Field;
-  size_t MaxLength;         // bytes; 0: no limit
+  size_t MaxLength;          // bytes; 0: no limit
   QPushButton* D::*PickBtn;  // a folder: its pick button
   const char* PickName;
 };
@@ -86,10 +101,12 @@ struct TListRow {
 };
 
 constexpr TCheckRow CheckRows[] = {
-    {TPage::General, &D::AutoMinNewMsgs, "AutoMinNewMsgs", "Minimize New Message Windows", &R::AutoMinNewMsgs},
+    {TPage::General, &D::AutoMinNewMsgs, "AutoMinNewMsgs", "Minimize New Message Windows",
+     &R::AutoMinNewMsgs},
     {TPage::General, &D::UseDedicatedMsgWins, "UseDedicatedMsgWins", "Use Dedicated Message Windows",
      &R::DedicatedMsgWins},
-    {TPage::General, &D::NoMsgInterrupts, "NoMsgInterrupts", "Suppress Message Interrupts", &R::NoMsgInterrupts},
+    {TPage::General, &D::NoMsgInterrupts, "NoMsgInterrupts", "Suppress Message Interrupts",
+     &R::NoMsgInterrupts},
     {TPage::General, &D::BeepOnNotices, "BeepOnNotices", "Beep on Private Notices", &R::BeepNotice},
     {TPage::General, &D::BeepOnInactive, "BeepOnInactive", "Beep On Inactive Msgs", &R::BeepOnInactive},
     {TPage::General, &D::AutoReconnect, "AutoReconnect", "Auto reconnect on disconnect", &R::Reconnect},
@@ -99,7 +116,8 @@ constexpr TCheckRow CheckRows[] = {
      &R::UseOpPanel},
     {TPage::Ops, &D::DeopOnBan, "DeopOnBan", "Deop User prior to setting Ban", &R::DeopOnBan},
     {TPage::Media, &D::EnableSounds, "EnableSounds", "Enable Sounds", &R::SoundEnabled},
-    {TPage::Media, &D::NoSoundOverlap, "NoSoundOverlap", "Ignore if already playing sound", &R::NoSoundOverlap},
+    {TPage::Media, &D::NoSoundOverlap, "NoSoundOverlap", "Ignore if already playing sound",
+     &R::NoSoundOverlap},
     {TPage::Media, &D::SndFileNotFound, "SndFileNotFound", "Display error message when media file not found",
      &R::SndFilenotfound},
     {TPage::Media, &D::SndShowBlanks, "SndShowBlanks", "Display media events even if no message is attached",
@@ -109,7 +127,8 @@ constexpr TCheckRow CheckRows[] = {
     {TPage::Dcc, &D::AutoMinDcc, "AutoMinDcc", "Auto Minimize", &R::AutoMinDccWin},
     {TPage::Dcc, &D::AutoCloseDcc, "AutoCloseDcc", "Auto Close", &R::AutoCloseDccWin},
     {TPage::Dcc, &D::KeepDccLog, "KeepDccLog", "Keep Dcc Transaction Log", &R::LogDCCTrans},
-    {TPage::Dcc, &D::UseDCCDragNDrop, "UseDCCDragNDrop", "Use Drag-n-Drop as default method", &R::UseDCCDragnDrop},
+    {TPage::Dcc, &D::UseDCCDragNDrop, "UseDCCDragNDrop", "Use Drag-n-Drop as default method",
+     &R::UseDCCDragnDrop},
     {TPage::Dcc, &D::UseLFNSupport, "UseLFNSupport", "Use LFN Support", &R::UseLFN},
     {TPage::Dcc, &D::FillSpaces, "FillSpaces", "Fill Spaces", &R::FillSpaces},
     {TPage::Flood, &D::EnableFloodControl, "EnableFloodControl", "Enable Flood Control", &R::FloodControl},
@@ -143,14 +162,15 @@ constexpr TCheckRow CheckRows[] = {
 };
 
 constexpr TNumberRow NumberRows[] = {
-    {TPage::General, &D::ScrollBufferSize, "ScrollBufferSize", "Scroll Buffer Size (Lines)", &R::ScrollBufSz, 128, 64,
-     1024},
-    {TPage::General, &D::ConnectTimeout, "ConnectTimeout", "Server Connection Timeout", &R::ConnectTimeout, 30, 1,
-     3600},
+    {TPage::General, &D::ScrollBufferSize, "ScrollBufferSize", "Scroll Buffer Size (Lines)", &R::ScrollBufSz,
+     128, 64, 1024},
+    {TPage::General, &D::ConnectTimeout, "ConnectTimeout", "Server Connection Timeout", &R::ConnectTimeout,
+     30, 1, 3600},
     {TPage::Dcc, &D::DCCBufferSize, "DCCBufferSize", "Packet Size", &R::DCCBufSize, 1024, 64, 65536},
     {TPage::Dcc, &D::DCCChatTimeOut, "DCCChatTimeOut", "Chat Timeout", &R::DCCChatTimeout, 90, 1, 3600},
     {TPage::Dcc, &D::DccFileTimeOut, "DccFileTimeOut", "File Timeout", &R::DCCFileTimeout, 90, 1, 3600},
-    {TPage::Flood, &D::FloodDelayRate, "FloodDelayRate", "Flood Delay Rate (ms)", &R::FloodDelay, 500, 100, 10000},
+    {TPage::Flood, &D::FloodDelayRate, "FloodDelayRate", "Flood Delay Rate (ms)", &R::FloodDelay, 500, 100,
+     10000},
     {TPage::Flood, &D::FloodLimit, "FloodLimit", "Flood Limit", &R::FloodLimit, 2, 1, 100},
     {TPage::Flood, &D::CTCPFloodRate, "CTCPFloodRate", "Accept CTCP from an address no faster than (ms)",
      &R::CTCPFloodRate, 3000, 0, 600000},
@@ -158,7 +178,8 @@ constexpr TNumberRow NumberRows[] = {
 };
 
 constexpr TTextRow TextRows[] = {
-    {TPage::Ops, &D::DefaultKickMsg, "DefaultKickMsg", "Default Kick Msg", &R::DefaultKickMsg, 80, nullptr, nullptr},
+    {TPage::Ops, &D::DefaultKickMsg, "DefaultKickMsg", "Default Kick Msg", &R::DefaultKickMsg, 80, nullptr,
+     nullptr},
     {TPage::Media, &D::SoundPath, "SoundPath", "Default Sound Path", &R::SoundPath, 0, &D::SoundPathBtn,
      "SoundPathBtn"},
     {TPage::Dcc, &D::DefaultDCCGetPath, "DefaultDCCGetPath", "Default Download Path", &R::DCCGetPath, 0,
@@ -185,21 +206,27 @@ constexpr TFontRow FontRows[] = {
 constexpr TListRow ListRows[] = {
     {TPage::Hilight, "Hilight", &D::HighlightPanel, &D::HighlightList, "HighlightList",
      "Highlight any messages that contain the following words...",
-     "Enter any text you wish to have highlighted. You may enter mulitple words, but they must be in sequence",
+     "Enter any text you wish to have highlighted. You may enter mulitple words, but they must be in "
+     "sequence",
      &R::HighlightList},
     {TPage::Notify, "Notify", &D::NotifyPanel, &D::NotifyList, "NotifyList", "Notify List",
      "Enter nickname of person you wish to be notified of when they join/leave IRC.", &R::NotifyList},
     {TPage::Ignore, "Ignore", &D::IgnorePanel, &D::IgnoreList, "IgnoreList", "Ignore List",
      "Enter nickname or address of person you wish to ignore all messages from", &R::IgnoreList},
     {TPage::AutoOp, "Auto Op", &D::AutoopPanel, &D::AutoopList, "AutoopList", "Auto Op List",
-     "Enter nickname or address of person you wish to auto op when they join you on a channel", &R::AutoOpList},
+     "Enter nickname or address of person you wish to auto op when they join you on a channel",
+     &R::AutoOpList},
     {TPage::Protect, "Protect", &D::ProtectPanel, &D::ProtectList, "ProtectList", "Protect List",
      "Enter nickname of person you wish to protect from deops, kicks and bans", &R::ProtectList},
 };
 
 const char* const BanMethodItems[] = {
-    "User (nick!user@example.com)",    "Ident, Port & Server (*!user@example.com)", "Ident,Server (*!ident@*server)",
-    "Port,Server ( *!*@port.server )", "Nick (nick!*@*)",                          "Server (*!*@*server)",
+    "User (nick!user@example.com)",
+    "Ident, Port & Server (*!user@example.com)",
+    "Ident,Server (*!ident@*server)",
+    "Port,Server ( *!*@port.server )",
+    "Nick (nick!*@*)",
+    "Server (*!*@*server)",
 };
 
 constexpr const char* DefaultFontString = "system,9,0000";
@@ -216,8 +243,9 @@ int32_t NumberFieldValue(const TNumberRow& Row, const QString& Text, std::string
   }
   const int32_t used = std::clamp(v, Row.Min, Row.Max);
   if (used != v && Problem)
-    *Problem = std::string(Row.Caption) + ": " + std::to_string(v) + " is outside " + std::to_string(Row.Min) +
-               " to " + std::to_string(Row.Max) + "; " + std::to_string(used) + " is used.";
+    *Problem = std::string(Row.Caption) + ": " + std::to_string(v) + " is outside " +
+               std::to_string(Row.Min) + " to " + std::to_string(Row.Max) + "; " + std::to_string(used) +
+               " is used.";
   return used;
 }
 
@@ -266,7 +294,8 @@ void TFontSamplePanel::mouseReleaseEvent(QMouseEvent* Event) {
   QLabel::mouseReleaseEvent(Event);
 }
 
-TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent) : QWidget(Parent) {
+TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent)
+    : QWidget(Parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* box = new QGroupBox(Caption, this);
@@ -350,7 +379,8 @@ TOptionsDialog* TOptionsDialog::CreateWithFile(QWidget* Owner, const std::string
   return new TOptionsDialog(Owner, FileName);
 }
 
-TOptionsDialog::TOptionsDialog(QWidget* Owner, const std::string& FileName) : QDialog(Owner), FFileName(FileName) {
+TOptionsDialog::TOptionsDialog(QWidget* Owner, const std::string& FileName)
+    : QDialog(Owner), FFileName(FileName) {
   setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("Options"));
 
@@ -438,7 +468,9 @@ void AddPage(TOptionsDialog& Dialog, TPage Page, const char* Title, QWidget* Top
   for (const TNumberRow& r : NumberRows)
     if (r.Page == Page) form->addRow(QString::fromLatin1(r.Caption), Dialog.*r.Edit);
   for (const TTextRow& r : TextRows)
-    if (r.Page == Page) form->addRow(QString::fromLatin1(r.Caption), EditLine(Dialog.*r.Edit, r.PickBtn ? Dialog.*r.PickBtn : nullptr));
+    if (r.Page == Page)
+      form->addRow(QString::fromLatin1(r.Caption),
+                   EditLine(Dialog.*r.Edit, r.PickBtn ? Dialog.*r.PickBtn : nullptr));
   if (form->rowCount() > 0)
     column->addLayout(form);
   else
@@ -459,10 +491,11 @@ void AddPage(TOptionsDialog& Dialog, TPage Page, const char* Title, QWidget* Top
 }  // namespace
 
 void TOptionsDialog::BuildGeneralPage() {
-  PrivateNoticeDest = new TRadioGroup(
-      QStringLiteral("Private Notice Destination"),
-      {QStringLiteral("Server/Status Window"), QStringLiteral("Private Message Window"), QStringLiteral("Active Window")},
-      this);
+  PrivateNoticeDest =
+      new TRadioGroup(QStringLiteral("Private Notice Destination"),
+                      {QStringLiteral("Server/Status Window"), QStringLiteral("Private Message Window"),
+                       QStringLiteral("Active Window")},
+                      this);
   PrivateNoticeDest->setObjectName(QStringLiteral("PrivateNoticeDest"));
   AddPage(*this, TPage::General, "General", PrivateNoticeDest);
 }
@@ -499,9 +532,9 @@ void TOptionsDialog::BuildFontsPage() {
 void TOptionsDialog::BuildFloodPage() { AddPage(*this, TPage::Flood, "Flood"); }
 
 void TOptionsDialog::BuildLogsPage() {
-  AutoResetLogs = new TRadioGroup(QStringLiteral("Auto Reset Logs"),
-                                  {QStringLiteral("Never (Manual)"), QStringLiteral("Daily"), QStringLiteral("Monthly")},
-                                  this);
+  AutoResetLogs = new TRadioGroup(
+      QStringLiteral("Auto Reset Logs"),
+      {QStringLiteral("Never (Manual)"), QStringLiteral("Daily"), QStringLiteral("Monthly")}, this);
   AutoResetLogs->setObjectName(QStringLiteral("AutoResetLogs"));
   AutoResetLogs->SetItemIndex(0);
   AddPage(*this, TPage::Logs, "Logs", new QLabel(QStringLiteral("Auto Log")), AutoResetLogs);
@@ -553,9 +586,9 @@ void OptionsToDialog(TOptionsDialog& Dialog, const OptionsRecord& Options) {
   for (const TNumberRow& r : NumberRows) (Dialog.*r.Edit)->setText(QString::number(Options.*r.Field));
   for (const TTextRow& r : TextRows) (Dialog.*r.Edit)->setText(DisplayText(Options.*r.Field));
   Dialog.PrivateNoticeDest->SetItemIndex(Options.PrivNoticeDest);
-  Dialog.DefaultBanMethod->setCurrentIndex(Options.BanMethod >= 0 && Options.BanMethod < Dialog.DefaultBanMethod->count()
-                                               ? Options.BanMethod
-                                               : -1);
+  Dialog.DefaultBanMethod->setCurrentIndex(
+      Options.BanMethod >= 0 && Options.BanMethod < Dialog.DefaultBanMethod->count() ? Options.BanMethod
+                                                                                     : -1);
   for (const TFontRow& r : FontRows) {
     TFontDesc desc = (Dialog.*r.Panel)->Desc();
     ParseFontString(Options.*r.Field, desc);
@@ -571,7 +604,8 @@ void OptionsToDialog(TOptionsDialog& Dialog, const OptionsRecord& Options) {
 
 void DialogToOptions(const TOptionsDialog& Dialog, OptionsRecord& Options) {
   for (const TCheckRow& r : CheckRows) Options.*r.Field = (Dialog.*r.Box)->isChecked();
-  for (const TNumberRow& r : NumberRows) Options.*r.Field = NumberFieldValue(r, (Dialog.*r.Edit)->text(), nullptr);
+  for (const TNumberRow& r : NumberRows)
+    Options.*r.Field = NumberFieldValue(r, (Dialog.*r.Edit)->text(), nullptr);
   for (const TTextRow& r : TextRows) {
     std::string text = TypedText((Dialog.*r.Edit)->text());
     if (r.MaxLength && text.size() > r.MaxLength) text.resize(r.MaxLength);

@@ -101,8 +101,8 @@ class TOptionsDialog : public QDialog {
   QLineEdit* SoundPath;
   QPushButton* SoundPathBtn;
   // DCC
-  QCheckBox *AutoAcceptDCCFiles, *AutoAcceptDCCChat, *AutoMinDcc, *AutoCloseDcc, *KeepDccLog, *UseDCCDragNDrop,
-      *UseLFNSupport, *FillSpaces;
+  QCheckBox *AutoAcceptDCCFiles, *AutoAcceptDCCChat, *AutoMinDcc, *AutoCloseDcc, *KeepDccLog,
+      *UseDCCDragNDrop, *UseLFNSupport, *FillSpaces;
   QLineEdit *DCCBufferSize, *DCCChatTimeOut, *DccFileTimeOut;
   QLineEdit *DefaultDCCGetPath, *DefaultDCCSendPath, *DefaultBioGetPath;
   QPushButton *DCCGetPathBtn, *DCCSendPathBtn, *BioGetPathBtn;
@@ -125,8 +125,9 @@ class TOptionsDialog : public QDialog {
   QCheckBox *HiliteOwnMsg, *HiliteBeep, *EnableNotify, *NotifyToActiveWin, *IgnoreEnabled, *EnableAutoOp,
       *EnableProtect, *EnableBanProtect;
   // Misc
-  QCheckBox *HideServerPingPong, *EnhancedEvents, *AutoJoin, *AutoRejoin, *HideOwnNick, *AutoTile, *AutoWhoisOnMsg,
-      *AutoWrap, *HideJoinsParts, *MultiLineEditors, *WideNickList, *UseWindowTags, *LeftNickList, *UseTimestamps;
+  QCheckBox *HideServerPingPong, *EnhancedEvents, *AutoJoin, *AutoRejoin, *HideOwnNick, *AutoTile,
+      *AutoWhoisOnMsg, *AutoWrap, *HideJoinsParts, *MultiLineEditors, *WideNickList, *UseWindowTags,
+      *LeftNickList, *UseTimestamps;
   QLineEdit *LogOffMessage, *EditHeightAdj;
 
   // Number fields that are no whole number take their fallback and those
