@@ -8,13 +8,16 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace vemba {
 
 void TMainForm::PreferencesClick() {
   TServerWindowForm* form = ActiveConnectionForm(*this);
   if (!form) return;
   TServerWindow& server = form->Server();
-  TOptionsDialog dialog(this, server.FProfileFile);
+  std::unique_ptr<TOptionsDialog> owned(TOptionsDialog::CreateWithFile(this, server.FProfileFile));
+  TOptionsDialog& dialog = *owned;
   try {
     OptionsToDialog(dialog, server.FOptions);
   } catch (const EConvertError& e) {

@@ -521,7 +521,8 @@ void TOptionsDialog::BuildCtcpPage() {
 void TOptionsDialog::BuildFontsPage() {
   auto* top = new QWidget;
   auto* grid = new QGridLayout(top);
-  int n = 0;
+  grid->addWidget(new QLabel(QStringLiteral("Click a sample to choose its font"), top), 0, 0, 1, 2);
+  int n = 2;
   for (const TFontRow& r : FontRows) {
     grid->addWidget(this->*r.Panel, n / 2, n % 2);
     ++n;
