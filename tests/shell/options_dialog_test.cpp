@@ -300,7 +300,7 @@ TEST_F(OptionsDialogTest, EveryNumberFieldFallsBackOrIsClampedAndTheEditShowsThe
       {&TOptionsDialog::DccFileTimeOut, "99999999999", "DCC", "DCCFileTimeout", "90"},
       {&TOptionsDialog::FloodDelayRate, "-1", "Advanced", "FloodDelay", "100"},
       {&TOptionsDialog::FloodLimit, "2.5", "Advanced", "FloodLimit", "2"},
-      {&TOptionsDialog::FloodLimit, "-3", "Advanced", "FloodLimit", "1"},
+      {&TOptionsDialog::FloodLimit, "-3", "Advanced", "FloodLimit", "0"},
       {&TOptionsDialog::CTCPFloodRate, "often", "Advanced", "CTCPFloodRate", "3000"},
       {&TOptionsDialog::CTCPFloodRate, "-10", "Advanced", "CTCPFloodRate", "0"},
       {&TOptionsDialog::EditHeightAdj, "tall", "General", "EditHeightAdj", "4"},

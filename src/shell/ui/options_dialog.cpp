@@ -171,7 +171,7 @@ constexpr TNumberRow NumberRows[] = {
     {TPage::Dcc, &D::DccFileTimeOut, "DccFileTimeOut", "File Timeout", &R::DCCFileTimeout, 90, 1, 3600},
     {TPage::Flood, &D::FloodDelayRate, "FloodDelayRate", "Flood Delay Rate (ms)", &R::FloodDelay, 500, 100,
      10000},
-    {TPage::Flood, &D::FloodLimit, "FloodLimit", "Flood Limit", &R::FloodLimit, 2, 1, 100},
+    {TPage::Flood, &D::FloodLimit, "FloodLimit", "Flood Limit", &R::FloodLimit, 2, 0, 100},
     {TPage::Flood, &D::CTCPFloodRate, "CTCPFloodRate", "Accept CTCP from an address no faster than (ms)",
      &R::CTCPFloodRate, 3000, 0, 600000},
     {TPage::Misc, &D::EditHeightAdj, "EditHeightAdj", "Edit Height Adjust", &R::EditHeightAdj, 4, -10, 50},
