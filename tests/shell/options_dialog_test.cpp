@@ -449,5 +449,142 @@ TEST_F(OptionsDialogTest, TheKickMessageAndCtcpAnswersAreCutTo80Bytes) {
   EXPECT_EQ(out.LogOffMsg, "");
 }
 
+TEST_F(OptionsDialogTest, EachControlWritesItsOwnKeyAndNoOther) {
+  struct Case {
+    const char* Control;  // the component's name
+    const char* Section;
+    const char* Key;
+    const char* Value;  // typed into an edit; what a clicked box writes
+  };
+  const Case cases[] = {
+      {"AutoMinNewMsgs", "General", "AutoMinNewMsgs", "1"},
+      {"UseDedicatedMsgWins", "General", "DedicatedMsgWins", "0"},
+      {"NoMsgInterrupts", "General", "NoMsgInterrupts", "1"},
+      {"BeepOnNotices", "General", "BeepNotice", "1"},
+      {"BeepOnInactive", "General", "BeepOnInactive", "1"},
+      {"AutoReconnect", "General", "Reconnect", "1"},
+      {"ScrollBufferSize", "General", "ScrollBufSz", "512"},
+      {"ConnectTimeout", "General", "ConnectTimeout", "75"},
+      {"DefaultKickMsg", "OPS", "DefaultKickMsg", "go away"},
+      {"PromptForKickMsg", "OPS", "KickPrompt", "1"},
+      {"ConfirmKicks", "OPS", "KickConfirm", "1"},
+      {"UseOpControlPanel", "OPS", "UseOpPanel", "1"},
+      {"DeopOnBan", "OPS", "DeopOnBan", "1"},
+      {"EnableSounds", "Sound", "Enabled", "1"},
+      {"NoSoundOverlap", "Sound", "NoSoundOverlap", "1"},
+      {"SndFileNotFound", "Sound", "SndFilenotfound", "0"},
+      {"SndShowBlanks", "Sound", "SndShowBlanks", "1"},
+      {"SoundPath", "Sound", "SoundPath", "/tmp/Snd"},
+      {"AutoAcceptDCCFiles", "DCC", "AutoAcceptDcc", "1"},
+      {"AutoAcceptDCCChat", "DCC", "AutoAcceptDccChat", "1"},
+      {"AutoMinDcc", "DCC", "AutoMinDccWin", "1"},
+      {"AutoCloseDcc", "DCC", "AutoCloseDccWin", "1"},
+      {"KeepDccLog", "DCC", "LogDCCTrans", "1"},
+      {"UseDCCDragNDrop", "DCC", "UseDCCDragnDrop", "1"},
+      {"UseLFNSupport", "DCC", "UseLFN", "1"},
+      {"FillSpaces", "DCC", "FillSpaces", "0"},
+      {"DCCBufferSize", "DCC", "DCCBufSize", "4096"},
+      {"DCCChatTimeOut", "DCC", "DCCChatTimeout", "61"},
+      {"DccFileTimeOut", "DCC", "DCCFileTimeout", "62"},
+      {"DefaultDCCGetPath", "DCC", "DCCGetPath", "/tmp/Get"},
+      {"DefaultDCCSendPath", "DCC", "DCCSendPath", "/tmp/Send"},
+      {"DefaultBioGetPath", "DCC", "BioGetPath", "/tmp/Bio"},
+      {"CTCPFinger", "CTCP", "CTCPFinger", "poke"},
+      {"CTCPUserInfo", "CTCP", "CTCPUserInfo", "about me"},
+      {"EnableFloodControl", "Advanced", "FloodControl", "1"},
+      {"FloodDelayRate", "Advanced", "FloodDelay", "900"},
+      {"FloodLimit", "Advanced", "FloodLimit", "7"},
+      {"EnableCTCPControl", "Advanced", "CTCPControl", "1"},
+      {"CTCPFloodRate", "Advanced", "CTCPFloodRate", "4500"},
+      {"LogChannels", "General", "LogChannels", "1"},
+      {"LogPrivMsg", "General", "LogPrivMsg", "1"},
+      {"LogServerMsg", "General", "LogServerMsg", "1"},
+      {"LogDCCChats", "DCC", "LogDCCChats", "1"},
+      {"LogDirectory", "General", "LogDir", "/tmp/Logs"},
+      {"HiliteOwnMsg", "highlight", "hlEnabled", "1"},
+      {"HiliteBeep", "highlight", "hlbeep", "1"},
+      {"EnableNotify", "notify", "noEnabled", "1"},
+      {"NotifyToActiveWin", "notify", "NotifyRedir", "1"},
+      {"IgnoreEnabled", "ignore", "igEnabled", "1"},
+      {"EnableAutoOp", "AutoOp", "opEnabled", "1"},
+      {"EnableProtect", "Protect", "prEnabled", "1"},
+      {"EnableBanProtect", "Protect", "UseBanProtect", "1"},
+      {"HideServerPingPong", "General", "HidePingPong", "1"},
+      {"EnhancedEvents", "General", "EnhEvents", "1"},
+      {"AutoJoin", "General", "AutoJoin", "1"},
+      {"AutoRejoin", "General", "AutoReJoin", "1"},
+      {"HideOwnNick", "General", "HideOwnNick", "1"},
+      {"AutoTile", "General", "AutoTile", "1"},
+      {"AutoWhoisOnMsg", "General", "AutoWhoisOnMsg", "1"},
+      {"AutoWrap", "General", "AutoWrap", "1"},
+      {"HideJoinsParts", "General", "HideJoinParts", "1"},
+      {"MultiLineEditors", "General", "MultiLine", "1"},
+      {"WideNickList", "General", "WideNickList", "1"},
+      {"UseWindowTags", "General", "WindowTags", "1"},
+      {"LeftNickList", "General", "LeftNickList", "1"},
+      {"UseTimestamps", "General", "Usetimestamps", "1"},
+      {"LogOffMessage", "General", "LogOffMsg", "see you"},
+      {"EditHeightAdj", "General", "EditHeightAdj", "9"},
+  };
+  const OptionsRecord defaults;
+  SaveOptions(Folder.Path("base.ini"), defaults);
+  const std::string base = Folder.Read("base.ini");
+  // One dialog for all: each control is changed, written, and put back.
+  TOptionsDialog d(nullptr, Profile());
+  OptionsToDialog(d, defaults);
+  for (const Case& c : cases) {
+    QWidget* control = d.findChild<QWidget*>(QString::fromLatin1(c.Control));
+    ASSERT_NE(control, nullptr) << c.Control;
+    auto* box = qobject_cast<QCheckBox*>(control);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    ASSERT_TRUE(box || edit) << c.Control << " is neither a check box nor an edit";
+    const QString before = edit ? edit->text() : QString();
+    if (box)
+      box->click();
+    else
+      edit->setText(QString::fromLatin1(c.Value));
+    d.OKBtn->click();
+    if (box)
+      box->click();
+    else
+      edit->setText(before);
+    // The base file with that one line changed.
+    std::string expected = base;
+    const std::string key = "\n" + std::string(c.Key) + "=";
+    const size_t at = expected.find(key);
+    ASSERT_NE(at, std::string::npos) << c.Key;
+    const size_t end = expected.find('\n', at + 1);
+    expected.replace(at + key.size(), end - at - key.size(), c.Value);
+    EXPECT_EQ(Folder.Read("p.ini"), expected) << c.Control;
+    EXPECT_EQ(Key(Profile(), c.Section, c.Key), c.Value) << c.Control;
+  }
+  EXPECT_TRUE(Prompts.Boxes.empty());
+}
+
+TEST_F(OptionsDialogTest, TheChoiceListsAndUserListsWriteTheirKeys) {
+  TOptionsDialog d(nullptr, Profile());
+  OptionsRecord o;
+  OptionsToDialog(d, o);
+  EXPECT_TRUE(d.PrivateNoticeDest->Button(0)->isChecked());
+  EXPECT_EQ(d.DefaultBanMethod->count(), 6);
+  EXPECT_TRUE(d.AutoResetLogs->Button(0)->isChecked());
+  d.PrivateNoticeDest->Button(1)->click();
+  d.DefaultBanMethod->setCurrentIndex(5);
+  d.AutoResetLogs->Button(2)->click();
+  Prompts.InputAnswers = {"pal", "bob!*@*", "friend", "buddy", "shiny"};
+  for (TEntryListPanel* p : {d.NotifyPanel, d.IgnorePanel, d.AutoopPanel, d.ProtectPanel, d.HighlightPanel})
+    p->AddBtn->click();
+  d.OKBtn->click();
+  EXPECT_EQ(Key(Profile(), "General", "PrivNoticeDest"), "1");
+  EXPECT_EQ(Key(Profile(), "OPS", "BanMethod"), "5");
+  EXPECT_EQ(Key(Profile(), "notify", "noCount"), "1");
+  EXPECT_EQ(Key(Profile(), "notify", "no1"), "pal");
+  EXPECT_EQ(Key(Profile(), "ignore", "ig1"), "bob!*@*");
+  EXPECT_EQ(Key(Profile(), "AutoOp", "op1"), "friend");
+  EXPECT_EQ(Key(Profile(), "Protect", "pr1"), "buddy");
+  EXPECT_EQ(Key(Profile(), "highlight", "hl1"), "shiny");
+  EXPECT_EQ(Folder.Read("p.ini").find("Reset"), std::string::npos) << "the log reset choice is not stored";
+}
+
 }  // namespace
 }  // namespace vemba
