@@ -362,6 +362,7 @@ TEST_F(OptionsDialogTest, ListButtonsAddEditAndRemoveOnlyNonEmptyEntries) {
   EXPECT_EQ(p.List->item(0)->text(), "bob");
   Prompts.InputAnswers = {"alice"};
   p.EditBtn->click();
+  EXPECT_EQ(Prompts.QueryStarts.back(), "bob") << "Edit starts from the selected line";
   EXPECT_EQ(p.List->item(0)->text(), "alice");
   // Remove deletes the selected line.
   p.List->setCurrentRow(0);
@@ -413,6 +414,7 @@ TEST_F(OptionsDialogTest, FolderPickersStartAtTheEditAndKeepTheChosenFoldersCase
     r.Edit->setText("/tmp/Start");
     Prompts.FolderAnswers = {"/tmp/My Files/New"};
     r.Btn->click();
+    EXPECT_EQ(Prompts.FolderStarts.back(), "/tmp/Start");
     EXPECT_EQ(r.Edit->text(), "/tmp/My Files/New") << r.Btn->objectName().toStdString();
     r.Btn->click();  // cancelled: the edit stays
     EXPECT_EQ(r.Edit->text(), "/tmp/My Files/New");
@@ -423,7 +425,8 @@ TEST_F(OptionsDialogTest, FolderPickersStartAtTheEditAndKeepTheChosenFoldersCase
 }
 
 TEST_F(OptionsDialogTest, HelpSaysItIsNotAvailableUntilAHelpWindowTakesTheTopic) {
-  TOptionsDialog d(nullptr, Profile());
+  TOptionsDialog d(nullptr, "");
+  EXPECT_EQ(d.ProfileNamePanel->text(), "Default");
   d.HelpBtn->click();
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_EQ(Prompts.Boxes[0].Text, "Help is not available yet");
