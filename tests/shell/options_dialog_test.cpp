@@ -214,6 +214,32 @@ TEST_F(PreferencesInMain, AServerWindowClosedWhileTheDialogIsOpenIsNotTouchedAft
   Server = nullptr;
 }
 
+TEST_F(PreferencesInMain, WithAChannelWindowActiveItEditsThatChannelsConnection) {
+  Receive(":me!user@host JOIN :#chan\r\n");
+  TMessageWindowForm* chan = Conversation("#chan");
+  ASSERT_NE(chan, nullptr);
+  TServerWindowForm* other = CreateServerWindowForm(*Form, "");
+  const std::string otherProfile = Folder.Path("other.ini");
+  other->Server().FProfileFile = otherProfile;
+  test::PumpFor(10);
+  for (const auto& [active, file] :
+       {std::pair<QWidget*, std::string>{chan, Profile}, {other, otherProfile}, {Server, Profile}}) {
+    Activate(active);
+    std::string opened;
+    ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); },
+                           [&](TOptionsDialog& d) {
+                             opened = d.FileName();
+                             d.WideNickList->click();
+                             d.OKBtn->click();
+                           }));
+    EXPECT_EQ(opened, file);
+  }
+  EXPECT_TRUE(other->Server().FOptions.WideNickList);
+  EXPECT_FALSE(Server->Server().FOptions.WideNickList) << "chosen twice: on, then off again";
+  EXPECT_EQ(Key(Profile, "General", "WideNickList"), "0");
+  EXPECT_EQ(Key(otherProfile, "General", "WideNickList"), "1");
+}
+
 using NoWindows = test::MainWindowFixture;
 
 TEST_F(NoWindows, WithoutAWindowPreferencesAndPrefsAreDisabledAndDoNothing) {
