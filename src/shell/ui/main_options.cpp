@@ -32,7 +32,7 @@ void TMainForm::PreferencesClick() {
   bool ok = false;
   {
     // The dialog's loop runs the connection's handlers: a window closed
-    // meanwhile goes only after the dialog, and is then left alone.
+    // meanwhile is freed only once the dialog is over.
     TCommandDepth depth(server);
     ok = dialog.exec() == QDialog::Accepted;
   }
