@@ -95,6 +95,10 @@ int32_t LeadingNumber(const std::string& S) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+bool IsDigitsAndDots(std::string_view S) {
+  return !S.empty() && S.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 bool StrToIntStrict(std::string_view Text, int32_t& Value) {
   size_t i = 0;
   bool negative = false;

@@ -62,6 +62,9 @@ int32_t LeadingNumber(const std::string& S);
 bool StrToIntStrict(std::string_view Text, int32_t& Value);
 int MaxInt2(int A, int B);
 int MinInt2(int A, int B);
+// S is not empty and holds only the digits 0-9 and dots: a numeric host
+// address as opposed to a host name.
+bool IsDigitsAndDots(std::string_view S);
 // Places a FileName without a folder in Folder ("" = the program's folder).
 void QualifyFileName(const std::string& Folder, std::string& FileName);
 std::string MakeIniPath();

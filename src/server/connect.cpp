@@ -45,6 +45,11 @@ std::string ProfileFileOrDefault(const std::string& ProfileFile) {
   return ProfileFile.empty() ? DefaultProfileFile() : ProfileFile;
 }
 
+std::string CheckProfilePath(const std::string& Path) {
+  if (Path.size() <= MaxProfilePathLength) return {};
+  return "The profile path is longer than " + std::to_string(MaxProfilePathLength) + " characters: " + Path;
+}
+
 bool ProfileBool(const std::string& Value) { return Value == "true"; }
 
 const char* ProfileBoolText(bool Value) { return Value ? "true" : "false"; }

@@ -15,6 +15,13 @@ constexpr size_t ProfileValueLimit = 79;
 // The two nickname edits take at most this many characters.
 constexpr int NickEditLimit = 30;
 
+// The longest profile path a connection keeps. A longer one is refused
+// where it is chosen and never cut: a cut path names another file, from
+// which the connection would read, and to which it would write, its settings.
+constexpr size_t MaxProfilePathLength = 79;
+// Empty when Path fits; else the message that refuses it.
+std::string CheckProfilePath(const std::string& Path);
+
 // The network a profile names when it names none.
 inline const char* const DefaultNetwork = "UNDERNET";
 

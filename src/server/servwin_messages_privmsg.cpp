@@ -26,7 +26,7 @@ struct TPrivmsgContext {
   int Code;
   void* Remembered;
 
-  bool Fire(const std::string& Event, const std::string& Channel = "", const std::string& Extra = "",
+  bool Fire(const std::string& Event, const std::string& Channel = "", const TCommandVariables& Extra = {},
             const std::string* EventText = nullptr) {
     return Router.FireServerEvent(Server, Event, Nick, UserHost, Channel, Extra,
                                   EventText ? *EventText : Text);
@@ -63,7 +63,7 @@ struct TPrivmsgContext {
     NextToken(cursor, ParamDelims);
     const std::string channel = NextToken(cursor, ParamDelims);
     const std::string rest = cursor;
-    if (!Fire("ON OPNOTICE", channel, "#=" + channel, &rest)) return;
+    if (!Fire("ON OPNOTICE", channel, {{"#", channel}}, &rest)) return;
     if (Router.Find(Server, channel).Conversation)
       Router.ProcessText(Server, channel, 49, Nick, UserHost, rest);
     else

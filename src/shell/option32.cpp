@@ -365,6 +365,11 @@ int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFo
   return EditFontHeight + m / 4 + 6 * BorderHeight + adj;
 }
 
+void ClampFloodOptions(OptionsRecord& Options) {
+  Options.FloodDelay = std::clamp(Options.FloodDelay, MinFloodDelay, MaxFloodDelay);
+  Options.FloodLimit = std::clamp(Options.FloodLimit, MinFloodLimit, MaxFloodLimit);
+}
+
 // --- Font strings ------------------------------------------------------------------
 
 TFontStyles StringToFontStyle(const std::string& S) {

@@ -114,6 +114,13 @@ void LoadOptions(const std::string& FileName, OptionsRecord& Options);
 void SaveOptions(const std::string& FileName, const OptionsRecord& Options);
 void FreeOptionLists(OptionsRecord& Options);
 
+// The pacing values a connection runs with: a delay of 0 or less stops the
+// pacing timer and a negative limit never lets a line out, so each is held
+// inside a range around its default (500 ms, 4 lines).
+constexpr int32_t MinFloodDelay = 100, MaxFloodDelay = 10000;  // milliseconds
+constexpr int32_t MinFloodLimit = 0, MaxFloodLimit = 100;      // lines per burst
+void ClampFloodOptions(OptionsRecord& Options);
+
 // The numbered-list convention with a key prefix: <prefix>Count and
 // <prefix>1 .. <prefix>N; empty entries are skipped on reading and left out
 // (the rest renumbered) on writing.

@@ -17,6 +17,21 @@ namespace {
 
 using namespace std::string_literals;
 
+// The one test of a numeric host, shared by the socket components, the
+// address masks, the connection and the USERHOST look-ups.
+TEST(IsDigitsAndDots, HoldsForNonEmptyTextOfDigitsAndDotsOnly) {
+  struct Case {
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {"1.2.3.4", true},   {"127.0.0.1", true},  {"1234", true},        {"1", true},     {"...", true},
+      {"", false},         {"1.2.3.a", false},   {"1.2.3.4 ", false},   {"::1", false},  {"-1.2", false},
+      {"irc.example", false}, {"10.0.0.1 ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDigitsAndDots(c.text), c.numeric) << c.text;
+  EXPECT_FALSE(IsDigitsAndDots("1.2\0"s)) << "a NUL is no digit";
+}
+
 // --- Cursor scanners -------------------------------------------------------------
 
 struct CursorStep {

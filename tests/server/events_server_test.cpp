@@ -12,7 +12,7 @@ using Events = CommandTest;
 
 TEST_F(Events, NoMatchingLineRunsNothingAndKeepsTheDefault) {
   bool doDefault = true;
-  EXPECT_FALSE(Win->FireServerEvent("ON INVITE", "bob", "b@h", "#x", "", "text", doDefault));
+  EXPECT_FALSE(Win->FireServerEvent("ON INVITE", "bob", "b@h", "#x", {}, "text", doDefault));
   EXPECT_TRUE(doDefault);
   ASSERT_EQ(Auto.Queries.size(), 1u);
   EXPECT_EQ(Auto.Queries[0].SenderMask, "bob!b@h");
@@ -37,7 +37,7 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
     Auto.Events["ON NOTICE"] = r.Command;
     Auto.Runs.clear();
     bool doDefault = r.Before;
-    EXPECT_TRUE(Win->FireServerEvent("ON NOTICE", "n", "u@h", "", "", "t", doDefault));
+    EXPECT_TRUE(Win->FireServerEvent("ON NOTICE", "n", "u@h", "", {}, "t", doDefault));
     EXPECT_EQ(doDefault, r.After);
     ASSERT_EQ(Auto.Runs.size(), 1u);
     EXPECT_EQ(Auto.Runs[0].Body, r.Lines);
@@ -48,7 +48,7 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
 TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Auto.Events["ON DCCDONE"] = "/x";
   bool d = true;
-  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "#=#chan\rx=1\r0=lost\rnoequals", "the text", d);
+  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {{"#", "#chan"}, {"x", "1"}, {"0", "lost"}}, "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
   EXPECT_EQ(Auto.Runs[0].Vars,
@@ -56,16 +56,31 @@ TEST_F(Events, ExtraVariablesAndTheTargetName) {
                 {"0", "the text"}, {"#", "#chan"}, {"x", "1"}, {"nick", "bob"}, {"address", "b@h"}}));
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";
-  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "", nullptr, d);
+  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {}, nullptr, d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "irc.test.local");
   EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"nick", "bob"}, {"address", "b@h"}}));
 }
 
+TEST_F(Events, AServersTextStaysTheValueOfItsOwnVariable) {
+  // The extra variables were joined with CR and split again: a CR in an
+  // INVITE's channel made a variable of the server's choosing.
+  Auto.Events["ON INVITE"] = "/x";
+  Receive(":bob!b@h INVITE me :#x\rtarget=#evil\r#=#evil\r\n");
+  ASSERT_EQ(Auto.Runs.size(), 1u);
+  const std::string channel = "#x\rtarget=#evil\r#=#evil";
+  EXPECT_EQ(Auto.Runs[0].Target, channel);
+  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"0", channel},
+                                                  {"#", channel},
+                                                  {"target", channel},
+                                                  {"nick", "bob"},
+                                                  {"address", "b@h"}}));
+}
+
 TEST_F(Events, AnEventThatOnlyHoldsCommentsRunsNothingButCountsAsMatched) {
   Auto.Events["ON AWAY"] = ";nothing";
   bool d = true;
-  EXPECT_TRUE(Win->FireServerEvent("ON AWAY", "n", "a", "", "", "", d));
+  EXPECT_TRUE(Win->FireServerEvent("ON AWAY", "n", "a", "", {}, "", d));
   EXPECT_TRUE(Auto.Runs.empty());
 }
 

@@ -246,6 +246,23 @@ TEST_F(MainConnTest, AnAutomaticConnectionLoadsTheNamedProfileAndConnectsWhenItS
   EXPECT_EQ(Host.Windows[1]->ConnectionText, "irc.idle.test:7003");
 }
 
+TEST_F(MainConnTest, AnAutomaticConnectionRefusesAProfilePathTooLongToKeep) {
+  const std::string name = std::string(MaxProfilePathLength, 'p') + ".ini";
+  Profile(name, "irc.auto.test:7001", true, "autonick");
+  NewConnection(true, name);
+  EXPECT_TRUE(Host.Windows.empty()) << "no window works on a cut path";
+  EXPECT_TRUE(Links.empty());
+  ASSERT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(Prompts.Boxes[0].Text, "The profile path is longer than " + std::to_string(MaxProfilePathLength) +
+                                       " characters: " + Folder.Path(name));
+}
+
+TEST(ServerWindowProfile, TheWindowKeepsTheWholeProfilePath) {
+  const std::string path = "/" + std::string(120, 'd') + "/profile.ini";
+  TServerWindow w(path);
+  EXPECT_EQ(w.FProfileFile, path);
+}
+
 TEST_F(MainConnTest, AProfileThatIsGoneOpensAWindowThatSaysSo) {
   NewConnection(true, "missing.ini");
   ASSERT_EQ(Host.Windows.size(), 1u);

@@ -219,6 +219,16 @@ TEST_F(Numerics, UserhostRepliesAndTheirLookUps) {
   EXPECT_TRUE(Win->FPendingUserhost.empty());
 }
 
+TEST_F(Numerics, AServerValueNeverBecomesAnotherLookUpVariable) {
+  // The variables were joined with CR and split again: a CR inside the host
+  // set "nick" to the server's choice.
+  AddLookup(Win->FPendingUserhost, "bob", {"/echo"});
+  Run({{"a CR inside the host",
+        {":s 302 me :bob=+b@h.x\rnick=evil"},
+        {},
+        {"run #here nick=bob;ident=b;address=h.x\rnick=evil;port=h;domain=x\rnick=evil;"}}});
+}
+
 TEST_F(Numerics, ErrorRepliesAndServerErrors) {
   Run({
       {"invite only",
