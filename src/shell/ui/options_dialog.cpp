@@ -59,7 +59,8 @@ struct TCheckRow {
 };
 
 // Number fields: what a text that is no whole number gives (not the load
-// defaults), and the range that keeps the connection working.
+// defaults), and the range that keeps the connection working (for the
+// pacing values, the one the connection itself holds them to).
 struct TNumberRow {
   TPage Page;
   QLineEdit* D::*Edit;
@@ -169,9 +170,10 @@ constexpr TNumberRow NumberRows[] = {
     {TPage::Dcc, &D::DCCBufferSize, "DCCBufferSize", "Packet Size", &R::DCCBufSize, 1024, 64, 65536},
     {TPage::Dcc, &D::DCCChatTimeOut, "DCCChatTimeOut", "Chat Timeout", &R::DCCChatTimeout, 90, 1, 3600},
     {TPage::Dcc, &D::DccFileTimeOut, "DccFileTimeOut", "File Timeout", &R::DCCFileTimeout, 90, 1, 3600},
-    {TPage::Flood, &D::FloodDelayRate, "FloodDelayRate", "Flood Delay Rate (ms)", &R::FloodDelay, 500, 100,
-     10000},
-    {TPage::Flood, &D::FloodLimit, "FloodLimit", "Flood Limit", &R::FloodLimit, 2, 0, 100},
+    {TPage::Flood, &D::FloodDelayRate, "FloodDelayRate", "Flood Delay Rate (ms)", &R::FloodDelay, 500,
+     MinFloodDelay, MaxFloodDelay},
+    {TPage::Flood, &D::FloodLimit, "FloodLimit", "Flood Limit", &R::FloodLimit, 2, MinFloodLimit,
+     MaxFloodLimit},
     {TPage::Flood, &D::CTCPFloodRate, "CTCPFloodRate", "Accept CTCP from an address no faster than (ms)",
      &R::CTCPFloodRate, 3000, 0, 600000},
     {TPage::Misc, &D::EditHeightAdj, "EditHeightAdj", "Edit Height Adjust", &R::EditHeightAdj, 4, -10, 50},
