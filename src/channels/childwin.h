@@ -445,6 +445,7 @@ class TChannelRouter : public TMessageRouter {
   bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
   bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
   int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+  void ServerWindowGone(TServerWindow& Server) override;
 };
 
 // Drops what the channels code keeps for a server window that goes.

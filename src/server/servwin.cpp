@@ -36,6 +36,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 }
 
 TServerWindow::~TServerWindow() {
+  MessageRouter().ServerWindowGone(*this);
   FView = nullptr;
   if (FLogFile.IsOpen()) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());

@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "server/ircline.h"
 #include "server/isupport.h"
+#include "server/variables.h"
 #include "shell/option32.h"
 
 #include <cstddef>
@@ -160,19 +161,11 @@ TServerHost& ServerHost();
 
 // === Server message hand-overs (servwin_messages*.cpp) =======================
 
-// The name=value variables an alias, event or script runs with. Each is
-// set on its own: a value is never joined into a text that is split again,
-// so a value from a server or peer cannot hold another variable.
-using TCommandVariables = std::vector<std::pair<std::string, std::string>>;
+// The variables an alias, event or script runs with. Each is set on its
+// own: a value is never joined into a text that is split again, so a value
+// from a server or peer cannot hold another variable.
+using TCommandVariables = TVariableList;
 
-// The deferred commands of a look-up: run when the replies it waits for
-// have arrived, as an alias for the server window with the target name
-// and variables (name=value) collected so far.
-struct TDeferredCommands {
-  std::string TargetName;
-  std::vector<std::string> AliasList;
-  TCommandVariables VariableList;
-};
 // Look-ups by lower-cased nick, oldest first.
 using TDeferredByNick = std::vector<std::pair<std::string, std::unique_ptr<TDeferredCommands>>>;
 
@@ -242,6 +235,9 @@ class TMessageRouter {
   // The connection's options changed: every conversation window of Server,
   // those in the frame first, then the torn-off ones, lays itself out again.
   virtual void ArrangeLayouts(TServerWindow& Server) { (void)Server; }
+  // Server is being destroyed: whatever is kept for it by its address goes,
+  // so that a later window at that address starts afresh.
+  virtual void ServerWindowGone(TServerWindow& Server) { (void)Server; }
 };
 void SetMessageRouter(TMessageRouter* Router);  // null: the default
 TMessageRouter& MessageRouter();

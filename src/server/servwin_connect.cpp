@@ -83,6 +83,14 @@ void TServerWindow::ConnectBtnClick() {
     AbandonAttempt();
     return;
   }
+  // Without a nick the registration would be "NICK " and a USER line that
+  // no server takes; one who registers by hand (/SET VERBOSE) needs none.
+  if (FNick.empty() && !FVerbose) {
+    ShowError(" No nickname specified: enter one under Nickname in IRC > New IRC Server Connection..."
+              " (or in [User] Nick1 of the profile) and connect again");
+    AbandonAttempt();
+    return;
+  }
 
   int32_t port = 0;
   if (!StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {

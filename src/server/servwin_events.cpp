@@ -4,7 +4,6 @@
 
 #include "server/servwin.h"
 
-#include "automation/alias.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"
@@ -112,19 +111,19 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
   }
 
   TCommandVariables vars;
-  if (Text) SetVariable(vars, "0", Text);
+  if (Text) vars.SetString("0", Text);
   std::string target = FServerHost;
   for (const auto& [fullName, value] : ExtraVars) {
     const std::string name = fullName.substr(0, 80);
-    SetVariable(vars, name, value);
+    vars.SetString(name, value);
     if (name == "#") target = value;
   }
-  if (Text && *Text) SetVariable(vars, "0", Text);
+  if (Text && *Text) vars.SetString("0", Text);
 
   std::vector<std::string> lines = SplitCommandList(command);
   if (!lines.empty()) {
-    SetVariable(vars, "nick", Nick);
-    SetVariable(vars, "address", Address);
+    vars.SetString("nick", Nick);
+    vars.SetString("address", Address);
     RunAliasLines(this, lines, target, vars);
   }
   return true;

@@ -50,15 +50,6 @@ TDeferredByNick::iterator FindPending(TDeferredByNick& List, const std::string& 
   return std::find_if(List.begin(), List.end(), [&](const auto& e) { return e.first == key; });
 }
 
-void SetVariable(TDeferredCommands& Commands, const std::string& Name, const std::string& Value) {
-  for (auto& v : Commands.VariableList)
-    if (v.first == Name) {
-      v.second = Value;
-      return;
-    }
-  Commands.VariableList.emplace_back(Name, Value);
-}
-
 // Inserts into a list kept sorted without regard to case; equal names are
 // taken once, as a sorted string list that ignores duplicates does.
 void AddSortedName(std::vector<std::string>& List, std::string Name) {
@@ -75,7 +66,7 @@ void AddSortedName(std::vector<std::string>& List, std::string Name) {
 void TServerWindow::RunLookupContinuation(TDeferredByNick& List, size_t Index, const TCommandVariables& Vars) {
   if (Index >= List.size() || !List[Index].second) return;
   TDeferredCommands& entry = *List[Index].second;
-  for (const auto& [name, value] : Vars) SetVariable(entry, name, value);
+  for (const auto& [name, value] : Vars) entry.VariableList.SetString(name, value);
   // The run may re-enter the receive path and drop the entry: it works on a copy.
   const TDeferredCommands copy = entry;
   MessageRouter().RunDeferred(*this, copy);
@@ -116,9 +107,9 @@ void TServerWindow::HandleNumeric(TIrcMessage& Msg) {
     const std::string user = NextToken(fields, WordDelims);
     const std::string host = NextToken(fields, WordDelims);
     TDeferredCommands& lookup = *pending->second;
-    SetVariable(lookup, "nick", nick);
-    SetVariable(lookup, "ident", user);
-    SetVariable(lookup, "address", host);
+    lookup.VariableList.SetString("nick", nick);
+    lookup.VariableList.SetString("ident", user);
+    lookup.VariableList.SetString("address", host);
   } else if (Msg.Numeric == 318) {
     const size_t index = size_t(pending - FPendingLookups.begin());
     if (pending->second->VariableList.size() > 1) RunLookupContinuation(FPendingLookups, index, {});
@@ -351,9 +342,9 @@ void TServerWindow::HandleWhoReply(TIrcMessage& Msg) {
                  channel + ")");
   if (FPendingWho.empty() || !FPendingWho.front()) return;
   TDeferredCommands& lookup = *FPendingWho.front();
-  SetVariable(lookup, "nick", nick);
-  SetVariable(lookup, "ident", user);
-  SetVariable(lookup, "address", host);
+  lookup.VariableList.SetString("nick", nick);
+  lookup.VariableList.SetString("ident", user);
+  lookup.VariableList.SetString("address", host);
   const TDeferredCommands copy = lookup;
   MessageRouter().RunDeferred(*this, copy);
 }

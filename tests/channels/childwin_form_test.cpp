@@ -222,6 +222,19 @@ TEST_F(FormTest, StyleItemsWrapTheSelectionOrTakeItsPlaceAndGoOutClosed) {
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #c :\x02loud\x02"));
 }
 
+TEST_F(FormTest, EnterClearsTheMarksOfBoldAndUnderlined) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->CmdLineEdit->setPlainText("plain");
+  f->CmdLineEdit->moveCursor(QTextCursor::End);
+  for (QAction* item : {f->Bold, f->Underlined, f->Italics}) item->trigger();
+  ASSERT_TRUE(f->Bold->isChecked() && f->Underlined->isChecked() && f->Italics->isChecked());
+  Key(f->CmdLineEdit, Qt::Key_Return);
+  EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #c :plain\x02\x1f\x16\x02\x16\x1f"));
+  EXPECT_FALSE(f->Bold->isChecked());
+  EXPECT_FALSE(f->Underlined->isChecked());
+  EXPECT_TRUE(f->Italics->isChecked()) << "Enter leaves the other marks";
+}
+
 TEST_F(FormTest, TextPaneItemsActOnTheWindow) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->show();

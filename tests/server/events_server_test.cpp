@@ -31,6 +31,7 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
       {":+", false, false, {":+"}},  // two characters: run as it stands
       {"/b:-", true, false, {"/b"}},
       {"/c|  /d|;comment|/e", true, true, {"/c", "/d", "/e"}},
+      {"  /msg a hi | ;note |  |/say b", true, true, {"/msg a hi ", "/say b"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Command);
@@ -45,15 +46,28 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
   }
 }
 
+TEST_F(Events, ALineOfOnlyTheSuppressMarkTurnsTheDefaultOffAndRunsNothing) {
+  for (const char* command : {":-", " ; just a note:-", " | :-"}) {
+    SCOPED_TRACE(command);
+    Auto.Events["ON INCOMING"] = command;
+    Auto.Runs.clear();
+    bool doDefault = true;
+    EXPECT_TRUE(Win->FireServerEvent("ON INCOMING", "bob", "b@h", "", {}, "hi", doDefault));
+    EXPECT_FALSE(doDefault);
+    EXPECT_TRUE(Auto.Runs.empty());
+  }
+}
+
 TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Auto.Events["ON DCCDONE"] = "/x";
   bool d = true;
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {{"#", "#chan"}, {"x", "1"}, {"0", "lost"}}, "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
-  EXPECT_EQ(Auto.Runs[0].Vars,
-            (TCommandVariables{
-                {"0", "the text"}, {"#", "#chan"}, {"x", "1"}, {"nick", "bob"}, {"address", "b@h"}}));
+  EXPECT_EQ(
+      Auto.Runs[0].Vars,
+      (TCommandVariables{{"#", "#chan"}, {"x", "1"}, {"0", "the text"}, {"nick", "bob"}, {"address", "b@h"}}))
+      << "the event's text, set again after the extra pairs, moves to their end";
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";
   Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {}, nullptr, d);
@@ -70,9 +84,9 @@ TEST_F(Events, AServersTextStaysTheValueOfItsOwnVariable) {
   ASSERT_EQ(Auto.Runs.size(), 1u);
   const std::string channel = "#x\rtarget=#evil\r#=#evil";
   EXPECT_EQ(Auto.Runs[0].Target, channel);
-  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"0", channel},
-                                                  {"#", channel},
+  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"#", channel},
                                                   {"target", channel},
+                                                  {"0", channel},
                                                   {"nick", "bob"},
                                                   {"address", "b@h"}}));
 }

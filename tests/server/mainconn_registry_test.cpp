@@ -103,6 +103,10 @@ class MainConnTest : public ::testing::Test {
     return Path;
   }
 
+  // A link file's window takes the default profile, which must name the
+  // user before the window connects.
+  void DefaultUser() { ProfileAt(DefaultProfileFile(), "", false, "linker"); }
+
   // The window over its scripted connection up to logon.
   void LogOn(TServerWindow* W, FakeLinkState& L) {
     L.Connected = true;
@@ -340,6 +344,19 @@ TEST_F(MainConnTest, ALinkToALoggedOnWindowJoinsAtOnce) {
   EXPECT_EQ(Host.Windows.size(), 1u);
 }
 
+// A first start: the default profile names nobody, so the link's window
+// says how to set a nick instead of registering an empty one.
+TEST_F(MainConnTest, ALinkWithoutANickInTheDefaultProfileSaysSoAndDoesNotConnect) {
+  ConnectAndJoin("irc.link.test", "6667", "Example Chat", "help");
+  ASSERT_EQ(Host.Windows.size(), 1u);
+  TServerWindow* w = Host.Windows[0].get();
+  EXPECT_TRUE(Links.empty());
+  EXPECT_FALSE(w->FConnecting);
+  EXPECT_TRUE(Host.ViewOf(w).Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
+                                 "Connection... (or in [User] Nick1 of the profile) and connect again"));
+  EXPECT_EQ(w->FPendingJoins, std::vector<std::string>{"help"});
+}
+
 TEST_F(MainConnTest, TheSameLinkTwiceBeforeLogonQueuesTheChannelTwiceAndConnectsOnce) {
   ProfileAt(DefaultProfileFile(), "irc.default.test:6667", false, "linker");
   ConnectAndJoin("irc.link.test", "6670", "Example Chat", "help");
@@ -442,6 +459,7 @@ TEST_F(MainConnTest, ALinkWithoutAServerOpensAWindowThatWaits) {
 // --- Link files and the start message ---------------------------------------------------
 
 TEST_F(MainConnTest, OpenLinkFileConnectsToWhatTheFileNames) {
+  DefaultUser();
   std::string file = LinkFile("chat.lnk",
                               "SERVER irc.old.test\r\n"
                               "TITLE   Example   Chat\r\n"
@@ -462,6 +480,7 @@ TEST_F(MainConnTest, OpenLinkFileConnectsToWhatTheFileNames) {
 }
 
 TEST_F(MainConnTest, AHandedOverLinkFileThatIsMissingIsNamed) {
+  DefaultUser();
   WMOpenLinkFile(Folder.Path("gone.lnk"));
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_EQ(Prompts.Boxes[0].Text, Folder.Path("gone.lnk") + " not found");
@@ -490,6 +509,7 @@ TEST_F(MainConnTest, ALinkFileThatCannotBeReadIsReportedAndNothingOpens) {
 }
 
 TEST_F(MainConnTest, TheStartMessageOpensTheLinkFileOfTheCommandLineOnce) {
+  DefaultUser();
   LinkFile("start.lnk", "SERVER irc.start.test\nCHANNEL one\n");
   Folder.Write("autoconn.irc", Profile("a.ini", "irc.a.test:6667", true) + "\r\n");
   WMStartup({"start.lnk"});  // a bare name lies in the program's folder

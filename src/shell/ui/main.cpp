@@ -3,6 +3,7 @@
 
 #include "shell/ui/main.h"
 
+#include "foundation/proxy.h"
 #include "foundation/utils.h"
 #include "platform/text.h"
 #include "shell/main_instance.h"
@@ -103,6 +104,13 @@ void TMainForm::CreateComponents() {
   auto* buttons = new QHBoxLayout(ToolbarPanel);
   buttons->setContentsMargins(2, 1, 2, 1);
   buttons->setSpacing(1);
+  LoginBtn = new QToolButton(ToolbarPanel);
+  LoginBtn->setObjectName(QStringLiteral("LoginBtn"));
+  LoginBtn->setText(QStringLiteral("Login"));
+  LoginBtn->setToolTip(QStringLiteral("Connect to a server"));
+  LoginBtn->setAutoRaise(true);
+  buttons->addWidget(LoginBtn);
+  connect(LoginBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { Connect1Click(); }); });
   OptionsBtn = new QToolButton(ToolbarPanel);
   OptionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
   OptionsBtn->setText(QStringLiteral("Prefs"));
@@ -158,6 +166,14 @@ void TMainForm::CreateComponents() {
 
 void TMainForm::CreateMenus() {
   IRC1 = menuBar()->addMenu(QStringLiteral("&IRC"));
+  Connect1 = IRC1->addAction(QStringLiteral("&New IRC Server Connection..."));
+  connect(Connect1, &QAction::triggered, this, [this] { GuardedCall([this] { Connect1Click(); }); });
+  AutoConnectSetup1 = IRC1->addAction(QStringLiteral("&Auto Connect Setup..."));
+  connect(AutoConnectSetup1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });
+  ProxySetup1 = IRC1->addAction(QStringLiteral("P&roxy Setup..."));
+  connect(ProxySetup1, &QAction::triggered, this, [this] { GuardedCall([this] { ProxySetup1Click(); }); });
+  IRC1->addSeparator();
   Exit1 = IRC1->addAction(QStringLiteral("E&xit"));
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
@@ -166,6 +182,9 @@ void TMainForm::CreateMenus() {
   Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
   connect(Preferences1, &QAction::triggered, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
 
+  Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
+  Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+  connect(Colors1, &QAction::triggered, this, [this] { GuardedCall([this] { Colors1Click(); }); });
   AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
   connect(AutoexecCommands1, &QAction::triggered, this, [this] {
     if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
@@ -254,6 +273,7 @@ void TMainForm::SetToolbarStyle(int Style) {
   ToolbarStyle = Style;
   const TToolbarStyleRow& row = ToolbarStyles[Style];
   ToolbarPanel->setFixedHeight(row.ToolbarHeight);
+  LoginBtn->setFixedHeight(row.ButtonHeight);
   OptionsBtn->setFixedHeight(row.ButtonHeight);
   bool playing = Animated1->Play();
   Animated1->SetPlay(false);
@@ -269,6 +289,7 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   Placement1.SavePlacement();
   CanClose = true;
   CloseChatWindows();
+  CloseServerWindows(*this);
   TimeOutTimer.SetEnabled(false);
 }
 
@@ -372,7 +393,6 @@ void TMainForm::InsertMenuLogo() {}
 void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() {}
 void TMainForm::LoadFetchOptions() {}
-void TMainForm::LoadSocksSettings() {}
 void TMainForm::LoadSpeechSettings() {}
 void TMainForm::StartDdeServer() {}
 void TMainForm::StopDdeServer() { DdeInstance = 0; }

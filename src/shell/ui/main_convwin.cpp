@@ -5,10 +5,10 @@
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
+#include "platform/ui/appstate.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -41,14 +41,6 @@ class TMainMessageFrame final : public TMessageFormFrame {
     if (MainForm) MainForm->TornOffWindows.Delete(MainForm->TornOffWindows.IndexOfObject(&Form));
   }
 };
-
-// Every window of the main window: the frame's children, then the torn-off
-// windows.
-std::vector<QWidget*> AllWindows(TMainForm& Main) {
-  std::vector<QWidget*> windows = Main.MdiChildren();
-  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) windows.push_back(Main.TornOffWindows.Objects(i));
-  return windows;
-}
 
 // The server window form that shows Server, in the frame or torn off.
 TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
@@ -103,7 +95,7 @@ class TMainChannelRouter final : public TChannelRouter {
       if (w->View()) w->View()->TabsChanged();
     }
     QWidget* back = LiveWindow(Remembered);
-    if (MainForm && back && (!CheckActive || QApplication::activeWindow())) MainForm->BringWindowToFront(back);
+    if (MainForm && back && (!CheckActive || ApplicationActive())) MainForm->BringWindowToFront(back);
   }
 
  private:
@@ -169,6 +161,13 @@ void RemoveConversationWindows(TMainForm& Main) {
   Main.WindowHasActivity = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
+}
+
+std::vector<QWidget*> AllWindows(TMainForm& Main) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i)
+    if (QWidget* w = Main.TornOffWindows.Objects(i)) windows.push_back(w);
+  return windows;
 }
 
 }  // namespace vemba
