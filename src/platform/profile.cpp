@@ -169,6 +169,8 @@ int leadingDecimal(const std::string& s) {
 // --- Files ------------------------------------------------------------------
 
 TRenameFunction renameFunction = nullptr;
+TWriteFunction writeFunction = nullptr;
+TSyncFunction syncFunction = nullptr;
 
 mode_t processUmask() {
   // Read without changing it (umask(2) would race other threads' creates).
@@ -177,19 +179,6 @@ mode_t processUmask() {
   while (std::getline(status, line))
     if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 022;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 struct FileStamp {
@@ -286,8 +275,31 @@ bool modifyDocument(const std::string& FileName, Fn change, bool invalidIsFailur
 
 void SetRenameFunctionForTests(TRenameFunction Function) { renameFunction = Function; }
 
+void SetWriteFunctionForTests(TWriteFunction Function) { writeFunction = Function; }
+
+void SetSyncFunctionForTests(TSyncFunction Function) { syncFunction = Function; }
+
+bool ReadWholeFile(const std::string& Path, std::string& Bytes) { return readWholeFile(Path, Bytes); }
+
+bool WriteAllBytes(int Fd, const char* Data, size_t Count) {
+  while (Count > 0) {
+    ssize_t n = writeFunction ? static_cast<ssize_t>(writeFunction(Fd, Data, Count)) : ::write(Fd, Data, Count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    Data += n;
+    Count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool Secret) {
-  if (Path.empty()) return false;
+  return ReplaceFileFrom(
+             Path, [&](int Fd) { return WriteAllBytes(Fd, Bytes.data(), Bytes.size()); }, Secret) ==
+         TReplaceResult::Done;
+}
+
+TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write, bool Secret) {
+  if (Path.empty()) return TReplaceResult::CreateFailed;
   std::string target = Path;
   struct stat st;
   if (::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -299,7 +311,7 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
   mode_t mode;
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+    if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return TReplaceResult::CreateFailed;
     mode = st.st_mode & 07777;
   } else {
     mode = 0666 & ~processUmask();
@@ -315,19 +327,21 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
   // mkstemp creates the file with mode 0600, so a secret is never readable
   // by others, not even before the final mode is set.
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, Bytes) && ::fchmod(fd, mode) == 0;
+  if (fd < 0) return TReplaceResult::CreateFailed;
+  bool ok = Write(fd) && ::fchmod(fd, mode) == 0;
   if (ok && exists && st.st_uid != ::geteuid()) {
     // Keep the owner of a file that another user (root) rewrites.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
   }
+  // The data reaches the disk before the name points at it.
+  if (ok && (syncFunction ? syncFunction(fd) : ::fsync(fd)) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) {
     int (*doRename)(const char*, const char*) = renameFunction ? renameFunction : ::rename;
     ok = doRename(name.data(), target.c_str()) == 0;
   }
   if (!ok) ::unlink(name.data());
-  return ok;
+  return ok ? TReplaceResult::Done : TReplaceResult::WriteFailed;
 }
 
 // --- TIniDocument --------------------------------------------------------------
@@ -568,6 +582,12 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 int TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) const {
   int v;
   return wholeTextInteger(ReadString(Section, Ident, ""), v) ? v : Default;
+}
+
+int TIniFile::ReadBoundedInteger(const std::string& Section, const std::string& Ident, int Default, int Min,
+                                 int Max) const {
+  int v = ReadInteger(Section, Ident, Default);
+  return v >= Min && v <= Max ? v : Default;
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {

@@ -157,6 +157,9 @@ bool IsHighlightBuffer(const OptionsRecord& Options, const char* Text);
 // the system font's, the system border height and the options' adjustment
 // (Options null: 4).
 int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFontHeight, int BorderHeight);
+// The range of EditHeightAdj; a stored value outside it loads as the default.
+constexpr int32_t MinEditHeightAdj = -1000;
+constexpr int32_t MaxEditHeightAdj = 1000;
 
 
 struct TFontDesc {
@@ -164,6 +167,12 @@ struct TFontDesc {
   int Size = 0;
   TFontStyles Style = 0;
 };
+
+// Font sizes of font strings, in points; a size outside the range gives the
+// size of the default font string "system,9,0000".
+constexpr int MinFontPointSize = 1;
+constexpr int MaxFontPointSize = 200;
+constexpr int DefaultFontPointSize = 9;
 
 // "name,size,bbbb". Raises EConvertError when the size is no whole number;
 // the name is set before that.

@@ -120,6 +120,18 @@ TEST_F(FormTest, DefaultSizeComesFromTheKindsSectionOnlyWhenBothAreGiven) {
   EXPECT_EQ(ReadProfileString("formtest.ini", "ChannelWindow", "height", ""), "333");
 }
 
+TEST_F(FormTest, ADefaultSizeBeyondAnyScreenIsDamagedAndReadsAsNone) {
+  Win->FProfileFile = "formtest.ini";
+  WriteProfileString("formtest.ini", "MessageWindow", "width", "2147483647");
+  WriteProfileString("formtest.ini", "MessageWindow", "height", "350");
+  WriteProfileString("formtest.ini", "ChannelWindow", "width", "700");
+  WriteProfileString("formtest.ini", "ChannelWindow", "height", "40000");
+  auto* query = Make(TWindowKind::Query, "buddy");
+  auto* chan = Make(TWindowKind::Channel, "#huge");
+  EXPECT_EQ(query->size(), QSize(524, 297)) << "the form's own size";
+  EXPECT_EQ(chan->size(), QSize(524, 297));
+}
+
 TEST_F(FormTest, KickedWindowClosesAfterTheHandlerWithoutPart) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->show();

@@ -31,6 +31,7 @@ class ProfileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetRenameFunctionForTests(nullptr);
+    SetSyncFunctionForTests(nullptr);
     ResetProfileCache();
   }
 
@@ -350,6 +351,43 @@ TEST_F(ProfileTest, RewritesLeaveNoTemporaryFiles) {
   ASSERT_TRUE(DeletePrivateProfileKey("S", "k1", file));
   ASSERT_TRUE(ErasePrivateProfileSection("S", file));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"atomic.ini"}));
+}
+
+// What the sync and rename hooks saw, in order.
+std::vector<std::string>& SyncSteps() {
+  static std::vector<std::string> steps;
+  return steps;
+}
+
+TEST_F(ProfileTest, TheRewriteSyncsTheWholeNewFileBeforeTheRename) {
+  const std::string file = Path("sync.ini");
+  Put(file, "[S]\nk=old\n");
+  SyncSteps().clear();
+  SetSyncFunctionForTests([](int Fd) {
+    // The temporary file holds the whole new text when it is synced.
+    std::string bytes(64, '\0');
+    const ssize_t n = ::pread(Fd, bytes.data(), bytes.size(), 0);
+    SyncSteps().push_back("sync " + bytes.substr(0, n > 0 ? size_t(n) : 0));
+    return ::fsync(Fd);
+  });
+  SetRenameFunctionForTests([](const char* From, const char* To) {
+    SyncSteps().push_back("rename");
+    return ::rename(From, To);
+  });
+  EXPECT_TRUE(WritePrivateProfileString("S", "k", "new", file));
+  EXPECT_EQ(SyncSteps(), (std::vector<std::string>{"sync [S]\nk=new\n", "rename"}));
+
+  // A sync that fails (an I/O error) fails the write; the old file stays.
+  SetSyncFunctionForTests([](int) {
+    errno = EIO;
+    return -1;
+  });
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "newer", file));
+  SetSyncFunctionForTests(nullptr);
+  SetRenameFunctionForTests(nullptr);
+  EXPECT_EQ(Get(file), "[S]\nk=new\n");
+  EXPECT_EQ(Read(file, "S", "k"), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"sync.ini"})) << "no temporary file is left behind";
 }
 
 TEST_F(ProfileTest, AFailedRenameLeavesTheOldFileAndCacheIntact) {

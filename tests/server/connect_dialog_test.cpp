@@ -375,6 +375,31 @@ TEST_F(ConnectionDialogTest, FailedSaveAsReportsTheErrorAndKeepsTheOldProfile) {
   EXPECT_EQ(Text(s.Dialog.ProfileNameStatic), before);
 }
 
+TEST_F(ConnectionDialogTest, SaveAsOntoAnExistingProfileOnAFullDiskReportsItAndLeavesThatProfileWhole) {
+  const std::string target = Folder() + "other.ini";
+  const std::string old = "[User]\nNick1=other\n[AutoExec]\nautoCount=1\nauto1=/JOIN #other\n";
+  WriteFileBytes(target, old);
+  Shown s;
+  Fill(s.Dialog);
+  const std::string before = s.Dialog.FProfileFile;
+  Prompts.SaveAnswers.push_back(target);
+  {
+    test::FullDisk full(100);
+    s.Dialog.SaveProfileBtn->click();
+  }
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "Cannot write file " + target);
+  EXPECT_EQ(ReadFileBytes(target), old);
+  EXPECT_EQ(s.Dialog.FProfileFile, before);
+
+  // With room on the disk the same save goes through.
+  Prompts.SaveAnswers.push_back(target);
+  s.Dialog.SaveProfileBtn->click();
+  EXPECT_EQ(s.Dialog.FProfileFile, target);
+  ResetProfileCache();
+  EXPECT_EQ(ReadUserSection(target).Nick1, "grace");
+}
+
 TEST_F(ConnectionDialogTest, EditServerListSaysTheEditorIsNotThereYetOrOpensIt) {
   Shown s;
   s.Dialog.EditServersBtn->click();

@@ -5,6 +5,7 @@
 
 #include "foundation/utils.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/prompts.h"
 #include "platform/ui/appstate.h"
@@ -204,8 +205,10 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   const TMessageWindow::TLayoutOptions opt = w.LayoutOptions();
   const std::string& profile = opt.ProfileFile;
   const char* section = KindSectionName(w.Kind());
-  const int savedWidth = LeadingNumber(ReadProfileString(profile, section, "width", "-1"));
-  const int savedHeight = LeadingNumber(ReadProfileString(profile, section, "height", "-1"));
+  // A size beyond any screen is damaged and reads as none saved.
+  const TIniFile sizes(profile);
+  const int savedWidth = sizes.ReadBoundedInteger(section, "width", -1, 1, 1 << 15);
+  const int savedHeight = sizes.ReadBoundedInteger(section, "height", -1, 1, 1 << 15);
   if (savedWidth != -1 && savedHeight != -1 && savedWidth > 0 && savedHeight > 0)
     resize(savedWidth, savedHeight);
   setWindowState(InitialState);
