@@ -5,6 +5,7 @@
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "shell/main_instance.h"
 #include "shell/ui/components/animate.h"
@@ -244,15 +245,20 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
+// Showing a child lays its parent out at once: only a change is applied.
+static void SetShown(QWidget* W, bool Visible) {
+  if (W->isHidden() == Visible) W->setVisible(Visible);
+}
+
 void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  ToolbarPanel->setVisible(Settings.Toolbar);
+  SetShown(ToolbarPanel, Settings.Toolbar);
   DeskColor = Settings.DeskColor;
   int r = 0, g = 0, b = 0;
   if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
   DesktopLayout = Settings.WallpaperLayout;
   DesktopBitmapName = Settings.Bitmap;
-  WindowTabs->setVisible(Settings.WindowTabs);
-  HintStatusBar->setVisible(Settings.HintBar);
+  SetShown(WindowTabs, Settings.WindowTabs);
+  SetShown(HintStatusBar, Settings.HintBar);
   SetToolbarStyle(Settings.ToolbarPrefs);
 }
 
@@ -295,7 +301,10 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   bool canClose = true;
-  GuardedCall([&] { FormCloseQuery(canClose); });
+  {
+    TProfileBatch batch;  // what the closing windows save: one rewrite per file
+    GuardedCall([&] { FormCloseQuery(canClose); });
+  }
   if (!canClose) {
     Event->ignore();
     return;
@@ -306,6 +315,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  TProfileBatch batch;
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
