@@ -5,7 +5,7 @@ Floors, lowest first (README, "Layout"): a unit may include and link only
 what stands on a lower floor of another folder, or its own folder. Folders
 on one floor never use each other. Widget-free files include no widget
 header and no file of a ui/ folder; widget-free libraries link no _ui
-library and no Qt module beyond Core (the platform's own stand-ins aside).
+library and no Qt module beyond Core.
 The library graph from the CMake links must have no cycle.
 
 Usage: layers.py [SOURCE_ROOT]   (default: the tree this script is in)
@@ -17,8 +17,6 @@ import sys
 RANK = {"platform": 0, "foundation": 1, "textview": 2, "script": 2, "server": 3, "channels": 4,
         "automation": 5, "services": 5, "shell": 6, "app": 7}
 SCRIPT_UI_RANK = 5.5  # script windows and the debugger stand above automation and services
-# Qt modules a widget-free library may link besides Qt6::Core.
-CORE_QT = {"platform": {"Qt6::Network"}}
 
 UI_SUFFIX = re.compile(r"_(dialog|form|widget|ui)\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -119,8 +117,7 @@ def check_links(src, bad):
         me = lib_floor(lib)
         for target, path in targets:
             where = os.path.relpath(path, os.path.dirname(src))
-            if me and target.startswith("Qt6::") and not me[2] and target != "Qt6::Core" \
-                    and target not in CORE_QT.get(me[0], set()):
+            if me and target.startswith("Qt6::") and not me[2] and target != "Qt6::Core":
                 bad.append("%s: widget-free library %s links %s" % (where, lib, target))
             other = lib_floor(target)
             why = me and other and uses(me, other)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -216,15 +217,21 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 // --- The shared cache ---------------------------------------------------------
 
+using TDocumentChange = std::function<bool(TIniDocument&)>;
+
 struct CachedFile {
   TIniDocument Doc;
   FileStamp Stamp;
   bool Loaded = false;
+  // Writes a batch holds: Doc has them applied, Disk is the file without.
+  std::vector<TDocumentChange> Held;
+  TIniDocument Disk;
 };
 
 std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<CachedFile>> cache;
 std::set<std::string> secretFiles;
+int batchDepth = 0;  // open TProfileBatch objects
 
 std::string resolve(const std::string& FileName) { return SettingsPath(FileName); }
 
@@ -241,8 +248,33 @@ CachedFile& current(const std::string& path) {
       slot->Doc = TIniDocument();
     slot->Stamp = now;
     slot->Loaded = true;
+    if (!slot->Held.empty()) {
+      slot->Disk = slot->Doc;
+      for (const TDocumentChange& change : slot->Held) change(slot->Doc);
+    }
   }
   return *slot;
+}
+
+// Writes Doc to the file unless the file already holds it.
+bool writeDocument(const std::string& path, CachedFile& file, const TIniDocument& doc, const TIniDocument& disk) {
+  std::string bytes = doc.Serialize();
+  if (file.Stamp.Exists && bytes == disk.Serialize()) return true;
+  if (!WriteFileReplacing(path, bytes, secretFiles.count(path) > 0)) return false;
+  file.Stamp = stampOf(path);
+  return true;
+}
+
+// Rewrites a file whose writes a batch held; after a failure the cache
+// reads the file again, so it shows what the file holds.
+bool flushHeld(const std::string& path, CachedFile& file) {
+  if (file.Held.empty()) return true;
+  current(path);
+  const bool ok = writeDocument(path, file, file.Doc, file.Disk);
+  file.Held.clear();
+  file.Disk = TIniDocument();
+  if (!ok) file.Loaded = false;
+  return ok;
 }
 
 template <typename Fn>
@@ -253,19 +285,22 @@ auto withDocument(const std::string& FileName, Fn fn) {
 
 // Applies Change to a copy of the file's document and writes it; the cache
 // takes the new document only once the file holds it. Change returns false
-// when the request is invalid; an unchanged document is not written.
-template <typename Fn>
-bool modifyDocument(const std::string& FileName, Fn change, bool invalidIsFailure) {
+// when the request is invalid; an unchanged document is not written. In a
+// batch the change is applied to the cache and held until the batch ends.
+bool modifyDocument(const std::string& FileName, const TDocumentChange& change, bool invalidIsFailure) {
   std::lock_guard<std::mutex> lock(cacheMutex);
   std::string path = resolve(FileName);
   CachedFile& file = current(path);
   TIniDocument doc = file.Doc;
   if (!change(doc)) return !invalidIsFailure;
-  std::string bytes = doc.Serialize();
-  if (file.Stamp.Exists && bytes == file.Doc.Serialize()) return true;
-  if (!WriteFileReplacing(path, bytes, secretFiles.count(path) > 0)) return false;
+  if (batchDepth > 0) {
+    if (file.Held.empty()) file.Disk = file.Doc;
+    file.Held.push_back(change);
+    file.Doc = std::move(doc);
+    return true;
+  }
+  if (!writeDocument(path, file, doc, file.Doc)) return false;
   file.Doc = std::move(doc);
-  file.Stamp = stampOf(path);
   return true;
 }
 
@@ -532,22 +567,35 @@ int GetPrivateProfileInt(const std::string& Section, const std::string& Key, int
 bool WritePrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Value,
                                const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.WriteString(Section, Key, Value); }, true);
+      FileName, [=](TIniDocument& doc) { return doc.WriteString(Section, Key, Value); }, true);
 }
 
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key, const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);
+      FileName, [=](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);
 }
 
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.EraseSection(Section); }, false);
+      FileName, [=](TIniDocument& doc) { return doc.EraseSection(Section); }, false);
 }
 
-bool FlushPrivateProfile(const std::string&) {
-  // Every write has already reached the file.
-  return true;
+bool FlushPrivateProfile(const std::string& FileName) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  std::string path = resolve(FileName);
+  auto it = cache.find(path);
+  return it == cache.end() || flushHeld(path, *it->second);
+}
+
+TProfileBatch::TProfileBatch() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  ++batchDepth;
+}
+
+TProfileBatch::~TProfileBatch() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  if (--batchDepth > 0) return;
+  for (auto& [path, file] : cache) flushHeld(path, *file);
 }
 
 void ResetProfileCache() {

@@ -44,13 +44,27 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key,
                              const std::string& FileName);
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName);
-// Writes a cached file back now (the flush of a write with all arguments null).
+// Writes a cached file back now (the flush of a write with all arguments
+// null): a file whose writes a batch holds is rewritten at once.
 bool FlushPrivateProfile(const std::string& FileName);
 // Drops every cached copy (tests that edit files behind the cache's back).
 void ResetProfileCache();
 
 // Files holding a secret are (re)written with mode 0600.
 void MarkProfileSecret(const std::string& FileName);
+
+// While one of these lives, writes change only the cached copies (every
+// read sees them at once) and each file so changed is rewritten once, when
+// the outermost batch ends: a form that saves ten keys rewrites its file
+// once, not ten times. A file edited on disk meanwhile is read again and
+// the held writes are applied to it. Batches nest.
+class TProfileBatch {
+ public:
+  TProfileBatch();
+  ~TProfileBatch();
+  TProfileBatch(const TProfileBatch&) = delete;
+  TProfileBatch& operator=(const TProfileBatch&) = delete;
+};
 
 // --- Whole-file rewrites ---------------------------------------------------
 

@@ -15,6 +15,7 @@ TPlacement::TPlacement(QWidget* Owner, std::string IniFileName, std::string Sect
 
 void TPlacement::SavePlacement() const {
   if (FIniFileName.empty() || !FOwner) return;
+  TProfileBatch batch;  // the ten keys, one rewrite
   TIniFile ini(FIniFileName);
   Qt::WindowStates state = FOwner->windowState();
   int show = SW_SHOWNORMAL;

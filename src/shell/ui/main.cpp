@@ -5,6 +5,7 @@
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/instance.h"
 #include "shell/ui/components/animate.h"
@@ -123,9 +124,7 @@ void TMainForm::CreateComponents() {
   Animated1->SetInterval(LogoInterval);
   Animated1->SetTransparentColor(Silver);
   Animated1->SetLoop(true);
-  connect(OptionsBtn, &QToolButton::clicked, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(OptionsBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
   column->addWidget(ToolbarPanel);
 
   FMdiArea = new QMdiArea(central);
@@ -182,9 +181,7 @@ void TMainForm::CreateMenus() {
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));
   Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
-  connect(Preferences1, &QAction::triggered, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(Preferences1, &QAction::triggered, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
 
   Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
   Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
@@ -248,15 +245,20 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
+// Showing a child lays its parent out at once: only a change is applied.
+static void SetShown(QWidget* W, bool Visible) {
+  if (W->isHidden() == Visible) W->setVisible(Visible);
+}
+
 void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  ToolbarPanel->setVisible(Settings.Toolbar);
+  SetShown(ToolbarPanel, Settings.Toolbar);
   DeskColor = Settings.DeskColor;
   int r = 0, g = 0, b = 0;
   if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
   DesktopLayout = Settings.WallpaperLayout;
   DesktopBitmapName = Settings.Bitmap;
-  WindowTabs->setVisible(Settings.WindowTabs);
-  HintStatusBar->setVisible(Settings.HintBar);
+  SetShown(WindowTabs, Settings.WindowTabs);
+  SetShown(HintStatusBar, Settings.HintBar);
   SetToolbarStyle(Settings.ToolbarPrefs);
 }
 
@@ -299,7 +301,10 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   bool canClose = true;
-  GuardedCall([&] { FormCloseQuery(canClose); });
+  {
+    TProfileBatch batch;  // what the closing windows save: one rewrite per file
+    GuardedCall([&] { FormCloseQuery(canClose); });
+  }
   if (!canClose) {
     Event->ignore();
     return;
@@ -310,6 +315,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  TProfileBatch batch;
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
