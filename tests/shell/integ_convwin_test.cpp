@@ -15,7 +15,7 @@
 #include "convwin_fixture.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,7 +40,7 @@ TEST_F(ConversationFormsInMain, AJoinOpensAChannelWindowWithItsTabUntilItIsClose
   // Lines of the channel reach its window, not the status view.
   Receive(":irc.test.local 353 me = #chan :@me other\r\n:irc.test.local 366 me #chan :End\r\n"
           ":irc.test.local 324 me #chan +nt\r\n");
-  EXPECT_EQ(chan->NamesList->count(), 2);
+  EXPECT_EQ(chan->NamesList->model()->rowCount(), 2);
   EXPECT_EQ(chan->windowTitle(), "#chan [+nt]") << "the caption shows the modes; the tab keeps the name";
   EXPECT_EQ(TabText(chan), "#chan");
 

@@ -3,6 +3,8 @@
 
 #include "channels/ui/childwin_form.h"
 
+#include "channels/ui/names_model.h"
+
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -21,7 +23,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace vemba {
@@ -118,9 +121,14 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   auto* pane = new QVBoxLayout(ChannelPane);
   pane->setContentsMargins(0, 0, 0, 0);
   pane->setSpacing(0);
-  NamesList = new QListWidget(ChannelPane);
+  NamesList = new QListView(ChannelPane);
   NamesList->setObjectName("NamesList");
   NamesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  NamesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // One height for every row: a change never measures the other rows.
+  NamesList->setUniformItemSizes(true);
+  NamesModel = new TNamesModel(FWindow->NamesList, this);
+  NamesList->setModel(NamesModel);
   pane->addWidget(NamesList, 1);
   OpControlPanel = new QWidget(ChannelPane);
   OpControlPanel->setObjectName("OpControlPanel");
@@ -161,8 +169,8 @@ void TMessageWindowForm::LoggingChanged() {
 
 std::vector<int> TMessageWindowForm::SelectedNames() const {
   std::vector<int> rows;
-  for (int row = 0; row < NamesList->count(); ++row)
-    if (NamesList->item(row)->isSelected()) rows.push_back(row);
+  for (const QModelIndex& i : NamesList->selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
@@ -174,6 +182,7 @@ TMessageWindowForm::~TMessageWindowForm() {
   MessageFormFrame().FormDestroyed(*this);
   // The window's logic outlives none of its widgets.
   FWindow->SetView(nullptr);
+  NamesModel->Detach();
 }
 
 TMessageWindowForm* TMessageWindowForm::CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
@@ -489,8 +498,6 @@ void TMessageWindowForm::AddLine(const std::string& Line, bool PChar) {
 int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(); }
 
 void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
-
-void TMessageWindowForm::NamesChanged() { RefillNamesList(); }
 
 void TMessageWindowForm::OpControlsChanged() {
   const bool on = FWindow->FOpControlsEnabled;

@@ -16,13 +16,14 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 
 namespace vemba {
 
+class TNamesModel;
 class TTextScroller;
 class TMessageWindowForm;
 
@@ -65,7 +66,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QWidget* ChannelPane = nullptr;
   QWidget* OpControlPanel = nullptr;
   QPushButton *TopicBtn = nullptr, *OpBtn = nullptr, *KickBtn = nullptr, *KickBanBtn = nullptr;
-  QListWidget* NamesList = nullptr;
+  QListView* NamesList = nullptr;  // over NamesModel
   QSplitter* Splitter = nullptr;
 
   // Menus (childwin_form_menus.cpp). The text pane's popup:
@@ -103,9 +104,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // operator controls, then the focus back to the input line.
   void NamesListClick();
   void UpdateSelectionControls();
-  // The names list shown again from the window's; the members selected
-  // before stay selected, whatever their status now.
-  void RefillNamesList();
+  // The model of the window's names list; a new names reply keeps the
+  // members selected before selected, whatever their status now.
+  TNamesModel* NamesModel = nullptr;
 
   void Setfont1Click();
   void MultiLineInputEditor1Click();
@@ -146,7 +147,6 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // --- TMessageView
   void AddLine(const std::string& Line, bool PChar) override;
   void CaptionChanged() override;
-  void NamesChanged() override;
   void OpControlsChanged() override;
   void HeaderChanged() override;
   void TabRenamed() override;
@@ -175,6 +175,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetEditHeightFromFont();
   void BuildMenus();
   void BuildNamesControls();
+  void NamesResetting();
+  void NamesReset();
+  std::vector<std::string> FSelectedBeforeReset;
   // Runs a channel dialog modally, centred on the screen: true when it was
   // confirmed and this form and its server window are still there.
   bool RunDialog(QDialog& Dialog);
