@@ -151,7 +151,7 @@ class TNamesList {
    public:
     class iterator {
      public:
-      using Base = std::vector<std::unique_ptr<TNameNode>>::const_iterator;
+      using Base = std::vector<TNameNode*>::const_iterator;
       explicit iterator(Base At) : FAt(At) {}
       const TNameItem& operator*() const { return (*FAt)->Item; }
       const TNameItem* operator->() const { return &**this; }
@@ -204,8 +204,10 @@ class TNamesList {
   std::string KeyOf(std::string_view Text) const;
   void RebuildIndex() const;
   void Unindex(const TNameNode& Node);
+  void FreeRows();
 
-  std::vector<std::unique_ptr<TNameNode>> FRows;
+  // Owned. Plain pointers move as one block of memory when rows shift.
+  std::vector<TNameNode*> FRows;
   // Follows the prefixes, which the server may announce at any time.
   mutable std::unordered_map<std::string, TNameNode*> FIndex;
   mutable std::string FPrefixes;

@@ -38,7 +38,12 @@ bool NodeBefore(const std::string& TextA, uint64_t SeqA, const std::string& Text
 }  // namespace
 
 TNamesList::TNamesList() : FPrefixes("~&@%+") {}
-TNamesList::~TNamesList() = default;
+TNamesList::~TNamesList() { FreeRows(); }
+
+void TNamesList::FreeRows() {
+  for (TNameNode* n : FRows) delete n;
+  FRows.clear();
+}
 
 std::string TNamesList::BareNick(std::string_view Text) const {
   return StripNickPrefix(Text, FPrefixes).substr(0, MaxNick);
@@ -47,14 +52,14 @@ std::string TNamesList::BareNick(std::string_view Text) const {
 std::string TNamesList::KeyOf(std::string_view Text) const { return AsciiLowerCase(BareNick(Text)); }
 
 size_t TNamesList::InsertionPoint(const std::string& Text, uint64_t Seq) const {
-  auto at = std::upper_bound(FRows.begin(), FRows.end(), 0, [&](int, const std::unique_ptr<TNameNode>& n) {
+  auto at = std::upper_bound(FRows.begin(), FRows.end(), 0, [&](int, const TNameNode* n) {
     return NodeBefore(Text, Seq, n->Item.Text, n->Seq);
   });
   return size_t(at - FRows.begin());
 }
 
 int TNamesList::RowOf(const TNameNode& Node) const {
-  auto at = std::lower_bound(FRows.begin(), FRows.end(), 0, [&](const std::unique_ptr<TNameNode>& n, int) {
+  auto at = std::lower_bound(FRows.begin(), FRows.end(), 0, [&](const TNameNode* n, int) {
     return NodeBefore(n->Item.Text, n->Seq, Node.Item.Text, Node.Seq);
   });
   return int(at - FRows.begin());
@@ -67,9 +72,9 @@ void TNamesList::Unindex(const TNameNode& Node) {
 
 void TNamesList::RebuildIndex() const {
   FIndex.clear();
-  for (const auto& n : FRows) {
+  for (TNameNode* n : FRows) {
     n->Key = KeyOf(n->Item.Text);
-    FIndex.emplace(n->Key, n.get());  // the first of a clash is found
+    FIndex.emplace(n->Key, n);  // the first of a clash is found
   }
 }
 
@@ -98,7 +103,7 @@ int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
   const size_t at = InsertionPoint(node->Item.Text, node->Seq);
   if (FListener) FListener->BeginInsert(int(at));
   FIndex.emplace(std::move(key), node.get());
-  FRows.insert(FRows.begin() + ptrdiff_t(at), std::move(node));
+  FRows.insert(FRows.begin() + ptrdiff_t(at), node.release());
   if (ItemIndex >= int(at)) ++ItemIndex;
   if (FListener) FListener->EndInsert();
   return int(at);
@@ -107,8 +112,10 @@ int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
 void TNamesList::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
   if (FListener) FListener->BeginRemove(Index);
-  Unindex(*FRows[size_t(Index)]);
+  TNameNode* gone = FRows[size_t(Index)];
+  Unindex(*gone);
   FRows.erase(FRows.begin() + Index);
+  delete gone;
   if (ItemIndex == Index)
     ItemIndex = -1;
   else if (ItemIndex > Index)
@@ -119,7 +126,7 @@ void TNamesList::Delete(int Index) {
 int TNamesList::Replace(int Index, std::string Text) {
   if (Index < 0 || Index >= Count()) return -1;
   std::string key = KeyOf(Text);
-  if (auto it = FIndex.find(key); it != FIndex.end() && it->second != FRows[size_t(Index)].get()) {
+  if (auto it = FIndex.find(key); it != FIndex.end() && it->second != FRows[size_t(Index)]) {
     const int other = RowOf(*it->second);
     Delete(other);
     if (other < Index) --Index;
@@ -164,7 +171,7 @@ void TNamesList::SetAddress(int Index, std::string Address) {
 
 void TNamesList::Assign(const std::vector<std::string>& Texts) {
   if (FListener) FListener->BeginReset();
-  FRows.clear();
+  FreeRows();
   FIndex.clear();
   ItemIndex = -1;
   for (const std::string& t : Texts) {
@@ -172,7 +179,7 @@ void TNamesList::Assign(const std::vector<std::string>& Texts) {
     if (FIndex.count(key)) continue;
     auto node = std::make_unique<TNameNode>(TNameNode{TNameItem{t, std::nullopt}, FNextSeq++, key});
     FIndex.emplace(std::move(key), node.get());
-    FRows.push_back(std::move(node));
+    FRows.push_back(node.release());
   }
   std::stable_sort(FRows.begin(), FRows.end(), [](const auto& A, const auto& B) {
     return NodeBefore(A->Item.Text, A->Seq, B->Item.Text, B->Seq);

@@ -11,6 +11,7 @@
 #include "channels/ui/chanmode.h"
 #include "channels/ui/chtopic.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "foundation/addrmask.h"
 #include "platform/text.h"
 
@@ -22,7 +23,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>

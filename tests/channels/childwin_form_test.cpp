@@ -5,6 +5,7 @@
 #include "channel_fixture.h"
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "foundation/utils.h"
 #include "textview/colors.h"
 #include "textview/ui/txtscrol.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QKeyEvent>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>

@@ -6,10 +6,10 @@
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_model.h"
+#include "channels/ui/names_view.h"
 #include "platform/strings.h"
 
 #include <QItemSelectionModel>
-#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 

@@ -8,11 +8,11 @@
 
 #include "channels/ui/adduser.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "support/modal_answer.h"
 #include "foundation/addrmask.h"
 
 #include <QAction>
-#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>

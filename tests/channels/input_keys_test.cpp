@@ -7,11 +7,11 @@
 #include "input_keys.h"
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/commands_fixture.h"
 #include "server/ui/servwin_form.h"
 
 #include <QKeyEvent>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 

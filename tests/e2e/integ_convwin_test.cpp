@@ -5,6 +5,7 @@
 
 #include "e2e_windows.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 #include "support/ngircd_fixture.h"
@@ -15,7 +16,6 @@
 #include "shell/main_windows_fixture.h"
 
 #include <QApplication>
-#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 

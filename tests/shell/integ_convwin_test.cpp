@@ -5,6 +5,7 @@
 // closed window parts and takes its tab away.
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/servwin_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
@@ -15,7 +16,6 @@
 #include "convwin_fixture.h"
 
 #include <QApplication>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>

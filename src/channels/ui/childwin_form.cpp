@@ -4,6 +4,7 @@
 #include "channels/ui/childwin_form.h"
 
 #include "channels/ui/names_model.h"
+#include "channels/ui/names_view.h"
 
 #include "foundation/utils.h"
 #include "platform/messages.h"
@@ -23,7 +24,6 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -121,12 +121,10 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   auto* pane = new QVBoxLayout(ChannelPane);
   pane->setContentsMargins(0, 0, 0, 0);
   pane->setSpacing(0);
-  NamesList = new QListView(ChannelPane);
+  NamesList = new TNamesView(ChannelPane);
   NamesList->setObjectName("NamesList");
   NamesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   NamesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // One height for every row: a change never measures the other rows.
-  NamesList->setUniformItemSizes(true);
   NamesModel = new TNamesModel(FWindow->NamesList, this);
   NamesList->setModel(NamesModel);
   pane->addWidget(NamesList, 1);

@@ -16,7 +16,6 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -24,6 +23,7 @@ class QSplitter;
 namespace vemba {
 
 class TNamesModel;
+class TNamesView;
 class TTextScroller;
 class TMessageWindowForm;
 
@@ -66,7 +66,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QWidget* ChannelPane = nullptr;
   QWidget* OpControlPanel = nullptr;
   QPushButton *TopicBtn = nullptr, *OpBtn = nullptr, *KickBtn = nullptr, *KickBanBtn = nullptr;
-  QListView* NamesList = nullptr;  // over NamesModel
+  TNamesView* NamesList = nullptr;  // over NamesModel
   QSplitter* Splitter = nullptr;
 
   // Menus (childwin_form_menus.cpp). The text pane's popup:

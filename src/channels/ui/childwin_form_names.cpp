@@ -5,6 +5,7 @@
 #include "channels/ui/childwin_form.h"
 
 #include "channels/ui/names_model.h"
+#include "channels/ui/names_view.h"
 
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
