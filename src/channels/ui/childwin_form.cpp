@@ -284,6 +284,7 @@ void TMessageWindowForm::PositionEvent(QObject* Watched, QEvent* Event) {
       if (Watched == this && !FPositionShown) {
         FPositionShown = true;
         ApplyWindowPosition();
+        if (!FLoadedPosition && FPosition.isValid()) FPlacedPosition = FPosition;
       }
       break;
     case QEvent::Move:
@@ -309,7 +310,7 @@ void TMessageWindowForm::SaveWindowPosition() {
   // bounds come from what was seen, not from the frame.
   QRect r = FPosition;
   if (!r.isValid() && !FHostedInFrame) r = geometry();
-  if (!r.isValid()) return;
+  if (!r.isValid() || (!FLoadedPosition && FPlacedPosition == r)) return;
   WriteWindowPosition(FWindow->Target(), TWindowPosition{r.x(), r.y(), r.width(), r.height()});
 }
 

@@ -133,7 +133,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetListWidth(int Width);
   void SavesAsDefSizeClick();
   // Channel and non-dedicated windows keep their place inside the frame in
-  // "vembawin.ini": taken at creation, written when the window goes.
+  // "vembawin.ini": taken at creation, written when the window goes and
+  // only when it has changed (a window never moved from where the frame
+  // put it leaves nothing to keep).
   void LoadWindowPosition();
   void SaveWindowPosition();
   bool TornOff() const { return FTornOff; }
@@ -192,6 +194,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   std::unique_ptr<TMessageWindow> FWindow;
   QObject* FPositionWatcher = nullptr;  // sees the form's and its frame's moves
   std::optional<QRect> FLoadedPosition;
+  std::optional<QRect> FPlacedPosition;  // where the frame first put a window with no saved place
   QRect FPosition;  // the last normal bounds inside the frame
   bool FHostedInFrame = false;
   bool FPositionShown = false;

@@ -89,12 +89,7 @@ QMdiSubWindow* NewServerSubWindow(QWidget* Form) {
 QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()> Activate,
                            Qt::WindowStates State) {
   QMdiSubWindow* sub = Main.AddMdiChild(Form);
-  // By the form, not the sub-window: a window torn off and put back sits in
-  // a new one.
-  QObject::connect(Main.MdiArea(), &QMdiArea::subWindowActivated, Form,
-                   [Form, Activate = std::move(Activate)](QMdiSubWindow* Active) {
-                     if (Active && Active->widget() == Form) GuardedCall(Activate);
-                   });
+  Main.SetActivateHandler(Form, std::move(Activate));
   if (State & Qt::WindowMinimized)
     sub->showMinimized();
   else if (State & Qt::WindowMaximized)
