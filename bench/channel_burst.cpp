@@ -1,17 +1,27 @@
 // A burst of channel messages into one channel window: a small IRC server
 // of this program's own on 127.0.0.1 registers the client, joins it to a
 // channel and writes 100,000 PRIVMSG lines (or the first argument) as fast
-// as the socket takes them. Printed: the time from the first line written
+// as the socket takes them. Measured: the time from the first line written
 // to the last line shown in the channel window (offscreen, painting on),
 // lines per second, and the resident memory just before the burst and at
-// its peak. When weechat-headless is installed it is fed the same lines by
-// the same server, timed until its log holds the last, with its resident
-// memory read from /proc the same way; then a PASS/FAIL line for the
-// targets: 5x weechat's lines per second and fewer resident bytes per line.
-// Every wait is bounded by BURST_LIMIT_MS (default 300 s); BURST_HIDDEN
-// leaves our window unshown; BURST_OURS_ONLY skips weechat.
+// its peak. The yardstick is weechat-headless fed the same lines by the same
+// server, timed until its log holds the last, with its resident memory read
+// from /proc the same way: once keeping every line (the speed yardstick) and
+// once keeping as many lines as our window (the memory yardstick).
+//
+// Each round runs the three, each in a fresh process, ours first in one
+// round and last in the next;
+// after BENCH_ROUNDS rounds (default 3) the medians, their ratios and a
+// PASS/FAIL line for the targets are printed: at least 20x weechat's lines
+// per second, and no more memory growth than weechat keeping as many lines.
+// Before the burst each client is shown one page of lines of the burst's
+// shape, so the one-off costs of the first page shown (glyphs drawn and
+// cached, the log file opened) fall before the sample; that page's own cost
+// is printed too. Every wait is bounded by BURST_LIMIT_MS (default 300 s);
+// BURST_HIDDEN leaves our window unshown; BURST_OURS_ONLY skips weechat.
 
 #include "channels/ui/childwin_form.h"
+#include "rounds.h"
 #include "server/servwin.h"
 #include "textview/ui/txtscrol.h"
 
@@ -38,6 +48,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,14 +85,16 @@ struct BurstServer {
   std::atomic<bool> AllWritten{false};
   std::atomic<bool> Stop{false};
   std::atomic<int> PingsAnswered{0};
-  // The client's resident memory is sampled by this thread just before the
-  // first burst line, the same moment for either client (pid 0: ours).
+  // The client's resident memory is sampled by this thread before the warm-up
+  // page and just before the first burst line, the same moments for either
+  // client (pid 0: ours).
   std::atomic<long> ClientPid{0};
-  long BurstStartKiB = 0;
+  long WarmStartKiB = 0, BurstStartKiB = 0;
   Clock::time_point FirstWritten;
   std::thread Worker;
 
   static constexpr size_t ChunkBytes = 65536;
+  static constexpr int WarmLines = 64;  // more rows than the window shows
 
   bool Listen() {
     Listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -188,10 +201,12 @@ struct BurstServer {
               " talker\r\n:bench.local 366 " + Nick + " #bench :End of NAMES list\r\n";
       const std::string head = ":talker!t@bench.local PRIVMSG #bench :";
       const std::string body(60, 'x');
-      // One line of the burst's own shape first, so the one-off costs of
-      // showing such a line (glyphs drawn and cached, the log file opened)
-      // fall before the sample and not on the burst's lines.
-      s.Out += head + body + " line 0123456789 WARM\r\n";
+      PumpFor(s, 300);
+      // One page of lines of the burst's own shape first, so the one-off
+      // costs of showing such lines (glyphs drawn and cached, the log file
+      // opened) fall before the sample and not on the burst's lines.
+      WarmStartKiB = StatusKiB(ClientPid, "VmRSS:");
+      for (int i = 0; i < WarmLines; ++i) s.Out += head + body + " line 0123456789 WARM\r\n";
       PumpFor(s, 300);
       BurstStartKiB = StatusKiB(ClientPid, "VmRSS:");
       FirstWritten = Clock::now();
@@ -231,10 +246,11 @@ class BurstRouter final : public vemba::TChannelRouter {};
 struct Figures {
   bool Done = false;
   double Seconds = 0;
-  long StartKiB = 0, PeakKiB = 0, EndKiB = 0;  // StartKiB: just before the burst
+  long WarmKiB = 0, StartKiB = 0, PeakKiB = 0, EndKiB = 0;  // before the page, just before the burst
   int Kept = 0;  // lines the window or buffer keeps
   double LinesPerSecond() const { return Done && Seconds > 0 ? LineCount / Seconds : 0; }
-  double BytesPerLine() const { return (PeakKiB - StartKiB) * 1024.0 / LineCount; }
+  long GrowthKiB() const { return PeakKiB - StartKiB; }
+  double BytesPerLine() const { return GrowthKiB() * 1024.0 / LineCount; }
 };
 
 Figures RunVemba() {
@@ -284,17 +300,18 @@ Figures RunVemba() {
     r.Done = true;
     r.Seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
     r.StartKiB = server.BurstStartKiB;
+    r.WarmKiB = server.WarmStartKiB;
     QCoreApplication::processEvents();
     r.PeakKiB = StatusKiB(0, "VmHWM:");
     r.EndKiB = CurrentKiB();
     r.Kept = form->TextLineCount();
-    std::printf("vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB at "
-                "start, peak %ld KiB, %ld KiB at the end (%.0f bytes per line above start); the window keeps %d "
-                "lines\n",
-                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.StartKiB, r.PeakKiB, r.EndKiB,
-                r.BytesPerLine(), r.Kept);
+    std::printf("  vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB "
+                "before the first page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end; the window "
+                "keeps %d lines\n",
+                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.WarmKiB, r.StartKiB, r.PeakKiB,
+                r.GrowthKiB(), r.EndKiB, r.Kept);
   } else {
-    std::printf("vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
+    std::printf("  vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
   }
   form->Window().SetView(form);
   vemba::SetMessageRouter(nullptr);
@@ -341,6 +358,7 @@ Figures RunWeechat(const QString& Program, int Keep) {
   guard.start();
   while (!server.Started && guard.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   r.StartKiB = server.BurstStartKiB;
+  r.WarmKiB = server.WarmStartKiB;
   const std::string log = (dir.path() + "/logs/irc.t.#bench.weechatlog").toStdString();
   while (server.Started && !r.Done && guard.elapsed() < LimitMs()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -352,12 +370,12 @@ Figures RunWeechat(const QString& Program, int Keep) {
   r.EndKiB = StatusKiB(pid, "VmRSS:");
   const std::string keeps = Keep > 0 ? "keeps " + std::to_string(Keep) + " lines" : "keeps every line";
   if (r.Done)
-    std::printf("weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB at start, peak %ld KiB, "
-                "%ld KiB at the end (%.0f bytes per line above start)\n",
-                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.StartKiB, r.PeakKiB, r.EndKiB,
-                r.BytesPerLine());
+    std::printf("  weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the first "
+                "page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end\n",
+                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.WarmKiB, r.StartKiB, r.PeakKiB,
+                r.GrowthKiB(), r.EndKiB);
   else
-    std::printf("weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
+    std::printf("  weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
                 "answered)\n",
                 keeps.c_str(), r.Seconds, server.Started ? "started" : "not started",
                 server.AllWritten ? "yes" : "no", server.PingsAnswered.load());
@@ -370,21 +388,43 @@ Figures RunWeechat(const QString& Program, int Keep) {
   return r;
 }
 
-// Ours against one weechat run: the speed ratio and whether both targets
-// (5x the lines per second, fewer resident bytes per line) are met.
-bool Compare(const Figures& Ours, const Figures& Theirs, const std::string& What) {
-  if (!Ours.Done || !Theirs.Done) {
-    std::printf("%s: FAIL (a run did not finish)\n", What.c_str());
-    return false;
+// Our side in a process of its own, as weechat's is, so no round starts
+// with the caches and the heap an earlier round left: this program started
+// again with "--ours", which prints its figures on a line of their own.
+Figures RunVembaProcess(const char* Self) {
+  Figures r;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QString::fromLocal8Bit(Self), {QStringLiteral("--ours"), QString::number(LineCount)});
+  if (!p.waitForStarted(10000) || !p.waitForFinished(LimitMs() + 30000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    std::printf("  vemba32: the run did not end\n");
+    return r;
   }
-  const double ratio = Ours.LinesPerSecond() / Theirs.LinesPerSecond();
-  const bool fast = ratio >= 5.0, small = Ours.BytesPerLine() < Theirs.BytesPerLine();
-  std::printf("%s: lines/s ours/weechat %.1fx (target 5x) %s; resident bytes per line %.0f vs %.0f (%ld KiB vs %ld "
-              "KiB above start) %s => %s\n",
-              What.c_str(), ratio, fast ? "PASS" : "FAIL", Ours.BytesPerLine(), Theirs.BytesPerLine(),
-              Ours.PeakKiB - Ours.StartKiB, Theirs.PeakKiB - Theirs.StartKiB, small ? "PASS" : "FAIL",
-              fast && small ? "PASS" : "FAIL");
-  return fast && small;
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("figures ")) {
+      int done = 0;
+      std::sscanf(line.constData(), "figures %d %lf %ld %ld %ld %ld %d", &done, &r.Seconds, &r.WarmKiB, &r.StartKiB,
+                  &r.PeakKiB, &r.EndKiB, &r.Kept);
+      r.Done = done != 0;
+    } else if (!line.isEmpty()) {
+      std::printf("%s\n", line.constData());
+    }
+  }
+  return r;
+}
+
+// The median of one figure over the rounds of one side.
+template <typename Fn>
+double MedianOf(const std::vector<Figures>& Runs, Fn Figure) {
+  std::vector<double> v;
+  for (const Figures& f : Runs) v.push_back(Figure(f));
+  return bench::Median(v);
+}
+
+bool AllDone(const std::vector<Figures>& Runs) {
+  return std::all_of(Runs.begin(), Runs.end(), [](const Figures& f) { return f.Done; });
 }
 
 }  // namespace
@@ -393,21 +433,52 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc > 1) LineCount = std::max(1, std::atoi(argv[1]));
-  const Figures ours = RunVemba();
+  const bool oursOnly = argc > 1 && std::strcmp(argv[1], "--ours") == 0;
+  if (argc > 1 + oursOnly) LineCount = std::max(1, std::atoi(argv[1 + oursOnly]));
+  if (oursOnly) {
+    const Figures f = RunVemba();
+    std::printf("figures %d %.6f %ld %ld %ld %ld %d\n", f.Done ? 1 : 0, f.Seconds, f.WarmKiB, f.StartKiB, f.PeakKiB,
+                f.EndKiB, f.Kept);
+    return f.Done ? 0 : 1;
+  }
   // BURST_OURS_ONLY skips weechat (for profiling our side).
   const QString program = getenv("BURST_OURS_ONLY") ? QString() : QStandardPaths::findExecutable("weechat-headless");
   if (program.isEmpty()) {
-    std::printf("weechat-headless: not installed, no comparison\n");
-    return ours.Done ? 0 : 1;
+    std::printf("weechat-headless: not installed or skipped, no comparison\n");
+    return RunVembaProcess(argv[0]).Done ? 0 : 1;
   }
-  // The target is set against weechat keeping every line. Our window keeps
-  // at most 1023, so a second run with weechat keeping as many shows the
-  // like-for-like figures beside it.
-  const Figures all = RunWeechat(program, 0);
-  const Figures same = RunWeechat(program, ours.Kept > 0 ? ours.Kept : vemba::MaxMaxLines);
-  std::printf("%d lines:\n", LineCount);
-  const bool target = Compare(ours, all, "TARGET against weechat keeping every line");
-  Compare(ours, same, "like for like, weechat keeping " + std::to_string(same.Kept) + " lines as our window");
-  return target ? 0 : 1;
+  const int rounds = bench::Rounds(3);
+  std::vector<Figures> ours, all, same;
+  for (int i = 0; i < rounds; ++i) {
+    std::printf("round %d of %d (%s first):\n", i + 1, rounds, bench::OursFirst(i) ? "vemba32" : "weechat-headless");
+    if (bench::OursFirst(i)) ours.push_back(RunVembaProcess(argv[0]));
+    all.push_back(RunWeechat(program, 0));
+    // Our window keeps at most 1023 lines; weechat keeps as many here.
+    const int kept = !ours.empty() && ours.back().Kept > 0 ? ours.back().Kept : vemba::MaxMaxLines - 1;
+    same.push_back(RunWeechat(program, kept));
+    if (!bench::OursFirst(i)) ours.push_back(RunVembaProcess(argv[0]));
+  }
+  if (!AllDone(ours) || !AllDone(all) || !AllDone(same)) {
+    std::printf("FAIL: a run did not finish\n");
+    return 1;
+  }
+  auto lps = [](const Figures& f) { return f.LinesPerSecond(); };
+  auto growth = [](const Figures& f) { return double(f.GrowthKiB()); };
+  auto page = [](const Figures& f) { return double(f.StartKiB - f.WarmKiB); };
+  const double oursLps = MedianOf(ours, lps), allLps = MedianOf(all, lps), sameLps = MedianOf(same, lps);
+  const double oursGrowth = MedianOf(ours, growth), sameGrowth = MedianOf(same, growth);
+  const double speed = oursLps / allLps;
+  const bool fast = speed >= 20.0, small = oursGrowth <= sameGrowth;
+  std::printf("median of %d rounds, %d lines: vemba32 %.0f lines/s; weechat-headless keeping every line %.0f "
+              "lines/s, keeping %d lines %.0f lines/s\n",
+              rounds, LineCount, oursLps, allLps, same.front().Kept, sameLps);
+  std::printf("the first page shown: vemba32 +%.0f KiB, weechat-headless (keeping %d lines) +%.0f KiB\n",
+              MedianOf(ours, page), same.front().Kept, MedianOf(same, page));
+  std::printf("speed: %.1fx weechat-headless keeping every line (target 20x) %s; %.1fx weechat keeping %d lines\n",
+              speed, fast ? "PASS" : "FAIL", oursLps / sameLps, same.front().Kept);
+  std::printf("memory growth during the burst: vemba32 +%.0f KiB, weechat-headless keeping %d lines +%.0f KiB "
+              "(target: no more) %s\n",
+              oursGrowth, same.front().Kept, sameGrowth, small ? "PASS" : "FAIL");
+  std::printf("channel burst: %s\n", fast && small ? "PASS" : "FAIL");
+  return fast && small ? 0 : 1;
 }

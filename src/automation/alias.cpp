@@ -1,7 +1,5 @@
 #include "automation/alias.h"
 
-#include <algorithm>
-
 namespace vemba {
 
 std::string FunctionKeyAliasName(int Key, TShiftState Shift) {
@@ -13,20 +11,6 @@ std::string FunctionKeyAliasName(int Key, TShiftState Shift) {
   if (Shift & ssCtrl) name.insert(0, 1, 'C');
   if (Shift & ssAlt) name.insert(0, 1, 'A');
   return name;
-}
-
-std::vector<std::string> SplitCommandList(const std::string& Text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t bar = Text.find('|', start);
-    std::string part = Text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
-    if (part.empty() || part[0] != ';') lines.push_back(std::move(part));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return lines;
 }
 
 }  // namespace vemba

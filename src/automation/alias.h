@@ -3,7 +3,6 @@
 // the input line finds the user's function-key aliases.
 
 #include <string>
-#include <vector>
 
 namespace vemba {
 
@@ -18,10 +17,5 @@ enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 // "ESC" for Escape; for F1 to F12 "F1".."F12" led by "A", "C" and "S" for
 // Alt, Ctrl and Shift, in that order ("ACSF1"). Any other key: empty.
 std::string FunctionKeyAliasName(int Key, TShiftState Shift);
-
-// A command text of an event, popup item or alias split at "|" into
-// command lines: leading blanks trimmed, parts that begin with ";" are
-// comments and dropped.
-std::vector<std::string> SplitCommandList(const std::string& Text);
 
 }  // namespace vemba

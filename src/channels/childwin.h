@@ -72,10 +72,6 @@ struct TChannelModeSyntax {
   std::string PrefixModes = "ov";  // PREFIX letters, highest first
   std::string PrefixChars = "@+";  // their symbols
 
-  // Takes one "CHANMODES=..." or "PREFIX=(...)..." token; others are ignored.
-  void ParseToken(std::string_view Token);
-  // Takes every token of a 005 line's parameters.
-  void ParseISupport(std::string_view Params);
   bool TakesParameter(char Letter, bool Plus) const;
   // The symbol of a member-prefix letter, or 0.
   char PrefixOf(char Letter) const;
@@ -444,6 +440,7 @@ class TMessageWindow final : public TTargetWindow {
   std::unique_ptr<std::deque<std::string>> FInputHistory;  // oldest first; nil in a display window
   int FHistoryIndex = -1;
   std::unique_ptr<std::vector<std::string>> FBanList;
+  TListCap FBanListCap{"ban list", MaxBanListEntries};
   bool FDccClosed = true;
   bool FDccListening = false;
   bool FClosing = false;
@@ -541,6 +538,7 @@ class TChannelRouter : public TMessageRouter {
   bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
   bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
   int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+  void ServerWindowGone(TServerWindow& Server) override;
 };
 
 // Drops what the channels code keeps for a server window that goes.

@@ -192,7 +192,14 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       break;
     case ecBanEntry:
       if (!IsChannel()) return;
-      if (!FBanList) FBanList = std::make_unique<std::vector<std::string>>();
+      if (!FBanList) {
+        FBanList = std::make_unique<std::vector<std::string>>();
+        FBanListCap.Reset();
+      }
+      if (std::string error; !FBanListCap.Admit(FBanList->size(), error)) {
+        if (!error.empty()) AddLineStr(Typed(mtError, error));
+        return;
+      }
       FBanList->push_back(Text);
       return;
     case ecBanEnd:

@@ -256,12 +256,12 @@ void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {
     const std::vector<int> selected = FView ? FView->SelectedNames() : std::vector<int>{};
     for (int index : selected)
       if (index >= 0 && index < NamesList.Count())
-        vars.emplace_back(std::to_string(++n), BareNick(NamesList.Item(index).Text));
+        vars.SetString(std::to_string(++n), BareNick(NamesList.Item(index).Text));
   } else {
-    vars.emplace_back("nick", FTarget);
-    vars.emplace_back("address", FPartnerAddress);
-    vars.emplace_back("addrmask", FPartnerMask);
-    vars.emplace_back("1", FTarget);
+    vars.SetString("nick", FTarget);
+    vars.SetString("address", FPartnerAddress);
+    vars.SetString("addrmask", FPartnerMask);
+    vars.SetString("1", FTarget);
   }
   FServerWindow->RunAliasLines(this, Lines, FTarget, vars, this);
 }

@@ -1,4 +1,4 @@
-// Channel modes: the server's mode syntax from numeric 005, the changes of
+// Channel modes: the server's mode syntax (as its 005 announced), the changes of
 // a MODE line, the mode text of the caption, the reply 324.
 
 #include "channels/childwin.h"
@@ -11,48 +11,6 @@ namespace vemba {
 using namespace chw;
 
 // --- Mode syntax ------------------------------------------------------------------
-
-void TChannelModeSyntax::ParseToken(std::string_view Token) {
-  auto value = [&](std::string_view Key) -> std::optional<std::string_view> {
-    if (Token.size() < Key.size() || Token.substr(0, Key.size()) != Key) return std::nullopt;
-    return Token.substr(Key.size());
-  };
-  if (auto v = value("CHANMODES=")) {
-    // A,B,C,D: list modes, parameter always, parameter when set, none.
-    std::string_view rest = *v;
-    std::string* groups[] = {&ListModes, &AlwaysParam, &SetParam};
-    for (std::string* g : groups) {
-      size_t comma = rest.find(',');
-      *g = std::string(rest.substr(0, comma));
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-  } else if (auto p = value("PREFIX=")) {
-    // (letters)symbols, pairwise; an empty value means no member prefixes.
-    std::string_view s = *p;
-    size_t close = s.find(')');
-    if (s.empty()) {
-      PrefixModes.clear();
-      PrefixChars.clear();
-    } else if (s[0] == '(' && close != std::string_view::npos) {
-      std::string_view letters = s.substr(1, close - 1), symbols = s.substr(close + 1);
-      if (letters.size() == symbols.size()) {
-        PrefixModes = std::string(letters);
-        PrefixChars = std::string(symbols);
-      }
-    }
-  }
-}
-
-void TChannelModeSyntax::ParseISupport(std::string_view Params) {
-  size_t pos = 0;
-  while (pos < Params.size()) {
-    if (Params[pos] == ':') break;  // the trailing "are supported by this server"
-    size_t end = Params.find(' ', pos);
-    if (end == std::string_view::npos) end = Params.size();
-    if (end > pos) ParseToken(Params.substr(pos, end - pos));
-    pos = end + 1;
-  }
-}
 
 bool TChannelModeSyntax::TakesParameter(char Letter, bool Plus) const {
   auto in = [Letter](const std::string& s) { return s.find(Letter) != std::string::npos; };

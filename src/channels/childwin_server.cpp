@@ -102,6 +102,8 @@ void ForgetServerWindow(const TServerWindow& Server) {
   OwnAddresses().erase(&Server);
 }
 
+void TChannelRouter::ServerWindowGone(TServerWindow& Server) { ForgetServerWindow(Server); }
+
 void SetEventHook(TEventHook Hook) { EventHook() = std::move(Hook); }
 
 TEventResult TMessageWindow::FireEvent(const std::string& Name, const std::string& Nick,

@@ -12,10 +12,6 @@ bool IsFullAddress(const std::string& S) {
   return bang != std::string::npos && S.find('@', bang + 1) != std::string::npos;
 }
 
-bool IsNumericHost(const std::string& S) {
-  return !S.empty() && std::all_of(S.begin(), S.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-}
-
 namespace {
 
 // Cuts the text before Sep off S when Sep stands after the first character.
@@ -34,7 +30,7 @@ TAddressParts SplitAddress(const std::string& Address) {
   CutPartBefore(rest, '!', parts.Nick);
   CutPartBefore(rest, '@', parts.User);
   const std::string& host = rest;
-  if (IsNumericHost(host)) {
+  if (IsDigitsAndDots(host)) {
     parts.Numeric = true;
     size_t dot = host.rfind('.');
     if (dot == std::string::npos) {

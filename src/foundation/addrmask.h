@@ -68,9 +68,6 @@ struct TAddressParts {
 
 // S is not empty, holds a '!' and an '@' after the first '!'.
 bool IsFullAddress(const std::string& S);
-// S is not empty and holds only digits and dots.
-bool IsNumericHost(const std::string& S);
-
 TAddressParts SplitAddress(const std::string& Address);
 
 // The mask of Address by Method. A Method outside 0..5 keeps every part, as

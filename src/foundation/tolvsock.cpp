@@ -159,10 +159,6 @@ bool WinSockStarted() { return startedFlag; }
 
 std::string TSockCtrl::GetWinSockDescription() { return startData.szDescription; }
 
-bool IsDottedAddress(const std::string& S) {
-  return !S.empty() && std::all_of(S.begin(), S.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-}
-
 // --- The socket object ------------------------------------------------------
 
 namespace {

@@ -104,7 +104,6 @@ std::string GetSocketErrorText(int Code);
 void StartWinSock();
 void CleanupWinSock();
 bool WinSockStarted();
-bool IsDottedAddress(const std::string& S);
 
 // Notifications a socket asks for (the WinSock event bits).
 using TAsyncOptions = unsigned;

@@ -1,5 +1,7 @@
 #include "foundation/utils.h"
 
+#include "platform/profile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,10 @@ int32_t LeadingNumber(const std::string& S) {
   }
   if (digits == 0) return 0;
   return static_cast<int32_t>(negative ? -value : value);
+}
+
+bool IsDigitsAndDots(std::string_view S) {
+  return !S.empty() && S.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 bool StrToIntStrict(std::string_view Text, int32_t& Value) {
@@ -195,17 +201,6 @@ class TFileHandle {
   int FFd;
 };
 
-bool WriteAll(int Fd, const char* Data, size_t Count) {
-  while (Count > 0) {
-    ssize_t n = ::write(Fd, Data, Count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    Data += n;
-    Count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 ssize_t ReadSome(int Fd, char* Data, size_t Count) {
   for (;;) {
     ssize_t n = ::read(Fd, Data, Count);
@@ -213,7 +208,36 @@ ssize_t ReadSome(int Fd, char* Data, size_t Count) {
   }
 }
 
-void CopyToPath(const std::string& Source, const std::string& Target) {
+// Copies what is left of In to Out; ReadFailed tells a failed read from a
+// failed write.
+bool CopyData(int In, int Out, bool& ReadFailed) {
+  std::vector<char> buffer(CopyBufferSize);
+  for (;;) {
+    ssize_t n = ReadSome(In, buffer.data(), buffer.size());
+    if (n < 0) return !(ReadFailed = true);
+    if (n == 0) return true;
+    if (!WriteAllBytes(Out, buffer.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
+// A device named as the target is written as it stands (nothing to replace,
+// and it is never removed).
+void CopyToDevice(TFileHandle& In, const std::string& Source, const std::string& Target, const struct stat& Src) {
+  // Non-blocking, so a FIFO without a reader fails instead of hanging.
+  TFileHandle out(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat dst {};
+  if (!out.Valid() || ::fstat(out.Get(), &dst) != 0 || (dst.st_dev == Src.st_dev && dst.st_ino == Src.st_ino))
+    throw EFCreateError("Cannot create file " + Target);
+  ::fcntl(out.Get(), F_SETFL, 0);
+  bool readFailed = false;
+  if (!CopyData(In.Get(), out.Get(), readFailed)) {
+    if (readFailed) throw EReadError("Cannot read file " + Source);
+    throw EWriteError("Cannot write file " + Target);
+  }
+  if (!out.Close()) throw EWriteError("Cannot write file " + Target);
+}
+
+void CopyToPath(const std::string& Source, const std::string& Target, bool Secret) {
   // Non-blocking so that a FIFO or device named as the source cannot hang the
   // open; only regular files are copied.
   TFileHandle in(::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -222,39 +246,25 @@ void CopyToPath(const std::string& Source, const std::string& Target) {
     throw EFOpenError("Cannot open file " + Source);
   ::fcntl(in.Get(), F_SETFL, 0);
 
-  // Opened without truncation first: when the target is the source itself
-  // (the same path, another path to it, or a hard link), truncating it would
-  // destroy the data about to be copied.
-  // Non-blocking as well, so a FIFO without a reader fails instead of hanging.
-  TFileHandle out(::open(Target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   struct stat dst {};
-  if (!out.Valid() || ::fstat(out.Get(), &dst) != 0 ||
-      (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
-    in.Close();
-    throw EFCreateError("Cannot create file " + Target);
+  if (::stat(Target.c_str(), &dst) == 0) {
+    if (!S_ISREG(dst.st_mode)) return CopyToDevice(in, Source, Target, src);
+    // The target is the source itself (the same path, another path to it,
+    // or a hard link).
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) throw EFCreateError("Cannot create file " + Target);
   }
-  const bool regular = S_ISREG(dst.st_mode);
-  // A partial copy is never left behind as if it were the file; only regular
-  // files are removed (a device named as the target stays).
-  auto fail = [&](auto Error) {
-    in.Close();
-    out.Close();
-    if (regular) ::unlink(Target.c_str());
-    throw Error;
-  };
-  if (regular && ::ftruncate(out.Get(), 0) != 0) fail(EFCreateError("Cannot create file " + Target));
-  ::fcntl(out.Get(), F_SETFL, 0);
-
-  std::vector<char> buffer(CopyBufferSize);
-  for (;;) {
-    ssize_t n = ReadSome(in.Get(), buffer.data(), buffer.size());
-    if (n < 0) fail(EReadError("Cannot read file " + Source));
-    if (n == 0) break;
-    if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n)))
-      fail(EWriteError("Cannot write file " + Target));
+  // The copy goes to a temporary file that replaces the target only once it
+  // is whole, so a failed copy (a full disk) leaves an existing file as it was.
+  bool readFailed = false;
+  switch (ReplaceFileFrom(Target, [&](int Fd) { return CopyData(in.Get(), Fd, readFailed); }, Secret)) {
+    case TReplaceResult::Done:
+      return;
+    case TReplaceResult::CreateFailed:
+      throw EFCreateError("Cannot create file " + Target);
+    case TReplaceResult::WriteFailed:
+      if (readFailed) throw EReadError("Cannot read file " + Source);
+      throw EWriteError("Cannot write file " + Target);
   }
-  in.Close();
-  if (!out.Close()) fail(EWriteError("Cannot write file " + Target));
 }
 
 // The file's attributes in the platform's bits, or -1 when it is not there.
@@ -289,8 +299,8 @@ int FileAttributes(const std::string& Name) {
 
 }  // namespace
 
-void CopyFileTo(const std::string& Source, const std::string& Dest) {
-  CopyToPath(Source, DestinationPath(Source, Dest));
+void CopyFileTo(const std::string& Source, const std::string& Dest, bool Secret) {
+  CopyToPath(Source, DestinationPath(Source, Dest), Secret);
 }
 
 void MoveFileTo(const std::string& Source, const std::string& Dest) {
@@ -301,7 +311,7 @@ void MoveFileTo(const std::string& Source, const std::string& Dest) {
   if (errno != EXDEV && FileHasAttr(Source, faReadOnly)) throw EFCantMove("Cannot move file " + Source);
   // The source is deleted only after a complete copy: CopyToPath raises on
   // every failure and then the delete never runs.
-  CopyToPath(Source, target);
+  CopyToPath(Source, target, false);
   ::unlink(Source.c_str());
 }
 

@@ -62,12 +62,30 @@ int32_t LeadingNumber(const std::string& S);
 bool StrToIntStrict(std::string_view Text, int32_t& Value);
 int MaxInt2(int A, int B);
 int MinInt2(int A, int B);
+// S is not empty and holds only the digits 0-9 and dots: a numeric host
+// address as opposed to a host name.
+bool IsDigitsAndDots(std::string_view S);
 // Places a FileName without a folder in Folder ("" = the program's folder).
 void QualifyFileName(const std::string& Folder, std::string& FileName);
 std::string MakeIniPath();
 void CopyStrings(const TStringList& Source, TStringList& Dest);
 
 // --- INI lists and profile strings ------------------------------------------
+
+// Numbered lists in settings files: the key <Prefix>Count holds N and the
+// keys <Prefix>1 .. <Prefix>N the entries. Every list reader goes through
+// ReadNumberedIniList, so a damaged count never drives a loop: the entries
+// come from the keys the section holds, and a list that keeps its gaps (one
+// line per number) is cut at MaxIniListCount lines.
+constexpr int MaxIniListCount = 100000;
+enum class TListGaps { Keep, Skip };  // missing or empty entries: kept as "" or left out
+// Values are cut to ValueLimit characters.
+void ReadNumberedIniList(const std::string& FileName, const std::string& Section, const std::string& Prefix,
+                         TStringList& List, TListGaps Gaps, size_t ValueLimit = std::string::npos);
+// Erases Section, then writes the non-empty entries renumbered from 1 (each
+// cut to ValueLimit) and the count.
+void WriteNumberedIniList(const std::string& FileName, const std::string& Section, const std::string& Prefix,
+                          const TStringList& List, size_t ValueLimit = std::string::npos);
 
 void ReadIniList(const std::string& FileName, const std::string& Section, TStringList& List);
 void LoadNetworkList(TStringList& List);
@@ -116,9 +134,12 @@ enum : uint16_t {
 
 // Copies Source to Dest; a Dest that ends in '/' or names an existing folder
 // receives Source's file name. Raises EFOpenError, EFCreateError (also when
-// the destination is the source itself), EReadError or EWriteError; a
-// destination file left incomplete is removed.
-void CopyFileTo(const std::string& Source, const std::string& Dest);
+// the destination is the source itself, or a file this user may not write),
+// EReadError or EWriteError. The copy is written to a temporary file that
+// replaces the destination only when it is whole, so a failure leaves an
+// existing destination as it was; a device named as the destination is
+// written directly. Secret: the copy gets mode 0600 at most.
+void CopyFileTo(const std::string& Source, const std::string& Dest, bool Secret = false);
 // Renames Source to Dest (same folder rule), across file systems by a copy
 // and a delete; the source is deleted only after a complete copy. Raises
 // EFCantMove for a source that is read-only or missing, else what CopyFileTo

@@ -7,7 +7,8 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <map>
 
 namespace vemba {
 namespace {
@@ -16,12 +17,17 @@ namespace {
 // value read into one holds one character less (the terminator's place).
 constexpr size_t ProfileBufferSize = 80;
 
-// A numbered list longer than this is taken as a damaged "Count" (a list
-// of millions of empty lines would only exhaust memory).
-constexpr int MaxIniListCount = 100000;
-
 std::string cut(const std::string& s, size_t limit) { return s.size() > limit ? s.substr(0, limit) : s; }
 
+// The number a list key names: Prefix (any letter case) and a decimal number
+// without leading zeros inside the int range; 0 for any other key.
+int KeyNumber(const std::string& Key, const std::string& Prefix) {
+  if (Key.size() <= Prefix.size() || !SameText(Key.substr(0, Prefix.size()), Prefix)) return 0;
+  const std::string digits = Key.substr(Prefix.size());
+  int32_t n = 0;
+  if (digits[0] == '0' || digits[0] == '+' || digits[0] == '-' || !StrToIntStrict(digits, n)) return 0;
+  return n;
+}
 
 }  // namespace
 
@@ -51,29 +57,53 @@ void CopyStrings(const TStringList& Source, TStringList& Dest) {
   Dest.EndUpdate();
 }
 
-void ReadIniList(const std::string& FileName, const std::string& Section, TStringList& List) {
+void ReadNumberedIniList(const std::string& FileName, const std::string& Section, const std::string& Prefix,
+                         TStringList& List, TListGaps Gaps, size_t ValueLimit) {
   List.Clear();
   TIniFile ini(FileName);
-  int count = ini.ReadInteger(Section, "Count", 0);
+  const int count = ini.ReadInteger(Section, Prefix + "Count", 0);
   if (count <= 0) return;
-  if (count > MaxIniListCount) count = MaxIniListCount;
-  // One pass over the section instead of one look-up per entry; the first
-  // of two equal keys wins, as a look-up would have it.
+  // One pass over the keys the section holds (the first of two equal keys
+  // wins, as a look-up would have it): a count of millions costs nothing.
   TStringList values;
   ini.ReadSectionValues(Section, values);
-  std::unordered_map<std::string, std::string> byKey;
-  for (int i = 0; i < values.Count(); ++i) byKey.emplace(AsciiLowerCase(values.Names(i)), values.ValueFromIndex(i));
+  std::map<int, std::string> numbered;
+  for (int i = 0; i < values.Count(); ++i) {
+    int n = KeyNumber(values.Names(i), Prefix);
+    if (n >= 1 && n <= count) numbered.emplace(n, values.ValueFromIndex(i));
+  }
   List.BeginUpdate();
   try {
-    for (int i = 1; i <= count; ++i) {
-      auto it = byKey.find(std::to_string(i));
-      List.Add(it == byKey.end() ? std::string() : it->second);
+    if (Gaps == TListGaps::Skip) {
+      for (const auto& [n, value] : numbered)
+        if (!value.empty()) List.Add(cut(value, ValueLimit));
+    } else {
+      const int lines = std::min(count, MaxIniListCount);
+      for (int i = 1; i <= lines; ++i) {
+        auto it = numbered.find(i);
+        List.Add(it == numbered.end() ? std::string() : cut(it->second, ValueLimit));
+      }
     }
   } catch (...) {
     List.EndUpdate();
     throw;
   }
   List.EndUpdate();
+}
+
+void WriteNumberedIniList(const std::string& FileName, const std::string& Section, const std::string& Prefix,
+                          const TStringList& List, size_t ValueLimit) {
+  ErasePrivateProfileSection(Section, FileName);
+  int n = 0;
+  for (int i = 0; i < List.Count(); ++i) {
+    if (List[i].empty()) continue;
+    WritePrivateProfileString(Section, Prefix + std::to_string(++n), cut(List[i], ValueLimit), FileName);
+  }
+  WritePrivateProfileString(Section, Prefix + "Count", std::to_string(n), FileName);
+}
+
+void ReadIniList(const std::string& FileName, const std::string& Section, TStringList& List) {
+  ReadNumberedIniList(FileName, Section, "", List, TListGaps::Keep);
 }
 
 void LoadNetworkList(TStringList& List) {

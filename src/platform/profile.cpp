@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -169,6 +170,8 @@ int leadingDecimal(const std::string& s) {
 // --- Files ------------------------------------------------------------------
 
 TRenameFunction renameFunction = nullptr;
+TWriteFunction writeFunction = nullptr;
+TSyncFunction syncFunction = nullptr;
 
 mode_t processUmask() {
   // Read without changing it (umask(2) would race other threads' creates).
@@ -177,19 +180,6 @@ mode_t processUmask() {
   while (std::getline(status, line))
     if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 022;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 struct FileStamp {
@@ -227,15 +217,21 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 // --- The shared cache ---------------------------------------------------------
 
+using TDocumentChange = std::function<bool(TIniDocument&)>;
+
 struct CachedFile {
   TIniDocument Doc;
   FileStamp Stamp;
   bool Loaded = false;
+  // Writes a batch holds: Doc has them applied, Disk is the file without.
+  std::vector<TDocumentChange> Held;
+  TIniDocument Disk;
 };
 
 std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<CachedFile>> cache;
 std::set<std::string> secretFiles;
+int batchDepth = 0;  // open TProfileBatch objects
 
 std::string resolve(const std::string& FileName) { return SettingsPath(FileName); }
 
@@ -252,8 +248,33 @@ CachedFile& current(const std::string& path) {
       slot->Doc = TIniDocument();
     slot->Stamp = now;
     slot->Loaded = true;
+    if (!slot->Held.empty()) {
+      slot->Disk = slot->Doc;
+      for (const TDocumentChange& change : slot->Held) change(slot->Doc);
+    }
   }
   return *slot;
+}
+
+// Writes Doc to the file unless the file already holds it.
+bool writeDocument(const std::string& path, CachedFile& file, const TIniDocument& doc, const TIniDocument& disk) {
+  std::string bytes = doc.Serialize();
+  if (file.Stamp.Exists && bytes == disk.Serialize()) return true;
+  if (!WriteFileReplacing(path, bytes, secretFiles.count(path) > 0)) return false;
+  file.Stamp = stampOf(path);
+  return true;
+}
+
+// Rewrites a file whose writes a batch held; after a failure the cache
+// reads the file again, so it shows what the file holds.
+bool flushHeld(const std::string& path, CachedFile& file) {
+  if (file.Held.empty()) return true;
+  current(path);
+  const bool ok = writeDocument(path, file, file.Doc, file.Disk);
+  file.Held.clear();
+  file.Disk = TIniDocument();
+  if (!ok) file.Loaded = false;
+  return ok;
 }
 
 template <typename Fn>
@@ -264,19 +285,22 @@ auto withDocument(const std::string& FileName, Fn fn) {
 
 // Applies Change to a copy of the file's document and writes it; the cache
 // takes the new document only once the file holds it. Change returns false
-// when the request is invalid; an unchanged document is not written.
-template <typename Fn>
-bool modifyDocument(const std::string& FileName, Fn change, bool invalidIsFailure) {
+// when the request is invalid; an unchanged document is not written. In a
+// batch the change is applied to the cache and held until the batch ends.
+bool modifyDocument(const std::string& FileName, const TDocumentChange& change, bool invalidIsFailure) {
   std::lock_guard<std::mutex> lock(cacheMutex);
   std::string path = resolve(FileName);
   CachedFile& file = current(path);
   TIniDocument doc = file.Doc;
   if (!change(doc)) return !invalidIsFailure;
-  std::string bytes = doc.Serialize();
-  if (file.Stamp.Exists && bytes == file.Doc.Serialize()) return true;
-  if (!WriteFileReplacing(path, bytes, secretFiles.count(path) > 0)) return false;
+  if (batchDepth > 0) {
+    if (file.Held.empty()) file.Disk = file.Doc;
+    file.Held.push_back(change);
+    file.Doc = std::move(doc);
+    return true;
+  }
+  if (!writeDocument(path, file, doc, file.Doc)) return false;
   file.Doc = std::move(doc);
-  file.Stamp = stampOf(path);
   return true;
 }
 
@@ -286,8 +310,31 @@ bool modifyDocument(const std::string& FileName, Fn change, bool invalidIsFailur
 
 void SetRenameFunctionForTests(TRenameFunction Function) { renameFunction = Function; }
 
+void SetWriteFunctionForTests(TWriteFunction Function) { writeFunction = Function; }
+
+void SetSyncFunctionForTests(TSyncFunction Function) { syncFunction = Function; }
+
+bool ReadWholeFile(const std::string& Path, std::string& Bytes) { return readWholeFile(Path, Bytes); }
+
+bool WriteAllBytes(int Fd, const char* Data, size_t Count) {
+  while (Count > 0) {
+    ssize_t n = writeFunction ? static_cast<ssize_t>(writeFunction(Fd, Data, Count)) : ::write(Fd, Data, Count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    Data += n;
+    Count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool Secret) {
-  if (Path.empty()) return false;
+  return ReplaceFileFrom(
+             Path, [&](int Fd) { return WriteAllBytes(Fd, Bytes.data(), Bytes.size()); }, Secret) ==
+         TReplaceResult::Done;
+}
+
+TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write, bool Secret) {
+  if (Path.empty()) return TReplaceResult::CreateFailed;
   std::string target = Path;
   struct stat st;
   if (::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -299,7 +346,7 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
   mode_t mode;
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+    if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return TReplaceResult::CreateFailed;
     mode = st.st_mode & 07777;
   } else {
     mode = 0666 & ~processUmask();
@@ -315,19 +362,21 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
   // mkstemp creates the file with mode 0600, so a secret is never readable
   // by others, not even before the final mode is set.
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, Bytes) && ::fchmod(fd, mode) == 0;
+  if (fd < 0) return TReplaceResult::CreateFailed;
+  bool ok = Write(fd) && ::fchmod(fd, mode) == 0;
   if (ok && exists && st.st_uid != ::geteuid()) {
     // Keep the owner of a file that another user (root) rewrites.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
   }
+  // The data reaches the disk before the name points at it.
+  if (ok && (syncFunction ? syncFunction(fd) : ::fsync(fd)) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) {
     int (*doRename)(const char*, const char*) = renameFunction ? renameFunction : ::rename;
     ok = doRename(name.data(), target.c_str()) == 0;
   }
   if (!ok) ::unlink(name.data());
-  return ok;
+  return ok ? TReplaceResult::Done : TReplaceResult::WriteFailed;
 }
 
 // --- TIniDocument --------------------------------------------------------------
@@ -518,7 +567,7 @@ int GetPrivateProfileInt(const std::string& Section, const std::string& Key, int
 bool WritePrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Value,
                                const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.WriteString(Section, Key, Value); }, true);
+      FileName, [=](TIniDocument& doc) { return doc.WriteString(Section, Key, Value); }, true);
 }
 
 bool WritePrivateProfileKeys(const std::string& Section,
@@ -536,17 +585,30 @@ bool WritePrivateProfileKeys(const std::string& Section,
 
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key, const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);
+      FileName, [=](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);
 }
 
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName) {
   return modifyDocument(
-      FileName, [&](TIniDocument& doc) { return doc.EraseSection(Section); }, false);
+      FileName, [=](TIniDocument& doc) { return doc.EraseSection(Section); }, false);
 }
 
-bool FlushPrivateProfile(const std::string&) {
-  // Every write has already reached the file.
-  return true;
+bool FlushPrivateProfile(const std::string& FileName) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  std::string path = resolve(FileName);
+  auto it = cache.find(path);
+  return it == cache.end() || flushHeld(path, *it->second);
+}
+
+TProfileBatch::TProfileBatch() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  ++batchDepth;
+}
+
+TProfileBatch::~TProfileBatch() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  if (--batchDepth > 0) return;
+  for (auto& [path, file] : cache) flushHeld(path, *file);
 }
 
 void ResetProfileCache() {
@@ -581,6 +643,12 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 int TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) const {
   int v;
   return wholeTextInteger(ReadString(Section, Ident, ""), v) ? v : Default;
+}
+
+int TIniFile::ReadBoundedInteger(const std::string& Section, const std::string& Ident, int Default, int Min,
+                                 int Max) const {
+  int v = ReadInteger(Section, Ident, Default);
+  return v >= Min && v <= Max ? v : Default;
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {

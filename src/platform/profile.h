@@ -18,6 +18,7 @@
 // back as written (surrounding blanks, or a pair of matching quotes around
 // it) is stored inside double quotes, which the read removes again.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,13 +50,27 @@ bool WritePrivateProfileKeys(const std::string& Section,
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key,
                              const std::string& FileName);
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName);
-// Writes a cached file back now (the flush of a write with all arguments null).
+// Writes a cached file back now (the flush of a write with all arguments
+// null): a file whose writes a batch holds is rewritten at once.
 bool FlushPrivateProfile(const std::string& FileName);
 // Drops every cached copy (tests that edit files behind the cache's back).
 void ResetProfileCache();
 
 // Files holding a secret are (re)written with mode 0600.
 void MarkProfileSecret(const std::string& FileName);
+
+// While one of these lives, writes change only the cached copies (every
+// read sees them at once) and each file so changed is rewritten once, when
+// the outermost batch ends: a form that saves ten keys rewrites its file
+// once, not ten times. A file edited on disk meanwhile is read again and
+// the held writes are applied to it. Batches nest.
+class TProfileBatch {
+ public:
+  TProfileBatch();
+  ~TProfileBatch();
+  TProfileBatch(const TProfileBatch&) = delete;
+  TProfileBatch& operator=(const TProfileBatch&) = delete;
+};
 
 // --- Whole-file rewrites ---------------------------------------------------
 
@@ -66,11 +81,28 @@ void MarkProfileSecret(const std::string& FileName);
 // the file ends with mode 0600 at most (bits are only ever taken away).
 // False, with the old file untouched and no temporary file left, when any
 // step fails; an existing file that is not writable is refused as well.
+// The temporary file is synced to the disk before the rename, so a crash
+// or power loss after it cannot leave an empty or half-written file.
 bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool Secret);
 
-// Fault injection for tests: the rename step (nullptr restores rename(2)).
+// The same with the new content streamed in: Write gets the temporary file's
+// descriptor and returns false when it could not give the whole content.
+enum class TReplaceResult { Done, CreateFailed, WriteFailed };
+TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write, bool Secret);
+// The whole of a regular file; false when Path is no readable regular file.
+bool ReadWholeFile(const std::string& Path, std::string& Bytes);
+// Writes all Count bytes to Fd (retrying short writes); false on an error.
+bool WriteAllBytes(int Fd, const char* Data, size_t Count);
+
+// Fault injection for tests: the rename step (nullptr restores rename(2))
+// and the write step of WriteAllBytes (nullptr restores write(2)).
 using TRenameFunction = int (*)(const char* From, const char* To);
 void SetRenameFunctionForTests(TRenameFunction Function);
+using TWriteFunction = long (*)(int Fd, const void* Data, unsigned long Count);
+void SetWriteFunctionForTests(TWriteFunction Function);
+// And the sync before the rename (nullptr restores fsync(2)).
+using TSyncFunction = int (*)(int Fd);
+void SetSyncFunctionForTests(TSyncFunction Function);
 
 // --- An INI document in memory ----------------------------------------------
 // The parse and serialise of one file's bytes, with the rules above. Lines
@@ -127,6 +159,10 @@ class TIniFile {
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   // Whole text as a decimal or "$hex" (or "0x" hex) number, else Default.
   int ReadInteger(const std::string& Section, const std::string& Ident, int Default) const;
+  // ReadInteger for a number that drives a loop, an allocation or arithmetic:
+  // a value outside Min..Max is damaged and gives Default as well.
+  int ReadBoundedInteger(const std::string& Section, const std::string& Ident, int Default, int Min,
+                         int Max) const;
   void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
   // "0" is false, any other number true, anything else Default.
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;

@@ -184,6 +184,7 @@ void TServerWindow::HandleListStart(TIrcMessage& Msg) {
   DisplayMessage("\x10Retrieving list of channel names");
   FChannelListCount = 0;
   FChannelListEntries = std::make_unique<std::vector<std::string>>();
+  FChannelListCap.Reset();
   if (FView) {
     FView->ChannelListChanged(false);
     if (NetworkChannelCount > 0) FView->ChannelListProgress(0, NetworkChannelCount);
@@ -193,6 +194,7 @@ void TServerWindow::HandleListStart(TIrcMessage& Msg) {
 void TServerWindow::HandleListEntry(TIrcMessage& Msg) {
   // A 322 without its 321 starts the listing itself.
   if (!FChannelListEntries) HandleListStart(Msg);
+  if (!AdmitListEntry(FChannelListCap, FChannelListEntries->size())) return;
   FChannelListEntries->push_back(MakeChannelListEntry(Msg.Rest));
   ++FChannelListCount;
   if (FView && NetworkChannelCount > 0) FView->ChannelListProgress(FChannelListCount, NetworkChannelCount);

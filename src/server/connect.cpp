@@ -5,10 +5,6 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 namespace vemba {
@@ -27,14 +23,46 @@ bool HoldsLineBreakOrNul(const std::string& S) { return S.find_first_of(std::str
 
 std::string ServersFile() { return ResolveFileCase(ProgramFolder() + "SERVERS.INI"); }
 
-// Creates Name with mode 0600, or takes an existing regular file to 0600,
-// so that a copy of a profile never lies readable by others even briefly.
-void PrepareSecretFile(const std::string& Name) {
-  int fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-  if (fd < 0) return;  // the copy reports the failure
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, 0600);
-  ::close(fd);
+// The keys of [User] in the order they are written.
+template <typename Fn>
+void ForEachUserKey(const TUserSection& User, Fn Put) {
+  Put("ServerPref", User.ServerPref);
+  Put("NetworkPref", User.NetworkPref);
+  Put("Name", User.Name);
+  Put("Pw", ScrambleString(User.Password));
+  Put("EMail", User.EMail);
+  Put("Nick1", User.Nick1);
+  Put("Nick2", User.Nick2);
+  Put("autoconn", ProfileBoolText(User.AutoConnect));
+  Put("mi", ProfileBoolText(User.ModeInvisible));
+  Put("ms", ProfileBoolText(User.ModeServerMsg));
+  Put("mw", ProfileBoolText(User.ModeWallops));
+}
+
+// The text of Source with [User] written into it replaces Target in one
+// step (a temporary file synced and renamed): on any failure Target stays
+// as it was. Target is a secret file: it holds the server password.
+void WriteProfileWithUser(const std::string& Source, const std::string& Target, const TUserSection& User) {
+  const std::string source = SettingsPath(Source), target = SettingsPath(Target);
+  FlushPrivateProfile(source);
+  std::string bytes;
+  if (FileSizeOf(source) >= 0 && !ReadWholeFile(source, bytes)) throw EFOpenError("Cannot open file " + source);
+  TIniDocument doc(bytes);
+  // Through the profile routines' 80-character buffers, as every other
+  // write of these keys.
+  ForEachUserKey(User, [&](const char* Key, const std::string& Value) {
+    doc.WriteString(UserSection, Key, Value.substr(0, ProfileValueLimit + 1));
+  });
+  const std::string text = doc.Serialize();
+  MarkProfileSecret(target);
+  switch (ReplaceFileFrom(target, [&](int Fd) { return WriteAllBytes(Fd, text.data(), text.size()); }, true)) {
+    case TReplaceResult::Done:
+      return;
+    case TReplaceResult::CreateFailed:
+      throw EFCreateError("Cannot create file " + target);
+    case TReplaceResult::WriteFailed:
+      throw EWriteError("Cannot write file " + target);
+  }
 }
 
 }  // namespace
@@ -43,6 +71,11 @@ std::string DefaultProfileFile() { return MakeIniPath(); }
 
 std::string ProfileFileOrDefault(const std::string& ProfileFile) {
   return ProfileFile.empty() ? DefaultProfileFile() : ProfileFile;
+}
+
+std::string CheckProfilePath(const std::string& Path) {
+  if (Path.size() <= MaxProfilePathLength) return {};
+  return "The profile path is longer than " + std::to_string(MaxProfilePathLength) + " characters: " + Path;
 }
 
 bool ProfileBool(const std::string& Value) { return Value == "true"; }
@@ -71,22 +104,7 @@ TUserSection ReadUserSection(const std::string& ProfileFile) {
 
 void WriteUserSection(const std::string& ProfileFile, const TUserSection& User) {
   const std::string file = ProfileFileOrDefault(ProfileFile);
-  MarkProfileSecret(file);
-  auto write = [&](const char* Key, const std::string& Value) { WriteProfileString(file, UserSection, Key, Value); };
-  write("ServerPref", User.ServerPref);
-  write("NetworkPref", User.NetworkPref);
-  write("Name", User.Name);
-  write("Pw", ScrambleString(User.Password));
-  write("EMail", User.EMail);
-  write("Nick1", User.Nick1);
-  write("Nick2", User.Nick2);
-  write("autoconn", ProfileBoolText(User.AutoConnect));
-  write("mi", ProfileBoolText(User.ModeInvisible));
-  write("ms", ProfileBoolText(User.ModeServerMsg));
-  write("mw", ProfileBoolText(User.ModeWallops));
-  // The profile writers keep quiet about a file they could not create; a
-  // save that stored nothing must not pass for one that did.
-  if (FileSizeOf(file) < 0) throw EFCreateError("Cannot create file " + file);
+  WriteProfileWithUser(file, file, User);
 }
 
 std::string CheckUserSection(const TUserSection& User) {
@@ -126,22 +144,9 @@ bool SameProfileFile(const std::string& A, const std::string& B) {
 
 void SaveProfileAs(const std::string& Current, const std::string& NewFile, const TUserSection& User) {
   const std::string current = ProfileFileOrDefault(Current);
-  // A profile that was never written (a fresh installation) has nothing to
-  // carry over; [User] alone is written then.
-  if (!SameProfileFile(current, NewFile) && FileSizeOf(current) >= 0) {
-    FlushPrivateProfile(current);
-    const bool existed = FileSizeOf(NewFile) >= 0;
-    PrepareSecretFile(NewFile);
-    try {
-      CopyFileTo(current, NewFile);
-    } catch (...) {
-      // The copy cleans up after itself once it began writing; the empty
-      // file prepared for it is ours to remove.
-      if (!existed) ::unlink(NewFile.c_str());
-      throw;
-    }
-  }
-  WriteUserSection(NewFile, User);
+  // The whole of the current profile comes along (its other sections); a
+  // profile that was never written (a fresh installation) gives [User] alone.
+  WriteProfileWithUser(SameProfileFile(current, NewFile) ? NewFile : current, NewFile, User);
 }
 
 void ReadNetworkNames(TStringList& Networks) {

@@ -15,6 +15,13 @@ constexpr size_t ProfileValueLimit = 79;
 // The two nickname edits take at most this many characters.
 constexpr int NickEditLimit = 30;
 
+// The longest profile path a connection keeps. A longer one is refused
+// where it is chosen and never cut: a cut path names another file, from
+// which the connection would read, and to which it would write, its settings.
+constexpr size_t MaxProfilePathLength = 79;
+// Empty when Path fits; else the message that refuses it.
+std::string CheckProfilePath(const std::string& Path);
+
 // The network a profile names when it names none.
 inline const char* const DefaultNetwork = "UNDERNET";
 
@@ -48,9 +55,10 @@ const char* ProfileBoolText(bool Value);
 // Missing files, sections and keys read as the defaults of TUserSection.
 TUserSection ReadUserSection(const std::string& ProfileFile);
 // Writes the keys in the order ServerPref, NetworkPref, Name, Pw, EMail,
-// Nick1, Nick2, autoconn, mi, ms, mw. The file holds the server password,
-// so it is (re)written with mode 0600. Raises EFCreateError when the file
-// could not be written.
+// Nick1, Nick2, autoconn, mi, ms, mw, in one rewrite of the file. The file
+// holds the server password, so it is (re)written with mode 0600. Raises
+// EFCreateError or EWriteError when the file could not be written; the file
+// is then as it was.
 void WriteUserSection(const std::string& ProfileFile, const TUserSection& User);
 
 // Empty when every value can be stored and read back as it stands; else the
@@ -64,10 +72,10 @@ bool IsValidEmail(const std::string& EMail);
 // True when both names lead to the same profile file (the same path once
 // made absolute, or the same file on disk).
 bool SameProfileFile(const std::string& A, const std::string& B);
-// "Save profile as": copies the whole of Current to NewFile (other sections
-// come along) unless both are the same file, then writes [User] into
-// NewFile. The copy is made with mode 0600 from the start. A failed copy
-// raises its error and leaves [User] unwritten.
+// "Save profile as": NewFile becomes the whole of Current (other sections
+// come along) with [User] written into it, or only gets [User] when both are
+// the same file. One replacing write with mode 0600: a failure (a full disk)
+// raises its error and leaves an existing NewFile whole.
 void SaveProfileAs(const std::string& Current, const std::string& NewFile, const TUserSection& User);
 
 // The network names of "servers.ini", and the server entries of one network.

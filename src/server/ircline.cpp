@@ -53,6 +53,17 @@ TIrcLine SplitIrcLine(std::string_view Line) {
   return out;
 }
 
+bool IsValidNick(std::string_view Nick) {
+  if (Nick.empty() || Nick.size() > MaxNickLength) return false;
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  // 0x5B-0x60 and 0x7B-0x7D: [ \ ] ^ _ ` { | }
+  auto special = [](char c) { return (c >= '[' && c <= '`') || (c >= '{' && c <= '}'); };
+  if (!letter(Nick[0]) && !special(Nick[0])) return false;
+  for (char c : Nick.substr(1))
+    if (!letter(c) && !special(c) && !(c >= '0' && c <= '9') && c != '-') return false;
+  return true;
+}
+
 void UpperCaseAscii(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
 namespace {
@@ -233,6 +244,16 @@ void TLineAssembler::Clear() {
 }  // namespace vemba
 
 namespace vemba {
+
+bool TListCap::Admit(size_t Count, std::string& Error) {
+  if (Count < FLimit) return true;
+  if (!FCut) {
+    FCut = true;
+    Error = std::string("The ") + FName + " was cut at " + std::to_string(FLimit) +
+            " entries; the rest of it is dropped";
+  }
+  return false;
+}
 
 std::string FormatRawLine(std::string_view Text) {
   size_t end = Text.find_first_of(std::string_view("\r\n\0", 3));

@@ -44,6 +44,12 @@ std::string_view StripOneCR(std::string_view Line);
 // skipped.
 TIrcLine SplitIrcLine(std::string_view Line);
 
+// A nick as RFC 2812 (2.3.1) has it, at most MaxNickLength bytes: a letter
+// or a special ([ ] \ ^ _ ` { | }) first, then letters, digits, specials and
+// "-". Nothing that could end a protocol line, separate targets or start a
+// channel name.
+bool IsValidNick(std::string_view Nick);
+
 // Upper-cases ASCII a..z in place (the keyword look-ups' conversion).
 void UpperCaseAscii(std::string& S);
 
@@ -143,6 +149,35 @@ class TLineAssembler {
 }  // namespace vemba
 
 namespace vemba {
+
+// --- Lists a server fills -------------------------------------------------------
+
+// A server can send list replies without end, so every list that its
+// replies fill has a cap; past it the rest of that listing is dropped and
+// the user is told once.
+constexpr size_t MaxChannelListEntries = 65536;  // 322 of one listing
+constexpr size_t MaxNamesListEntries = 65536;    // 353 until their 366
+constexpr size_t MaxBanListEntries = 4096;       // 367 until their 368
+constexpr size_t MaxLinkLines = 4096;            // 364 until their 365
+// Paced lines waiting to be sent (answers to a server's PINGs and CTCP
+// requests among them): at one line a second, hours of output.
+constexpr size_t MaxOutQueueLines = 16384;
+
+// The cap of one list while a listing fills it.
+class TListCap {
+ public:
+  TListCap(const char* ListName, size_t Limit) : FName(ListName), FLimit(Limit) {}
+  // Whether a list holding Count entries takes one more. The first refusal
+  // of a listing fills Error with the line that says the list was cut.
+  bool Admit(size_t Count, std::string& Error);
+  // A new listing starts.
+  void Reset() { FCut = false; }
+
+ private:
+  const char* FName;
+  size_t FLimit;
+  bool FCut = false;
+};
 
 // --- Outgoing lines -------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "server/isupport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vemba {
 
@@ -18,6 +19,26 @@ bool AllDistinctAndOk(std::string_view S) {
   return true;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiPunct(char c) { return c > ' ' && c < 0x7f && !IsAsciiLetter(c) && !(c >= '0' && c <= '9'); }
+
+// The member symbols that servers announce even where a channel type is
+// the same character (ngircd: CHANTYPES=#&+ with PREFIX=(qaohv)~&@%+).
+constexpr std::string_view CustomarySymbols = "~&@%+";
+
+bool SymbolOk(char Symbol, std::string_view ChanTypes) {
+  if (!IsAsciiPunct(Symbol)) return false;
+  return ChanTypes.find(Symbol) == std::string_view::npos ||
+         CustomarySymbols.find(Symbol) != std::string_view::npos;
+}
+
+void DefaultPrefixes(TISupport& Info) {
+  const TISupport defaults;
+  Info.PrefixModes = defaults.PrefixModes;
+  Info.PrefixChars = defaults.PrefixChars;
+  Info.HasPrefix = false;
+}
+
 bool ParsePrefix(TISupport& Info, std::string_view Value) {
   if (Value.empty()) {
     // An empty PREFIX announces no member modes at all.
@@ -31,6 +52,10 @@ bool ParsePrefix(TISupport& Info, std::string_view Value) {
   if (close == std::string_view::npos) return false;
   std::string_view modes = Value.substr(1, close - 1), chars = Value.substr(close + 1);
   if (modes.size() != chars.size() || !AllDistinctAndOk(modes) || !AllDistinctAndOk(chars)) return false;
+  for (char m : modes)
+    if (!IsAsciiLetter(m)) return false;
+  for (char c : chars)
+    if (!SymbolOk(c, Info.ChanTypes)) return false;
   Info.PrefixModes.assign(modes);
   Info.PrefixChars.assign(chars);
   Info.HasPrefix = true;
@@ -63,6 +88,18 @@ bool ParseChanModes(TISupport& Info, std::string_view Value) {
   return true;
 }
 
+bool ParseChanTypes(TISupport& Info, std::string_view Value) {
+  for (size_t i = 0; i < Value.size(); ++i)
+    if (!IsAsciiPunct(Value[i]) || Value.find(Value[i], i + 1) != std::string_view::npos) return false;
+  Info.ChanTypes.assign(Value);
+  for (char c : Info.PrefixChars)
+    if (!SymbolOk(c, Info.ChanTypes)) {
+      DefaultPrefixes(Info);
+      break;
+    }
+  return true;
+}
+
 }  // namespace
 
 char TISupport::PrefixOf(char Mode) const {
@@ -91,20 +128,25 @@ bool ParseISupportToken(TISupport& Info, std::string_view Token) {
   std::string_view v;
   if (value("PREFIX=", v)) return ParsePrefix(Info, v);
   if (value("CHANMODES=", v)) return ParseChanModes(Info, v);
+  if (value("CHANTYPES=", v)) return ParseChanTypes(Info, v);
   return false;
 }
 
 void ParseISupportParams(TISupport& Info, std::string_view Params) {
+  std::vector<std::string_view> tokens;
   size_t pos = 0;
   bool first = true;
   while (pos < Params.size()) {
     while (pos < Params.size() && Params[pos] == ' ') ++pos;
     if (pos >= Params.size() || Params[pos] == ':') break;
     size_t end = std::min(Params.find(' ', pos), Params.size());
-    if (!first) ParseISupportToken(Info, Params.substr(pos, end - pos));
+    if (!first) tokens.push_back(Params.substr(pos, end - pos));
     first = false;  // the target nick
     pos = end;
   }
+  auto isChanTypes = [](std::string_view T) { return T.substr(0, 10) == "CHANTYPES="; };
+  std::stable_partition(tokens.begin(), tokens.end(), isChanTypes);
+  for (std::string_view token : tokens) ParseISupportToken(Info, token);
 }
 
 }  // namespace vemba

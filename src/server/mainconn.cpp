@@ -134,6 +134,11 @@ void NewConnection(bool Automatic, const std::string& ProfileFile) {
   ConnectionStarted = true;
   std::string profile = ProfileFile;
   if (!profile.empty()) QualifyFileName("", profile);
+  // A connection that shows no dialog refuses here what the dialog would.
+  if (const std::string problem = Automatic ? CheckProfilePath(profile) : ""; !problem.empty()) {
+    Prompts().MessageBox(problem, AppTitle, MB_OK | MB_ICONERROR);
+    return;
+  }
   TConnectionSettings settings;
   if (!MainConnHost().RunConnectionDialog(profile, !Automatic, settings) && !Automatic) return;
   TServerWindow* w = CreateServerWindow(settings);

@@ -22,7 +22,7 @@ void TServerHost::MaintainLog(TServerWindow& Server, bool Open) { Server.Maintai
 const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Registry; }
 
 TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
-    : FProfileFile(ProfileFile.substr(0, 79)), FView(View) {
+    : FProfileFile(ProfileFile), FView(View) {
   FTag = std::to_string(NextServerTag++);
   FHandle = AllocateHWnd([this](UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowProc(Msg, wParam, lParam); });
   NoFloodTimer.SetEnabled(false);
@@ -36,6 +36,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 }
 
 TServerWindow::~TServerWindow() {
+  MessageRouter().ServerWindowGone(*this);
   FView = nullptr;
   if (FLogFile.IsOpen()) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());
@@ -69,6 +70,9 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_RELEASESOCKET:
       FReleasedSockets.clear();
+      return 0;
+    case WM_LINKSDONE:
+      LinksCompleteMessage();
       return 0;
     case WM_SERVERTEXT:
       PostedDisplay(wParam, lParam);
@@ -124,6 +128,7 @@ void TServerWindow::ApplyWindowOptions() {
   }
   // The media player takes the SoundPath folder here once it is part of the program.
   if (FRegistered) {
+    ClampFloodOptions(FOptions);
     NotificationTimer.SetEnabled(FOptions.noEnabled);
     NoFloodTimer.SetEnabled(FOptions.FloodControl);
     NoFloodTimer.SetInterval(FOptions.FloodDelay);

@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "server/ircline.h"
 #include "server/isupport.h"
+#include "server/variables.h"
 #include "shell/option32.h"
 
 #include <cstddef>
@@ -160,14 +161,11 @@ TServerHost& ServerHost();
 
 // === Server message hand-overs (servwin_messages*.cpp) =======================
 
-// The deferred commands of a look-up: run when the replies it waits for
-// have arrived, as an alias for the server window with the target name
-// and variables (name=value) collected so far.
-struct TDeferredCommands {
-  std::string TargetName;
-  std::vector<std::string> AliasList;
-  std::vector<std::pair<std::string, std::string>> VariableList;
-};
+// The variables an alias, event or script runs with. Each is set on its
+// own: a value is never joined into a text that is split again, so a value
+// from a server or peer cannot hold another variable.
+using TCommandVariables = TVariableList;
+
 // Look-ups by lower-cased nick, oldest first.
 using TDeferredByNick = std::vector<std::pair<std::string, std::unique_ptr<TDeferredCommands>>>;
 
@@ -214,8 +212,8 @@ class TMessageRouter {
   virtual int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names);
   // Raises a server event; returns whether the default action stays on.
   virtual bool FireServerEvent(TServerWindow& Server, const std::string& EventName, const std::string& Nick,
-                               const std::string& Address, const std::string& Channel, const std::string& ExtraVars,
-                               const std::string& Text);
+                               const std::string& Address, const std::string& Channel,
+                               const TCommandVariables& ExtraVars, const std::string& Text);
   virtual bool IsIgnoredAddress(TServerWindow& Server, const std::string& Mask);
   // The CTCP answers; true when the line was consumed. Code may become 0
   // (an action) or 25 (a sound).
@@ -237,6 +235,9 @@ class TMessageRouter {
   // The connection's options changed: every conversation window of Server,
   // those in the frame first, then the torn-off ones, lays itself out again.
   virtual void ArrangeLayouts(TServerWindow& Server) { (void)Server; }
+  // Server is being destroyed: whatever is kept for it by its address goes,
+  // so that a later window at that address starts afresh.
+  virtual void ServerWindowGone(TServerWindow& Server) { (void)Server; }
 };
 void SetMessageRouter(TMessageRouter* Router);  // null: the default
 TMessageRouter& MessageRouter();
@@ -290,9 +291,6 @@ void UnregisterTargetWindow(TTargetWindow* Window);
 // others, each in the order they registered.
 std::vector<TTargetWindow*> TargetWindows();
 bool IsTargetWindow(const TTargetWindow* Window);
-
-// The name=value variables an alias, event or script runs with.
-using TCommandVariables = std::vector<std::pair<std::string, std::string>>;
 
 // The event matcher's question: the sender mask, the victim, the channel
 // text, the event name ("ON " and a word) and the event text.
@@ -478,7 +476,7 @@ class TServerWindow {
   std::vector<std::string> ConnectionItems;  // ConnectionCombo's list
 
   OptionsRecord FOptions;
-  std::string FProfileFile;  // at most 79
+  std::string FProfileFile;  // whole: a path that does not fit is refused before a window is made
   std::string FTag;
 
   std::unique_ptr<TServerLink> FSocket;
@@ -512,12 +510,26 @@ class TServerWindow {
   bool FInParse = false;
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
   bool FLinksAsText = false;
-  std::vector<std::string> FLinkLines;
+  // The 364 lines of a listing without their leading blanks, the latest
+  // first (the links tree is built from that order).
+  std::deque<std::string> FLinkLines;
+  TListCap FLinkLinesCap{"links list", MaxLinkLines};
+  int FLinksListings = 0;  // /LINKS asked whose 365 has not come
+  bool FLinksDonePending = false;  // WM_LINKSDONE is posted and has not run
+  // /LINKS: a listing that starts while no other is under way drops what
+  // an earlier one left.
+  void BeginLinksListing();
+  // WM_LINKSDONE: the collected lines are shown and dropped.
+  void LinksCompleteMessage();
+  // Whether a list the server fills takes one more entry (Count held);
+  // the first refusal of a listing shows an Error line.
+  bool AdmitListEntry(TListCap& Cap, size_t Count);
   std::string FSocksReply;  // the proxy's reply as far as it has come
   bool FIsonByTimer = false;
 
   // Outgoing queue.
   std::deque<std::string> FOutQueue;
+  TListCap FOutQueueCap{"outgoing queue", MaxOutQueueLines};  // until it runs dry
   // Bytes the socket has not taken yet, in order: whole lines are added at
   // the end, and the line at the front may be partly sent. The write
   // notification sends the rest; the connection's end drops it.
@@ -539,11 +551,12 @@ class TServerWindow {
   // === Server message handlers' state (servwin_messages*.cpp) ================
   TISupport FISupport;                       // from the server's 005 replies
   std::unique_ptr<std::vector<std::string>> FNamesList;  // 353 ... 366, sorted
+  TListCap FNamesListCap{"names list", MaxNamesListEntries};
   TDeferredByNick FPendingLookups;           // WHOIS look-ups
   std::deque<std::unique_ptr<TDeferredCommands>> FPendingWho;
   TDeferredByNick FPendingUserhost;
   bool FDebug = false;                       // /SET DEBUG: error replies show the sender
-  void RunLookupContinuation(TDeferredByNick& List, size_t Index, const std::string& Vars);
+  void RunLookupContinuation(TDeferredByNick& List, size_t Index, const TCommandVariables& Vars);
   // Sends "WHOIS " + Nick and keeps Continuation, which runs as an alias
   // for this window once the reply is in (with $nick, $ident, $address).
   void LookupHostCommand(const std::string& Nick, const std::string& Continuation);
@@ -589,7 +602,8 @@ class TServerWindow {
   // servwin_events.cpp) =======================================================
   TSenderKind SenderKind(void* Sender) const;
   bool FireServerEvent(const std::string& EventName, const std::string& Nick, const std::string& Address,
-                       const std::string& Channel, const std::string& ExtraVars, const char* Text, bool& DoDefault);
+                       const std::string& Channel, const TCommandVariables& ExtraVars, const char* Text,
+                       bool& DoDefault);
   TFoundWindow FindTargetWindow(const std::string& Name, bool Dcc = false) const;
   void BroadcastCommand(bool ToServers, bool ToChannels, const std::string& Text, bool ToAllWindows);
   bool IsIgnoredAddress(const std::string& Address, bool StrictNick) const;
@@ -657,6 +671,7 @@ class TServerWindow {
   // === Channel list panel (chanlist.cpp) ========================================
   std::unique_ptr<std::vector<std::string>> FChannelListEntries;  // a listing under way
   int FChannelListCount = 0;                    // entries of that listing so far
+  TListCap FChannelListCap{"channel list", MaxChannelListEntries};
   std::vector<std::string> ChannelListItems;    // the panel's entries, sorted
   std::string ChannelListHeader = "List of Channels";
   void ShowChannelList();

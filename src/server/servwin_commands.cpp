@@ -47,20 +47,11 @@ void TCommandCall::ClearRest() {
 
 // --- Variables ------------------------------------------------------------------
 
-void SetVariable(TCommandVariables& Vars, const std::string& Name, const std::string& Value) {
-  for (auto& [name, value] : Vars)
-    if (name == Name) {
-      value = Value;
-      return;
-    }
-  Vars.emplace_back(Name, Value);
-}
-
 TCommandVariables CommandParameters(const std::string& Rest) {
   TCommandVariables vars;
-  vars.emplace_back("0", Rest);
+  vars.SetString("0", Rest);
   const char* cursor = Rest.c_str();
-  for (int n = 1; *cursor; ++n) vars.emplace_back(std::to_string(n), NextToken(cursor, WordDelims));
+  for (int n = 1; *cursor; ++n) vars.SetString(std::to_string(n), NextToken(cursor, WordDelims));
   return vars;
 }
 

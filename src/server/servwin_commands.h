@@ -47,7 +47,6 @@ using TCommandHandler = void (*)(TCommandCall& Call);
 // The variables of an alias or script run for a command: "0" the whole
 // rest, then "1", "2", ... its words.
 TCommandVariables CommandParameters(const std::string& Rest);
-void SetVariable(TCommandVariables& Vars, const std::string& Name, const std::string& Value);
 
 // Script runs for a command (RUNSCRIPT, COMPILE): the target name and the
 // parameters are built as for an alias; the outgoing line and the rest are

@@ -15,10 +15,8 @@ namespace vemba {
 
 void TServerWindow::LookupHostCommand(const std::string& Nick, const std::string& Continuation) {
   if (Nick.empty()) return;
-  auto lookup = std::make_unique<TDeferredCommands>();
-  lookup->TargetName = CommandTargetName(this);
-  lookup->AliasList.push_back(Continuation);
-  FPendingLookups.emplace_back(AsciiLowerCase(Nick), std::move(lookup));
+  FPendingLookups.emplace_back(AsciiLowerCase(Nick),
+                               std::make_unique<TDeferredCommands>(Continuation, CommandTargetName(this)));
   SendRaw("WHOIS " + Nick);
 }
 

@@ -15,13 +15,12 @@ namespace {
 // The lines after ">" (the ">" word skipped), run for every reply with the
 // replied values as variables; none when the text does not begin with ">".
 std::unique_ptr<TDeferredCommands> Continuation(TCommandCall& Call, const std::string& TargetName) {
-  auto entry = std::make_unique<TDeferredCommands>();
-  entry->TargetName = TargetName;
+  std::string commands;
   if (Call.Rest().rfind('>', 0) == 0) {
     Call.NextWord();
-    entry->AliasList.push_back(Call.Rest());
+    commands = Call.Rest();
   }
-  return entry;
+  return std::make_unique<TDeferredCommands>(commands, TargetName);
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void Userhost(TCommandCall& Call) {
   const std::string nick = Call.NextTarget();
   TServerWindow& s = Call.Server;
   if (!Call.RestEmpty() && Call.Rest().rfind('>', 0) != 0) {
-    s.FPendingUserhost.emplace_back("*", std::make_unique<TDeferredCommands>());
+    s.FPendingUserhost.emplace_back("*", std::make_unique<TDeferredCommands>("", ""));
     Call.Append("USERHOST " + (nick + " " + Call.Rest()).substr(0, MaxTargetLength));
     return;
   }

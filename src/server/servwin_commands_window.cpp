@@ -84,6 +84,7 @@ void Links(TCommandCall& Call) {
   TServerWindow& s = Call.Server;
   ServerHost().SetBusy(true);
   s.FLinksAsText = false;
+  s.BeginLinksListing();
   Call.Append("LINKS ");
   if (!Call.RestEmpty()) {
     const std::string word = Call.NextWord();

@@ -20,13 +20,6 @@ const TCharSet HostDelims{'\0', ' ', ':', ';'};
 const TCharSet PortListDelims{'\0', ' ', '(', ':', ';', '['};
 const TCharSet PortDelims{','};
 
-bool IsDigitsAndDots(const std::string& S) {
-  if (S.empty()) return false;
-  for (char c : S)
-    if ((c < '0' || c > '9') && c != '.') return false;
-  return true;
-}
-
 // Registration lines keep to one protocol line of at most 255 bytes.
 std::string RegistrationLine(const std::string& Text) {
   std::string line = FormatRawLine(std::string_view(Text).substr(0, 253));
@@ -87,6 +80,14 @@ void TServerWindow::ConnectBtnClick() {
   }
   if (FPort.empty()) {
     ShowError(" No port specified");
+    AbandonAttempt();
+    return;
+  }
+  // Without a nick the registration would be "NICK " and a USER line that
+  // no server takes; one who registers by hand (/SET VERBOSE) needs none.
+  if (FNick.empty() && !FVerbose) {
+    ShowError(" No nickname specified: enter one under Nickname in IRC > New IRC Server Connection..."
+              " (or in [User] Nick1 of the profile) and connect again");
     AbandonAttempt();
     return;
   }

@@ -88,9 +88,10 @@ struct TCtcpRequest {
   void Show(char Type, const std::string& Text) { Server.DisplayMessage(std::string(1, Type) + Text); }
   void SendReply(const std::string& Answer) {
     Show(LineCTCPQuery, "[" + Nick + " " + Word + "]");
-    // A line without a sender has no one to answer to; an empty nick would
-    // make the request's own text the target of the NOTICE.
-    if (Nick.empty()) return;
+    // Only a valid nick is answered: an empty one would make the request's
+    // own text the target of the NOTICE, and one holding a CR, a blank or a
+    // comma would send it elsewhere or cut it short.
+    if (!IsValidNick(Nick)) return;
     Server.ProcessCommand(&Server, "/NOTICE " + Nick + " " + CtcpMark + Word + " " + CutAtLineEnd(Answer) + CtcpMark);
   }
 };
@@ -110,7 +111,7 @@ bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std
   if (Code == 2) {
     std::string body = Text.substr(1);
     if (!body.empty() && body.back() == CtcpMark) body.pop_back();
-    const bool shown = router.FireServerEvent(*this, "ON CTCPREPLY", Nick, UserHost, "", "", body);
+    const bool shown = router.FireServerEvent(*this, "ON CTCPREPLY", Nick, UserHost, "", {}, body);
     Text.clear();
     if (!shown || guard.expired()) return false;
     const char* cursor = body.c_str();
@@ -153,10 +154,10 @@ bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std
   }
   if (Code != ctSound && FOptions.CTCPControl && CTCPCheckFlooding(UserHost)) return true;
   if (Ignored) {
-    router.FireServerEvent(*this, "ON IGNORE", Nick, UserHost, "", "", rest);
+    router.FireServerEvent(*this, "ON IGNORE", Nick, UserHost, "", {}, rest);
     return true;
   }
-  const bool answer = router.FireServerEvent(*this, request.Word, Nick, UserHost, Target, "", rest);
+  const bool answer = router.FireServerEvent(*this, request.Word, Nick, UserHost, Target, {}, rest);
   if (guard.expired()) return true;
   if (!answer) {
     request.Show(LineCTCPQuery, "[" + Nick + " " + request.Word + "] ");
@@ -198,6 +199,9 @@ bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std
     case ctBio: {
       // Offers wait for the offer timer; a peer that sends them faster than
       // they are taken cannot grow the list without end.
+      // An offer is answered by the user's reply; a sender that cannot be
+      // answered offers nothing.
+      if (!IsValidNick(Nick)) break;
       std::vector<std::string>& offers = Code == ctDcc ? FDccOffers : FBioOffers;
       if (offers.size() < MaxPendingOffers) offers.push_back(Nick + "!" + UserHost + " " + CutAtLineEnd(rest));
       if (!Dcctimer.Enabled() && (!FDccOffers.empty() || !FBioOffers.empty())) Dcctimer.SetEnabled(true);

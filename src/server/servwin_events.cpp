@@ -4,7 +4,6 @@
 
 #include "server/servwin.h"
 
-#include "automation/alias.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"
@@ -95,7 +94,7 @@ TFoundWindow TServerWindow::FindTargetWindow(const std::string& Name, bool Dcc) 
 
 bool TServerWindow::FireServerEvent(const std::string& EventName, const std::string& Nick,
                                     const std::string& Address, const std::string& Channel,
-                                    const std::string& ExtraVars, const char* Text, bool& DoDefault) {
+                                    const TCommandVariables& ExtraVars, const char* Text, bool& DoDefault) {
   TEventQuery query;
   query.SenderMask = Nick + "!" + Address;
   query.Channel = Channel;
@@ -112,28 +111,19 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
   }
 
   TCommandVariables vars;
-  if (Text) SetVariable(vars, "0", Text);
+  if (Text) vars.SetString("0", Text);
   std::string target = FServerHost;
-  size_t start = 0;
-  while (start < ExtraVars.size()) {
-    size_t cr = ExtraVars.find('\r', start);
-    std::string pair = ExtraVars.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
-    size_t eq = pair.find('=');
-    if (eq != std::string::npos) {
-      std::string name = pair.substr(0, std::min<size_t>(eq, 80));
-      std::string value = pair.substr(eq + 1);
-      SetVariable(vars, name, value);
-      if (name == "#") target = value;
-    }
-    if (cr == std::string::npos) break;
-    start = cr + 1;
+  for (const auto& [fullName, value] : ExtraVars) {
+    const std::string name = fullName.substr(0, 80);
+    vars.SetString(name, value);
+    if (name == "#") target = value;
   }
-  if (Text && *Text) SetVariable(vars, "0", Text);
+  if (Text && *Text) vars.SetString("0", Text);
 
   std::vector<std::string> lines = SplitCommandList(command);
   if (!lines.empty()) {
-    SetVariable(vars, "nick", Nick);
-    SetVariable(vars, "address", Address);
+    vars.SetString("nick", Nick);
+    vars.SetString("address", Address);
     RunAliasLines(this, lines, target, vars);
   }
   return true;

@@ -13,6 +13,7 @@ namespace vemba {
 namespace {
 
 const TCharSet PingDelims{'\0', '\r', '\n', ' '};
+const TCharSet Blank{' '};
 
 }  // namespace
 
@@ -42,6 +43,7 @@ void TServerWindow::HandleWelcome(TIrcMessage& Msg) {
   DisplayPChar(text);
   switch (Msg.Numeric) {
     case 1:
+      FLinksListings = 0;  // a new connection: no listing of the last one is under way
       FServerName = std::string(Msg.Prefix.substr(0, MaxUserHostLength));
       SetNewNick(first);
       break;
@@ -85,14 +87,55 @@ void TServerWindow::HandleNickInUse(TIrcMessage& Msg) {
   SendNickRetry();
 }
 
-void TServerWindow::AddLinkLine(TIrcMessage& Msg) { FLinkLines.emplace_back(Msg.Rest); }
+bool TServerWindow::AdmitListEntry(TListCap& Cap, size_t Count) {
+  std::string error;
+  if (Cap.Admit(Count, error)) return true;
+  if (!error.empty()) ShowError(error);
+  return false;
+}
+
+void TServerWindow::BeginLinksListing() {
+  if (FLinksListings++ > 0) return;  // a second /LINKS adds to the first one's lines
+  FLinkLines.clear();
+  FLinkLinesCap.Reset();
+}
+
+void TServerWindow::AddLinkLine(TIrcMessage& Msg) {
+  const char* cursor = Msg.Rest;
+  SkipDelimiters(cursor, Blank);
+  if (AdmitListEntry(FLinkLinesCap, FLinkLines.size())) FLinkLines.emplace_front(cursor);
+}
 
 void TServerWindow::HandleLinksDone(TIrcMessage& Msg) {
+  if (FLinksListings > 0) --FLinksListings;
   if (FLinksAsText)
     HandleNumeric(Msg);
-  else
+  else if (!FLinksDonePending) {
+    // One posted message takes every line collected until it runs.
+    FLinksDonePending = true;
     PostMessage(FHandle, WM_LINKSDONE);
+  }
   ServerHost().SetBusy(false);
+}
+
+void TServerWindow::LinksCompleteMessage() {
+  FLinksDonePending = false;
+  std::deque<std::string> lines = std::move(FLinkLines);
+  FLinkLines.clear();
+  FLinkLinesCap.Reset();
+  if (lines.empty()) {
+    DisplayMessageBreak("\x10" "Link list is empty");
+    return;
+  }
+  // Until there is a links tree the status view shows the servers in the
+  // order they came, each without the own nick that leads its reply.
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const char* cursor = line->c_str();
+    NextToken(cursor, WordDelims);
+    SkipDelimiters(cursor, Blank);
+    DisplayMessage(std::string("\x10") + cursor);
+  }
+  DisplayMessage("-");
 }
 
 }  // namespace vemba

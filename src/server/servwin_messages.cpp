@@ -14,6 +14,9 @@ namespace {
 
 const TCharSet BlankColon{' ', ':'};
 const TCharSet NulBlank{'\0', ' '};
+// A nick ends at a blank and at anything that would end a protocol line.
+const TCharSet NickDelims{'\0', ' ', '\r', '\n'};
+const TCharSet NickFirstDelims{'\0', ' ', '\r', '\n', ':'};
 
 // The rest of the text up to its first CR or LF.
 std::string RestOfLine(const char* Cursor) {
@@ -88,11 +91,12 @@ void TServerWindow::HandleQuit(TIrcMessage& Msg) {
 void TServerWindow::HandleNick(TIrcMessage& Msg) {
   const TSender from(Msg);
   const char* cursor = Msg.Rest;
-  std::string word = NextToken(cursor, ParamDelims);
-  std::string newNick = RestOfLine(cursor).substr(0, MaxNickLength);
-  // RFC 1459 lets the new nick come without a ":" ("NICK new"); then the
-  // first word is the nick itself.
-  if (newNick.empty() && !word.empty()) newNick = word.substr(0, MaxNickLength);
+  // One token, as 001 and JOIN take theirs: words after it never become
+  // part of a window's target. RFC 1459 lets the nick come without a ":"
+  // ("NICK new"); then the first word is the nick itself.
+  std::string newNick = NextToken(cursor, NickFirstDelims);
+  if (newNick.empty()) newNick = NextToken(cursor, NickDelims);
+  newNick = newNick.substr(0, MaxNickLength);
   if (newNick.empty()) {
     DisplayMessageBreak(
         "\x07"
@@ -169,7 +173,7 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
       "\x01"
       "You have been invited to " +
       channel + " by " + from.Nick);
-  const std::string extra = "#=" + channel + "\r" + "target=" + channel;
+  const TCommandVariables extra{{"#", channel}, {"target", channel}};
   if (!MessageRouter().FireServerEvent(*this, "ON INVITE", from.Nick, from.UserHost, channel, extra, channel))
     return;
   if (!FOptions.AutoJoin) return;
@@ -189,7 +193,7 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
 void TServerWindow::HandleWallops(TIrcMessage& Msg) {
   const TSender from(Msg);
   const std::string text = Msg.Rest;
-  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", "0=" + text, text))
+  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", {{"0", text}}, text))
     return;
   DisplayMessage("\x0a" + from.Nick + text);
 }

@@ -21,9 +21,6 @@ const TCharSet BlankColon{' ', ':'};
 const TCharSet UserhostNickDelims{'\0', ' ', '+', '='};
 const TCharSet AtDelims{'\0', '@'};
 
-// A server that never ends its NAMES reply cannot grow the list without bound.
-constexpr size_t MaxNamesListLength = 65536;
-
 // A Unix time as "YYYY-MM-DD HH:MM:SS" in UTC; false when Text is no
 // number or the time cannot be shown.
 bool FormatUnixTime(const std::string& Text, std::string& Out) {
@@ -53,15 +50,6 @@ TDeferredByNick::iterator FindPending(TDeferredByNick& List, const std::string& 
   return std::find_if(List.begin(), List.end(), [&](const auto& e) { return e.first == key; });
 }
 
-void SetVariable(TDeferredCommands& Commands, const std::string& Name, const std::string& Value) {
-  for (auto& v : Commands.VariableList)
-    if (v.first == Name) {
-      v.second = Value;
-      return;
-    }
-  Commands.VariableList.emplace_back(Name, Value);
-}
-
 // Inserts into a list kept sorted without regard to case; equal names are
 // taken once, as a sorted string list that ignores duplicates does.
 void AddSortedName(std::vector<std::string>& List, std::string Name) {
@@ -71,25 +59,14 @@ void AddSortedName(std::vector<std::string>& List, std::string Name) {
   List.insert(at, std::move(Name));
 }
 
-bool IsDigitsAndDots(const std::string& S) {
-  return !S.empty() && S.find_first_not_of("0123456789.") == std::string::npos;
-}
-
 }  // namespace
 
 // --- Look-up continuations ------------------------------------------------------
 
-void TServerWindow::RunLookupContinuation(TDeferredByNick& List, size_t Index, const std::string& Vars) {
+void TServerWindow::RunLookupContinuation(TDeferredByNick& List, size_t Index, const TCommandVariables& Vars) {
   if (Index >= List.size() || !List[Index].second) return;
   TDeferredCommands& entry = *List[Index].second;
-  size_t start = 0;
-  while (start < Vars.size()) {
-    size_t end = std::min(Vars.find('\r', start), Vars.size());
-    const std::string pair = Vars.substr(start, end - start);
-    const size_t eq = pair.find('=');
-    if (eq != std::string::npos) SetVariable(entry, pair.substr(0, eq), pair.substr(eq + 1));
-    start = end + 1;
-  }
+  for (const auto& [name, value] : Vars) entry.VariableList.SetString(name, value);
   // The run may re-enter the receive path and drop the entry: it works on a copy.
   const TDeferredCommands copy = entry;
   MessageRouter().RunDeferred(*this, copy);
@@ -130,12 +107,12 @@ void TServerWindow::HandleNumeric(TIrcMessage& Msg) {
     const std::string user = NextToken(fields, WordDelims);
     const std::string host = NextToken(fields, WordDelims);
     TDeferredCommands& lookup = *pending->second;
-    SetVariable(lookup, "nick", nick);
-    SetVariable(lookup, "ident", user);
-    SetVariable(lookup, "address", host);
+    lookup.VariableList.SetString("nick", nick);
+    lookup.VariableList.SetString("ident", user);
+    lookup.VariableList.SetString("address", host);
   } else if (Msg.Numeric == 318) {
     const size_t index = size_t(pending - FPendingLookups.begin());
-    if (pending->second->VariableList.size() > 1) RunLookupContinuation(FPendingLookups, index, "");
+    if (pending->second->VariableList.size() > 1) RunLookupContinuation(FPendingLookups, index, {});
     // The run may have changed the list.
     auto again = FindPending(FPendingLookups, nick);
     if (again != FPendingLookups.end()) FPendingLookups.erase(again);
@@ -144,7 +121,7 @@ void TServerWindow::HandleNumeric(TIrcMessage& Msg) {
   if (Msg.Numeric == 301) {
     const char* away = second;
     SkipColon(away);
-    MessageRouter().FireServerEvent(*this, "ON AWAY", nick, "*@*", "", "", away);
+    MessageRouter().FireServerEvent(*this, "ON AWAY", nick, "*@*", "", {}, away);
   }
   if (!isPending && (Msg.Numeric == 318 || Msg.Numeric == 369 || Msg.Numeric == 315 || Msg.Numeric == 374))
     DisplayMessage("-");
@@ -205,7 +182,10 @@ void TServerWindow::HandleInviting(TIrcMessage& Msg) {
 }
 
 void TServerWindow::HandleNames(TIrcMessage& Msg) {
-  if (!FNamesList) FNamesList = std::make_unique<std::vector<std::string>>();
+  if (!FNamesList) {
+    FNamesList = std::make_unique<std::vector<std::string>>();
+    FNamesListCap.Reset();
+  }
   const char* cursor = Msg.Rest;
   NextToken(cursor, WordDelims);  // target
   NextToken(cursor, WordDelims);  // channel type: "=", "*" or "@"
@@ -217,7 +197,8 @@ void TServerWindow::HandleNames(TIrcMessage& Msg) {
     // Voice is kept behind the nick, so that the sorted names keep the
     // operators together at the top.
     if (name[0] == '+') name = name.substr(1) + "+";
-    if (FNamesList->size() < MaxNamesListLength) AddSortedName(*FNamesList, std::move(name));
+    if (!AdmitListEntry(FNamesListCap, FNamesList->size())) break;
+    AddSortedName(*FNamesList, std::move(name));
   }
 }
 
@@ -342,7 +323,7 @@ void TServerWindow::HandleUserhost(TIrcMessage& Msg) {
     const size_t index = size_t(pending - FPendingUserhost.begin());
     RunLookupContinuation(
         FPendingUserhost, index,
-        "nick=" + nick + "\rident=" + user + "\raddress=" + host + "\rport=" + port + "\rdomain=" + domain);
+        {{"nick", nick}, {"ident", user}, {"address", host}, {"port", port}, {"domain", domain}});
   }
   auto again = FindPending(FPendingUserhost, nick);
   if (again != FPendingUserhost.end()) FPendingUserhost.erase(again);
@@ -361,9 +342,9 @@ void TServerWindow::HandleWhoReply(TIrcMessage& Msg) {
                  channel + ")");
   if (FPendingWho.empty() || !FPendingWho.front()) return;
   TDeferredCommands& lookup = *FPendingWho.front();
-  SetVariable(lookup, "nick", nick);
-  SetVariable(lookup, "ident", user);
-  SetVariable(lookup, "address", host);
+  lookup.VariableList.SetString("nick", nick);
+  lookup.VariableList.SetString("ident", user);
+  lookup.VariableList.SetString("address", host);
   const TDeferredCommands copy = lookup;
   MessageRouter().RunDeferred(*this, copy);
 }

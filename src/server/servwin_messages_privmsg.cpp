@@ -26,7 +26,7 @@ struct TPrivmsgContext {
   int Code;
   void* Remembered;
 
-  bool Fire(const std::string& Event, const std::string& Channel = "", const std::string& Extra = "",
+  bool Fire(const std::string& Event, const std::string& Channel = "", const TCommandVariables& Extra = {},
             const std::string* EventText = nullptr) {
     return Router.FireServerEvent(Server, Event, Nick, UserHost, Channel, Extra,
                                   EventText ? *EventText : Text);
@@ -35,20 +35,21 @@ struct TPrivmsgContext {
 
   // The window a private message opens when the sender has none: a query
   // window, or the shared messages window. Returns its name, or "" when no
-  // window is there to take the text.
-  std::string OpenMessageWindow(bool RaiseIncoming) {
+  // window is there to take the text; Suppressed tells that the user's
+  // ON INCOMING turned the default off, so nothing is to show the text.
+  std::string OpenMessageWindow(bool RaiseIncoming, bool& Suppressed) {
     const int mode = Router.ActiveChildMaximized() ? 2 : Server.FOptions.AutoMinNewMsgs ? 1 : 0;
-    if (Server.FOptions.DedicatedMsgWins) {
-      if (RaiseIncoming && !Fire("ON INCOMING")) return "";
-      return Router.NewWindow(Server, Nick, 1, mode) ? Nick : "";
-    }
-    if (Router.Find(Server, MessagesWindowName).Conversation) return MessagesWindowName;
-    if (RaiseIncoming && !Fire("ON INCOMING")) return "";
-    return Router.NewWindow(Server, MessagesWindowName, 2, mode) ? MessagesWindowName : "";
+    const std::string name = Server.FOptions.DedicatedMsgWins ? Nick : MessagesWindowName;
+    if (!Server.FOptions.DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
+    Suppressed = RaiseIncoming && !Fire("ON INCOMING");
+    if (Suppressed) return "";
+    return Router.NewWindow(Server, name, Server.FOptions.DedicatedMsgWins ? 1 : 2, mode) ? name : "";
   }
 
   void DeliverToNewWindow(int TextCode, bool RaiseIncoming, bool CheckActive) {
-    const std::string name = OpenMessageWindow(RaiseIncoming);
+    bool suppressed = false;
+    const std::string name = OpenMessageWindow(RaiseIncoming, suppressed);
+    if (suppressed) return;
     if (name.empty()) {
       Router.Undelivered(Server, Nick, TextCode, true, Nick, UserHost, Text);
       return;
@@ -63,7 +64,7 @@ struct TPrivmsgContext {
     NextToken(cursor, ParamDelims);
     const std::string channel = NextToken(cursor, ParamDelims);
     const std::string rest = cursor;
-    if (!Fire("ON OPNOTICE", channel, "#=" + channel, &rest)) return;
+    if (!Fire("ON OPNOTICE", channel, {{"#", channel}}, &rest)) return;
     if (Router.Find(Server, channel).Conversation)
       Router.ProcessText(Server, channel, 49, Nick, UserHost, rest);
     else

@@ -91,7 +91,7 @@ int TMessageRouter::FillNamesList(TServerWindow&, const std::string&, const std:
 }
 bool TMessageRouter::FireServerEvent(TServerWindow& Server, const std::string& EventName,
                                      const std::string& Nick, const std::string& Address,
-                                     const std::string& Channel, const std::string& ExtraVars,
+                                     const std::string& Channel, const TCommandVariables& ExtraVars,
                                      const std::string& Text) {
   bool doDefault = true;
   Server.FireServerEvent(EventName, Nick, Address, Channel, ExtraVars, Text.c_str(), doDefault);

@@ -79,6 +79,8 @@ void TServerWindow::IRCClientSocketWrite() { FlushPendingOutput(); }
 void TServerWindow::SendRaw(std::string_view Line) {
   std::string wire = FormatRawLine(Line);
   if (wire.empty()) return;
+  if (FOutQueue.empty()) FOutQueueCap.Reset();
+  if (!AdmitListEntry(FOutQueueCap, FOutQueue.size())) return;
   FOutQueue.push_back(std::move(wire));
   if (NoFloodTimer.Enabled()) return;
   do {

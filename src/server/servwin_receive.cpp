@@ -36,8 +36,15 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
 }  // namespace
 
 void TServerWindow::IRCClientSocketRead() {
+  // Handlers run in the pump below and in the parse, and the user may close
+  // the window meanwhile: its deletion waits for the depth count.
+  auto guard = LifeGuard();
+  TCommandDepth depth(*this);
   // Keep the interface live under heavy traffic; this can re-enter.
-  if (!FSocksPending) ProcessMessages();
+  if (!FSocksPending) {
+    ProcessMessages();
+    if (guard.expired()) return;
+  }
   if (FReceiveBuffer.size() < size_t(ReadSize) + 1) FReceiveBuffer.assign(ReadSize + 2, '\0');
   try {
     if (FSocket && !FRegistered && FSocket->Cancelled() && FSocket->BytesWaiting() > 0) {

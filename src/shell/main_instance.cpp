@@ -1,11 +1,7 @@
 #include "shell/main_instance.h"
 
+#include "platform/localsock.h"
 #include "platform/paths.h"
-#include "platform/winsock.h"
-
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +34,6 @@ bool IsOwnPrivateFolder(const char* Path) {
   struct stat st {};
   return Path && *Path == '/' && ::lstat(Path, &st) == 0 && S_ISDIR(st.st_mode) &&
          st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-bool PeerIsUs(const QLocalSocket& Socket) {
-  std::uint32_t uid = 0;
-  return WsLocalPeerUid(Socket.socketDescriptor(), uid) && uid == ::getuid();
 }
 
 // FNV-1a: the same settings folder always gives the same socket name.
@@ -87,96 +78,55 @@ std::string InstanceSocketPath() {
 }
 
 // --- The receiving side ------------------------------------------------------
+// A request is the name's length in four bytes, most significant first, and
+// the name; the answer is one byte, Accepted or Rejected.
 
-struct TPeerState {
-  QByteArray Buffer;
-  bool Done = false;
-};
+namespace {
+
+TLocalRequest ReadRequest(const std::string& Bytes, const TInstanceServer::THandler& Handler) {
+  TLocalRequest r;
+  if (Bytes.size() < 4) return r;
+  auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(Bytes[i])); };
+  const std::uint32_t n = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+  r.Reply = std::string(1, Rejected);
+  if (n > MaxHandOverName) {
+    r.Complete = true;
+    return r;
+  }
+  if (Bytes.size() < 4 + n) return r;
+  r.Complete = true;
+  std::string name = Bytes.substr(4, n);
+  if (Bytes.size() != 4 + n || name.find('\0') != std::string::npos) return r;
+  r.Reply = std::string(1, Accepted);
+  r.Then = [Handler, name] {
+    if (Handler) GuardedCall([&] { Handler(name); });
+  };
+  return r;
+}
+
+}  // namespace
 
 struct TInstanceServer::TImpl {
+  explicit TImpl(THandler Handler)
+      : Listener([this](const std::string& Bytes) { return ReadRequest(Bytes, this->Handler); },
+                 4 + MaxHandOverName + 1, ReceiveTimeoutMs, MaxPendingPeers),
+        Handler(std::move(Handler)) {}
+  TLocalListener Listener;
   THandler Handler;
-  std::unique_ptr<QLocalServer> Server;
-  int Peers = 0;
-
-  void Accept() {
-    while (QLocalSocket* s = Server->nextPendingConnection()) {
-      if (!PeerIsUs(*s) || Peers >= MaxPendingPeers) {
-        s->abort();
-        s->deleteLater();
-        continue;
-      }
-      ++Peers;
-      auto state = std::make_shared<TPeerState>();
-      auto* timer = new QTimer(s);
-      timer->setSingleShot(true);
-      QObject::connect(timer, &QTimer::timeout, s, [s] { s->abort(); });
-      QObject::connect(s, &QLocalSocket::disconnected, s, [this, s] {
-        --Peers;
-        s->deleteLater();
-      });
-      QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, state] { Read(*s, *state); });
-      timer->start(ReceiveTimeoutMs);
-    }
-  }
-
-  void Read(QLocalSocket& S, TPeerState& State) {
-    if (State.Done) {
-      S.readAll();
-      return;
-    }
-    QByteArray& buffer = State.Buffer;
-    buffer += S.read(static_cast<qint64>(4 + MaxHandOverName + 1) - buffer.size());
-    if (buffer.size() < 4) return;
-    auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[i])); };
-    std::uint32_t n = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-    State.Done = true;
-    if (n > MaxHandOverName) return Finish(S, false);
-    if (static_cast<std::uint32_t>(buffer.size()) < 4 + n) {
-      State.Done = false;
-      return;
-    }
-    std::string name(buffer.constData() + 4, n);
-    bool ok = buffer.size() == static_cast<int>(4 + n) && name.find('\0') == std::string::npos;
-    Finish(S, ok);
-    if (ok && Handler) GuardedCall([&] { Handler(name); });
-  }
-
-  static void Finish(QLocalSocket& S, bool Ok) {
-    S.write(Ok ? &Accepted : &Rejected, 1);
-    S.flush();
-    S.disconnectFromServer();
-  }
 };
 
-TInstanceServer::TInstanceServer(THandler Handler) : FImpl(std::make_unique<TImpl>()) {
-  FImpl->Handler = std::move(Handler);
-}
+TInstanceServer::TInstanceServer(THandler Handler) : FImpl(std::make_unique<TImpl>(std::move(Handler))) {}
 
 TInstanceServer::~TInstanceServer() { Close(); }
 
 bool TInstanceServer::Listen(const std::string& Path) {
   Close();
-  if (Path.empty()) return false;
-  FImpl->Server = std::make_unique<QLocalServer>();
-  FImpl->Server->setSocketOptions(QLocalServer::UserAccessOption);
-  QString name = QString::fromLocal8Bit(Path.c_str());
-  QLocalServer::removeServer(name);
-  if (!FImpl->Server->listen(name)) {
-    FImpl->Server.reset();
-    return false;
-  }
-  QObject::connect(FImpl->Server.get(), &QLocalServer::newConnection, FImpl->Server.get(),
-                   [impl = FImpl.get()] { impl->Accept(); });
-  return true;
+  return !Path.empty() && FImpl->Listener.Listen(Path);
 }
 
-void TInstanceServer::Close() {
-  if (!FImpl->Server) return;
-  FImpl->Server->close();
-  FImpl->Server.reset();
-}
+void TInstanceServer::Close() { FImpl->Listener.Close(); }
 
-bool TInstanceServer::Listening() const { return FImpl->Server && FImpl->Server->isListening(); }
+bool TInstanceServer::Listening() const { return FImpl->Listener.Listening(); }
 
 // --- The handing side --------------------------------------------------------
 
@@ -185,17 +135,17 @@ THandOverResult HandOverToRunningInstance(const std::string& Path, const std::st
   if (Path.empty()) return THandOverResult::NoInstance;
   if (FileName.size() > MaxHandOverName || FileName.find('\0') != std::string::npos)
     return THandOverResult::Refused;
-  QLocalSocket s;
-  s.connectToServer(QString::fromLocal8Bit(Path.c_str()));
-  if (!s.waitForConnected(TimeoutMs)) return THandOverResult::NoInstance;
   // A socket in our own folder is someone else's only if our folder is not
   // what we checked; the answer of a stranger is never trusted.
-  if (!PeerIsUs(s)) return THandOverResult::Refused;
-  s.write(QByteArray::fromStdString(EncodeName(FileName)));
-  if (!s.waitForBytesWritten(TimeoutMs)) return THandOverResult::Refused;
-  char answer = Rejected;
-  if (!s.waitForReadyRead(TimeoutMs) || s.read(&answer, 1) != 1) return THandOverResult::Refused;
-  return answer == Accepted ? THandOverResult::Delivered : THandOverResult::Refused;
+  std::string answer;
+  switch (ExchangeLocal(Path, EncodeName(FileName), answer, 1, TimeoutMs)) {
+    case TLocalExchange::NoPeer:
+      return THandOverResult::NoInstance;
+    case TLocalExchange::Answered:
+      return answer[0] == Accepted ? THandOverResult::Delivered : THandOverResult::Refused;
+    default:
+      return THandOverResult::Refused;
+  }
 }
 
 // --- The name's handle and the application window ----------------------------

@@ -1,5 +1,6 @@
 #include "shell/main_settings.h"
 
+#include "foundation/utils.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -8,32 +9,21 @@
 
 namespace vemba {
 
-void ReadPrefixedList(const std::string& FileName, const std::string& Section,
-                      const std::string& Prefix, TStringList& List) {
-  TIniFile ini(FileName);
-  List.Clear();
-  int count = ini.ReadInteger(Section, Prefix + "Count", 0);
-  for (int i = 1; i <= count; ++i) {
-    std::string value = ini.ReadString(Section, Prefix + std::to_string(i), "");
-    if (!value.empty()) List.Add(value);
-  }
-}
-
 void ReadMainSettings(const std::string& FileName, TMainSettings& Settings) {
   TIniFile ini(FileName);
   const std::string general = "General";
   Settings.Toolbar = ini.ReadBool(general, "toolbar", true);
   Settings.DeskColor = ini.ReadInteger(general, "deskcolor", clAppWorkSpace);
-  Settings.WallpaperLayout = ini.ReadInteger(general, "wplayout", 1);
+  Settings.WallpaperLayout = ini.ReadBoundedInteger(general, "wplayout", 1, 0, 2);
   Settings.Bitmap = ini.ReadString(general, "Bitmap", "default");
   std::transform(Settings.Bitmap.begin(), Settings.Bitmap.end(), Settings.Bitmap.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   Settings.WindowTabs = ini.ReadBool(general, "WindowTabs", true);
   Settings.HintBar = ini.ReadBool(general, "hintbar", true);
-  Settings.ToolbarPrefs = ini.ReadInteger(general, "toolbarprefs", 0);
+  Settings.ToolbarPrefs = ini.ReadBoundedInteger(general, "toolbarprefs", 0, 0, 2);
 
-  ReadPrefixedList(FileName, "ExtMap", "em", Settings.ExtMap);
-  ReadPrefixedList(FileName, "HyperText", "Tag", Settings.UrlPrefixes);
+  ReadNumberedIniList(FileName, "ExtMap", "em", Settings.ExtMap, TListGaps::Skip);
+  ReadNumberedIniList(FileName, "HyperText", "Tag", Settings.UrlPrefixes, TListGaps::Skip);
   if (Settings.UrlPrefixes.Empty()) {
     Settings.UrlPrefixes.Add("http://");
     Settings.UrlPrefixes.Add("ftp://");

@@ -37,11 +37,6 @@ struct TMainSettings {
 // that lists at least one prefix gives exactly those prefixes.
 void ReadMainSettings(const std::string& FileName, TMainSettings& Settings);
 
-// "<prefix>Count" entries "<prefix>1".."<prefix>N" of Section; empty
-// entries are skipped.
-void ReadPrefixedList(const std::string& FileName, const std::string& Section,
-                      const std::string& Prefix, TStringList& List);
-
 // "VEMBA32" for an empty text, else "VEMBA32 [" + Text + "]".
 std::string MainWindowCaption(const std::string& Text);
 

@@ -21,11 +21,15 @@ struct TBoolField {
   bool OptionsRecord::*Field;
   bool Default;
 };
+// A number with the range it must lie in: a stored value outside it is
+// damaged and gives the default.
 struct TIntField {
   const char* Section;
   const char* Key;
   int32_t OptionsRecord::*Field;
   int32_t Default;
+  int32_t Min;
+  int32_t Max;
 };
 struct TTextField {
   const char* Section;
@@ -98,13 +102,22 @@ constexpr TBoolField ListBoolFields[] = {
     {"Protect", "prEnabled", &R::prEnabled, false},   {"Protect", "UseBanProtect", &R::UseBanProtect, false},
 };
 
+constexpr int32_t AnyInt = INT32_MIN, AnyIntMax = INT32_MAX;
 constexpr TIntField IntFields[] = {
-    {"General", "PrivNoticeDest", &R::PrivNoticeDest, 0}, {"General", "ConnectTimeout", &R::ConnectTimeout, 30},
-    {"General", "ScrollBufSz", &R::ScrollBufSz, 128},     {"OPS", "BanMethod", &R::BanMethod, 0},
-    {"DCC", "DCCBufSize", &R::DCCBufSize, 1024},          {"DCC", "DCCChatTimeout", &R::DCCChatTimeout, 30},
-    {"DCC", "DCCFileTimeout", &R::DCCFileTimeout, 30},    {"Advanced", "FloodDelay", &R::FloodDelay, 500},
-    {"Advanced", "FloodLimit", &R::FloodLimit, 4},        {"Advanced", "CTCPFloodRate", &R::CTCPFloodRate, 2000},
-    {"General", "EditHeightAdj", &R::EditHeightAdj, 2},
+    // A switch takes any value of these two.
+    {"General", "PrivNoticeDest", &R::PrivNoticeDest, 0, AnyInt, AnyIntMax},
+    {"General", "ConnectTimeout", &R::ConnectTimeout, 30, 0, 86400},
+    // At most 128 loads as 128; the views clamp to their own range.
+    {"General", "ScrollBufSz", &R::ScrollBufSz, 128, AnyInt, 1 << 20},
+    {"OPS", "BanMethod", &R::BanMethod, 0, AnyInt, AnyIntMax},
+    {"DCC", "DCCBufSize", &R::DCCBufSize, 1024, 1, 1 << 20},
+    {"DCC", "DCCChatTimeout", &R::DCCChatTimeout, 30, 0, 86400},
+    {"DCC", "DCCFileTimeout", &R::DCCFileTimeout, 30, 0, 86400},
+    // The pacing clamps these two where it applies them.
+    {"Advanced", "FloodDelay", &R::FloodDelay, 500, AnyInt, AnyIntMax},
+    {"Advanced", "FloodLimit", &R::FloodLimit, 4, AnyInt, AnyIntMax},
+    {"Advanced", "CTCPFloodRate", &R::CTCPFloodRate, 2000, 0, 86400000},
+    {"General", "EditHeightAdj", &R::EditHeightAdj, 2, MinEditHeightAdj, MaxEditHeightAdj},
 };
 
 constexpr TTextField TextFields[] = {
@@ -127,46 +140,6 @@ constexpr TListSection ListSections[] = {
     {"highlight", "hl", &R::HighlightList}, {"notify", "no", &R::NotifyList}, {"ignore", "ig", &R::IgnoreList},
     {"AutoOp", "op", &R::AutoOpList},       {"Protect", "pr", &R::ProtectList},
 };
-
-// A stored integer: decimal, or hexadecimal after "0x", "0X" or "$";
-// anything else gives the default.
-int32_t ParseOptionInt(const std::string& Text, int32_t Default) {
-  std::string t = Text;
-  TrimLeftSet(t, TCharSet{' ', '\t'});
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  bool negative = false;
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-  int base = 10;
-  if (t.compare(i, 2, "0x") == 0 || t.compare(i, 2, "0X") == 0) {
-    base = 16;
-    i += 2;
-  } else if (i < t.size() && t[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i >= t.size()) return Default;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    char c = t[i];
-    int d = c >= '0' && c <= '9' ? c - '0'
-            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-    if (d < 0) return Default;
-    v = v * base + d;
-    // Hexadecimal texts name the 32 bits as they stand.
-    if (v > (base == 16 ? int64_t(UINT32_MAX) : int64_t(INT32_MAX) + 1)) return Default;
-  }
-  if (negative) v = -v;
-  if (base == 16 && !negative) return static_cast<int32_t>(static_cast<uint32_t>(v));
-  if (v > INT32_MAX || v < INT32_MIN) return Default;
-  return static_cast<int32_t>(v);
-}
-
-int32_t ReadOptionInt(const TIniFile& Ini, const char* Section, const char* Key, int32_t Default) {
-  return ParseOptionInt(Ini.ReadString(Section, Key, ""), Default);
-}
 
 void UpperCase(std::string& S) { S = AsciiUpperCase(std::move(S)); }
 
@@ -192,11 +165,10 @@ void LoadOptions(const std::string& FileName, OptionsRecord& Options) {
   // A connection profile holds the server password.
   MarkProfileSecret(file);
   TIniFile ini(file);
-  for (const TBoolField& f : BoolFields)
-    Options.*f.Field = ReadOptionInt(ini, f.Section, f.Key, f.Default ? 1 : 0) != 0;
-  for (const TBoolField& f : ListBoolFields)
-    Options.*f.Field = ReadOptionInt(ini, f.Section, f.Key, f.Default ? 1 : 0) != 0;
-  for (const TIntField& f : IntFields) Options.*f.Field = ReadOptionInt(ini, f.Section, f.Key, f.Default);
+  for (const TBoolField& f : BoolFields) Options.*f.Field = ini.ReadBool(f.Section, f.Key, f.Default);
+  for (const TBoolField& f : ListBoolFields) Options.*f.Field = ini.ReadBool(f.Section, f.Key, f.Default);
+  for (const TIntField& f : IntFields)
+    Options.*f.Field = ini.ReadBoundedInteger(f.Section, f.Key, f.Default, f.Min, f.Max);
   if (Options.ScrollBufSz <= 128) Options.ScrollBufSz = 128;
   for (const TTextField& f : TextFields) {
     std::string v = ini.ReadString(f.Section, f.Key, f.Default);
@@ -234,36 +206,19 @@ void FreeOptionLists(OptionsRecord& Options) {
 
 void ReadPrefixedIniList(TIniFile& Ini, TStringList& List, const std::string& Section,
                          const std::string& Prefix) {
-  int count = ParseOptionInt(Ini.ReadString(Section, Prefix + "Count", ""), 0);
-  List.Clear();
-  for (int i = 1; i <= count; ++i) {
-    std::string v = Ini.ReadString(Section, Prefix + std::to_string(i), "");
-    if (!v.empty()) List.Add(v);
-  }
+  ReadNumberedIniList(Ini.FileName(), Section, Prefix, List, TListGaps::Skip);
 }
 
 void WritePrefixedIniList(TIniFile& Ini, const TStringList& List, const std::string& Section,
                           const std::string& Prefix) {
-  Ini.EraseSection(Section);
-  int n = 0;
-  for (int i = 0; i < List.Count(); ++i) {
-    if (List[i].empty()) continue;
-    Ini.WriteString(Section, Prefix + std::to_string(++n), List[i]);
-  }
-  Ini.WriteString(Section, Prefix + "Count", std::to_string(n));
+  WriteNumberedIniList(Ini.FileName(), Section, Prefix, List);
 }
 
+// Entries read and written through the profile routines keep to their
+// 80-character buffers.
 void ReadIniFileList(const std::string& FileName, TStringList& List, const std::string& Section,
                      const std::string& Prefix) {
-  std::string countText;
-  GetPrivateProfileString(Section, Prefix + "Count", "", countText, 80, FileName);
-  int count = ParseOptionInt(countText, 0);
-  List.Clear();
-  for (int i = 1; i <= count; ++i) {
-    std::string v;
-    GetPrivateProfileString(Section, Prefix + std::to_string(i), "", v, 80, FileName);
-    if (!v.empty()) List.Add(v);
-  }
+  ReadNumberedIniList(FileName, Section, Prefix, List, TListGaps::Skip, 79);
 }
 
 void ReadOptionList(const std::string& FileName, TOptionList& List, const std::string& Section,
@@ -274,13 +229,7 @@ void ReadOptionList(const std::string& FileName, TOptionList& List, const std::s
 
 void WriteOptionList(const std::string& FileName, const TStringList& List, const std::string& Section,
                      const std::string& Prefix) {
-  ErasePrivateProfileSection(Section, FileName);
-  int n = 0;
-  for (int i = 0; i < List.Count(); ++i) {
-    if (List[i].empty()) continue;
-    WritePrivateProfileString(Section, Prefix + std::to_string(++n), List[i].substr(0, 80), FileName);
-  }
-  WritePrivateProfileString(Section, Prefix + "Count", std::to_string(n), FileName);
+  WriteNumberedIniList(FileName, Section, Prefix, List, 80);
 }
 
 // --- List commands and look-ups ------------------------------------------------
@@ -360,9 +309,15 @@ bool IsHighlightBuffer(const OptionsRecord& Options, const char* Text) {
 }
 
 int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFontHeight, int BorderHeight) {
-  int adj = Options ? Options->EditHeightAdj : 4;
+  // A record filled elsewhere than LoadOptions is held to the same range.
+  int adj = Options ? std::clamp(Options->EditHeightAdj, MinEditHeightAdj, MaxEditHeightAdj) : 4;
   int m = std::min(SystemFontHeight, EditFontHeight);
   return EditFontHeight + m / 4 + 6 * BorderHeight + adj;
+}
+
+void ClampFloodOptions(OptionsRecord& Options) {
+  Options.FloodDelay = std::clamp(Options.FloodDelay, MinFloodDelay, MaxFloodDelay);
+  Options.FloodLimit = std::clamp(Options.FloodLimit, MinFloodLimit, MaxFloodLimit);
 }
 
 // --- Font strings ------------------------------------------------------------------
@@ -390,7 +345,8 @@ void ParseFontString(const std::string& FontString, TFontDesc& Font) {
   std::string size = CutFirstWord(rest, comma);
   int32_t value = 0;
   if (!StrToIntStrict(size, value)) throw EConvertError("'" + size + "' is not a valid integer value");
-  Font.Size = value;
+  // A size no screen shows comes from a damaged file: the default's size.
+  Font.Size = value >= MinFontPointSize && value <= MaxFontPointSize ? value : DefaultFontPointSize;
   Font.Style = StringToFontStyle(CutFirstWord(rest, comma));
 }
 

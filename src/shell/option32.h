@@ -114,6 +114,13 @@ void LoadOptions(const std::string& FileName, OptionsRecord& Options);
 void SaveOptions(const std::string& FileName, const OptionsRecord& Options);
 void FreeOptionLists(OptionsRecord& Options);
 
+// The pacing values a connection runs with: a delay of 0 or less stops the
+// pacing timer and a negative limit never lets a line out, so each is held
+// inside a range around its default (500 ms, 4 lines).
+constexpr int32_t MinFloodDelay = 100, MaxFloodDelay = 10000;  // milliseconds
+constexpr int32_t MinFloodLimit = 0, MaxFloodLimit = 100;      // lines per burst
+void ClampFloodOptions(OptionsRecord& Options);
+
 // The numbered-list convention with a key prefix: <prefix>Count and
 // <prefix>1 .. <prefix>N; empty entries are skipped on reading and left out
 // (the rest renumbered) on writing.
@@ -150,6 +157,9 @@ bool IsHighlightBuffer(const OptionsRecord& Options, const char* Text);
 // the system font's, the system border height and the options' adjustment
 // (Options null: 4).
 int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFontHeight, int BorderHeight);
+// The range of EditHeightAdj; a stored value outside it loads as the default.
+constexpr int32_t MinEditHeightAdj = -1000;
+constexpr int32_t MaxEditHeightAdj = 1000;
 
 
 struct TFontDesc {
@@ -157,6 +167,12 @@ struct TFontDesc {
   int Size = 0;
   TFontStyles Style = 0;
 };
+
+// Font sizes of font strings, in points; a size outside the range gives the
+// size of the default font string "system,9,0000".
+constexpr int MinFontPointSize = 1;
+constexpr int MaxFontPointSize = 200;
+constexpr int DefaultFontPointSize = 9;
 
 // "name,size,bbbb". Raises EConvertError when the size is no whole number;
 // the name is set before that.

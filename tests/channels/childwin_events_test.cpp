@@ -172,6 +172,23 @@ TEST_F(ChannelEventTest, BanListIsCollectedAndShownOrReportedEmpty) {
   EXPECT_EQ(Chan->FBanList, nullptr);
 }
 
+TEST_F(ChannelEventTest, ABanListPastItsCapIsCutWithOneErrorLine) {
+  const std::string cut =
+      "\x0f" "The ban list was cut at " + std::to_string(MaxBanListEntries) + " entries; the rest of it is dropped";
+  for (int listing = 0; listing < 2; ++listing) {
+    SCOPED_TRACE(listing);
+    for (size_t i = 0; i < MaxBanListEntries + 50; ++i)
+      Chan->ProcessEvent(ecBanEntry, "", "", "*!*@h" + std::to_string(i));
+    ASSERT_TRUE(Chan->FBanList);
+    EXPECT_EQ(Chan->FBanList->size(), MaxBanListEntries);
+    EXPECT_EQ(std::count(Shown().Lines.begin(), Shown().Lines.end(), cut), 1);
+    Chan->ProcessEvent(ecBanEnd, "", "", "");
+    EXPECT_EQ(Shown().BanMasks.size(), MaxBanListEntries);
+    EXPECT_EQ(Shown().BanMasks.front(), "*!*@h0");
+    Shown().Lines.clear();
+  }
+}
+
 TEST_F(ChannelEventTest, OwnOpOnlyFromTheFirstFillAndAddressesAreKeptOnce) {
   EXPECT_TRUE(Chan->FOwnOp);
   TMessageWindow& other = Open(TWindowKind::Channel, "#c");

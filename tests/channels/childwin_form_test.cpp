@@ -120,6 +120,18 @@ TEST_F(FormTest, DefaultSizeComesFromTheKindsSectionOnlyWhenBothAreGiven) {
   EXPECT_EQ(ReadProfileString("formtest.ini", "ChannelWindow", "height", ""), "333");
 }
 
+TEST_F(FormTest, ADefaultSizeBeyondAnyScreenIsDamagedAndReadsAsNone) {
+  Win->FProfileFile = "formtest.ini";
+  WriteProfileString("formtest.ini", "MessageWindow", "width", "2147483647");
+  WriteProfileString("formtest.ini", "MessageWindow", "height", "350");
+  WriteProfileString("formtest.ini", "ChannelWindow", "width", "700");
+  WriteProfileString("formtest.ini", "ChannelWindow", "height", "40000");
+  auto* query = Make(TWindowKind::Query, "buddy");
+  auto* chan = Make(TWindowKind::Channel, "#huge");
+  EXPECT_EQ(query->size(), QSize(524, 297)) << "the form's own size";
+  EXPECT_EQ(chan->size(), QSize(524, 297));
+}
+
 TEST_F(FormTest, KickedWindowClosesAfterTheHandlerWithoutPart) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->show();
@@ -220,6 +232,19 @@ TEST_F(FormTest, StyleItemsWrapTheSelectionOrTakeItsPlaceAndGoOutClosed) {
   EXPECT_EQ(f->CmdLineEdit->textCursor().position(), 1);
   Key(f->CmdLineEdit, Qt::Key_Return);
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #c :\x02loud\x02"));
+}
+
+TEST_F(FormTest, EnterClearsTheMarksOfBoldAndUnderlined) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->CmdLineEdit->setPlainText("plain");
+  f->CmdLineEdit->moveCursor(QTextCursor::End);
+  for (QAction* item : {f->Bold, f->Underlined, f->Italics}) item->trigger();
+  ASSERT_TRUE(f->Bold->isChecked() && f->Underlined->isChecked() && f->Italics->isChecked());
+  Key(f->CmdLineEdit, Qt::Key_Return);
+  EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #c :plain\x02\x1f\x16\x02\x16\x1f"));
+  EXPECT_FALSE(f->Bold->isChecked());
+  EXPECT_FALSE(f->Underlined->isChecked());
+  EXPECT_TRUE(f->Italics->isChecked()) << "Enter leaves the other marks";
 }
 
 TEST_F(FormTest, TextPaneItemsActOnTheWindow) {

@@ -140,8 +140,9 @@ TEST_F(ModeTest, WithoutIsupportUnknownLettersTakeNoParameter) {
 }
 
 TEST_F(ModeTest, IsupportPrefixesAndChanmodesDecideParametersAndMarks) {
+  ParseISupportParams(Win->FISupport,
+                      "me CHANMODES=beI,kf,lj,psmntirRcOAQKVCuzNSMTGZ PREFIX=(qaohv)~&@%+ NETWORK=t :are supported");
   TChannelModeSyntax& syntax = ModeSyntaxOf(*Win);
-  syntax.ParseISupport("CHANMODES=beI,kf,lj,psmntirRcOAQKVCuzNSMTGZ PREFIX=(qaohv)~&@%+ NETWORK=t :are supported");
   EXPECT_EQ(syntax.PrefixChars, "~&@%+");
   EXPECT_TRUE(syntax.TakesParameter('f', false));
   EXPECT_TRUE(syntax.TakesParameter('j', true));
@@ -159,7 +160,7 @@ TEST_F(ModeTest, IsupportPrefixesAndChanmodesDecideParametersAndMarks) {
 }
 
 TEST_F(ModeTest, PrefixedNicksAreFoundByTheirBareNick) {
-  ModeSyntaxOf(*Win).ParseToken("PREFIX=(qaohv)~&@%+");
+  ParseISupportToken(Win->FISupport, "PREFIX=(qaohv)~&@%+");
   Chan->FillNamesList({"~owner", "&admin", "@%both", "+voiced", "plain"});
   for (const char* nick : {"owner", "admin", "both", "voiced", "plain"}) EXPECT_GE(Chan->FindNick(nick), 0) << nick;
   EXPECT_EQ(Chan->FindNick("Owner"), -1);  // exact, as the server spells it
@@ -169,13 +170,13 @@ TEST_F(ModeTest, PrefixedNicksAreFoundByTheirBareNick) {
 }
 
 TEST_F(ModeTest, MalformedIsupportTokensLeaveTheSyntaxAsItWas) {
-  TChannelModeSyntax& syntax = ModeSyntaxOf(*Win);
-  for (const char* bad : {"PREFIX=(ov)@", "PREFIX=ov@+", "PREFIX=(ov", "CHANMODESX=a"}) syntax.ParseToken(bad);
-  EXPECT_EQ(syntax.PrefixModes, "ov");
-  EXPECT_EQ(syntax.PrefixChars, "@+");
-  syntax.ParseToken("CHANMODES=b");
-  EXPECT_EQ(syntax.ListModes, "b");
-  EXPECT_EQ(syntax.AlwaysParam, "");
+  for (const char* bad : {"PREFIX=(ov)@", "PREFIX=ov@+", "PREFIX=(ov", "CHANMODESX=a"})
+    ParseISupportToken(Win->FISupport, bad);
+  EXPECT_EQ(ModeSyntaxOf(*Win).PrefixModes, "ov");
+  EXPECT_EQ(ModeSyntaxOf(*Win).PrefixChars, "@+");
+  ParseISupportToken(Win->FISupport, "CHANMODES=b");
+  EXPECT_EQ(ModeSyntaxOf(*Win).ListModes, "b");
+  EXPECT_EQ(ModeSyntaxOf(*Win).AlwaysParam, "");
 }
 
 }  // namespace

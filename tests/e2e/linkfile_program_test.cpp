@@ -4,14 +4,17 @@
 // instance, and the auto-connect list at start. What the program does is
 // seen from a raw client in the channels.
 
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "server/autoexec.h"
 #include "server/connect.h"
+#include "support/dante_fixture.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -153,6 +156,52 @@ TEST_F(ProgramLinkE2E, TheAutoConnectListConnectsEveryProfileAtStart) {
   EXPECT_TRUE(SeesJoin("ann", "auto")) << ErrorsOf(p);
   EXPECT_TRUE(SeesJoin("bob", "auto")) << ErrorsOf(p);
   Terminate(p);
+}
+
+// The proxy settings of the utility file take effect from the start: the
+// auto-connection reaches the server through dante (the peer its log names
+// is the proxy), and the end on SIGTERM says QUIT with the quit message and
+// closes the server log with its closing line.
+TEST_F(ProgramLinkE2E, ConfiguredSocksCarriesTheStartUpConnectionAndTerminateSaysQuit) {
+  TDanteFixture proxy;
+  ASSERT_TRUE(proxy.Start()) << proxy.Output();
+  ASSERT_NE(proxy.Port(), Server.Port());
+  WatchChannel("socks");
+  Folder.Write("DIVODEVE.INI", "[SOCKS]\r\nEnabled=1\r\nUserid=vemba\r\nSocksHost=127.0.0.1\r\nSocksPort=" +
+                                   std::to_string(proxy.Port()) + "\r\n");
+  const std::string profile = Folder.Path("socks.ini");
+  TUserSection u = User("sockser");
+  u.ServerPref = "127.0.0.1:" + std::to_string(Server.Port());
+  u.AutoConnect = true;
+  WriteUserSection(profile, u);
+  TStringList commands;
+  commands.Add("/JOIN #socks");
+  SaveAutoExec(profile, commands);
+  const std::string logs = Folder.Path("logs");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(logs)));
+  WritePrivateProfileString("General", "LogServerMsg", "1", profile);
+  WritePrivateProfileString("General", "LogDir", logs, profile);
+  WritePrivateProfileString("General", "LogOffMsg", "off to bed", profile);
+  ASSERT_TRUE(FlushPrivateProfile(profile));
+  Folder.Write("autoconn.irc", profile + "\r\n");
+
+  QProcess& p = Start({});
+  ASSERT_TRUE(SeesJoin("sockser", "socks")) << ErrorsOf(p) << proxy.Output();
+  Terminate(p);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const std::string& l : Watcher.Lines())
+      // ngircd relays a client's quit message in quotes.
+      if (l.rfind(":sockser!", 0) == 0 && l.find(" QUIT :\"off to bed\"") != std::string::npos) return true;
+    return false;
+  })) << Server.Output();
+
+  const QStringList files = QDir(QString::fromStdString(logs)).entryList({"*.log"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+  const std::string log = ReadFileBytes(logs + "/" + files[0].toStdString());
+  EXPECT_NE(log.find("Port: " + std::to_string(proxy.Port())), std::string::npos) << log;
+  EXPECT_EQ(log.find("Port: " + std::to_string(Server.Port())), std::string::npos) << log;
+  EXPECT_NE(log.rfind("*** Log file closed"), std::string::npos) << log;
+  EXPECT_GT(log.rfind("*** Log file closed"), log.rfind("Port: ")) << log;
 }
 
 }  // namespace

@@ -251,5 +251,18 @@ TEST(ServerMessagesScripted, AHalfopAnnouncementParses) {
   ProcessMessages();
 }
 
+TEST_F(ServerMessagesE2E, LinksTypedInTheStatusWindowShowTheServersAndAreDropped) {
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  ASSERT_TRUE(ShownLine(Type(7) + "Loading links...")) << Dump();
+  // A server without links lists itself, at hop count 0.
+  EXPECT_TRUE(ShownStart(Type(16) + "irc.test.local irc.test.local :0 ")) << Dump();
+  EXPECT_EQ(Next(), "-");
+  EXPECT_TRUE(Win->FLinkLines.empty());
+  // Asked again, the listing starts from nothing: the same one line.
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  ASSERT_TRUE(ShownStart(Type(16) + "irc.test.local irc.test.local :0 ")) << Dump();
+  EXPECT_EQ(Next(), "-") << Dump();
+}
+
 }  // namespace
 }  // namespace vemba::test

@@ -27,17 +27,6 @@ TEST(AddressShape, FullAddressNeedsAtAfterBang) {
   for (const auto& c : cases) EXPECT_EQ(IsFullAddress(c.s), c.full) << c.s;
 }
 
-TEST(AddressShape, NumericHostIsDigitsAndDotsOnly) {
-  struct Case {
-    const char* s;
-    bool numeric;
-  } cases[] = {
-      {"1.2.3.4", true}, {"1234", true},     {"...", true}, {"", false},
-      {"1.2.3.a", false}, {"1.2.3.4 ", false}, {"::1", false}, {"-1.2", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsNumericHost(c.s), c.numeric) << c.s;
-}
-
 TEST(SplitAddress, CutsNickUserAndHostParts) {
   struct Case {
     const char* address;

@@ -86,15 +86,6 @@ TEST(SockErrors, StateTextsFollowTheCodes) {
   for (const char* t : SocketStateText) EXPECT_LE(std::string(t).size(), 16u);
 }
 
-TEST(SockErrors, DottedAddressesAreDigitsAndDotsOnly) {
-  struct Case {
-    const char* text;
-    bool dotted;
-  } cases[] = {{"127.0.0.1", true}, {"1", true},         {"...", true},
-               {"", false},         {"irc.example", false}, {"10.0.0.1 ", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsDottedAddress(c.text), c.dotted) << c.text;
-}
-
 TEST(SockProperties, HostAndAddressEmptyEachOtherAndTimeOutIsNeverNegative) {
   auto c = MakeOwned<TClientSocket>();
   EXPECT_EQ(c->Address(), "0.0.0.0");

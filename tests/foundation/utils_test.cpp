@@ -1,10 +1,13 @@
 #include "foundation/utils.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,21 @@ namespace vemba {
 namespace {
 
 using namespace std::string_literals;
+
+// The one test of a numeric host, shared by the socket components, the
+// address masks, the connection and the USERHOST look-ups.
+TEST(IsDigitsAndDots, HoldsForNonEmptyTextOfDigitsAndDotsOnly) {
+  struct Case {
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {"1.2.3.4", true},   {"127.0.0.1", true},  {"1234", true},        {"1", true},     {"...", true},
+      {"", false},         {"1.2.3.a", false},   {"1.2.3.4 ", false},   {"::1", false},  {"-1.2", false},
+      {"irc.example", false}, {"10.0.0.1 ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDigitsAndDots(c.text), c.numeric) << c.text;
+  EXPECT_FALSE(IsDigitsAndDots("1.2\0"s)) << "a NUL is no digit";
+}
 
 // --- Cursor scanners -------------------------------------------------------------
 
@@ -262,6 +280,30 @@ TEST_F(FileOps, CopyReplacesAnExistingLongerFile) {
   Write(Path("dst"), std::string(20000, 'x'));
   CopyFileTo(Path("src"), Path("dst"));
   EXPECT_EQ(Read(Path("dst")), "short");
+}
+
+TEST_F(FileOps, ACopyThatFailsOnAFullDiskLeavesTheExistingFileWhole) {
+  Write(Path("src"), Bytes(3 * 8192));
+  Write(Path("dst"), "the old file");
+  ::chmod(Path("dst").c_str(), 0640);
+  for (long budget : {0L, 100L, 8192L, 3L * 8192 - 1}) {
+    test::FullDisk full(budget);
+    EXPECT_EQ(MessageOf<EWriteError>([&] { CopyFileTo(Path("src"), Path("dst")); }),
+              "Cannot write file " + Path("dst"))
+        << budget;
+    EXPECT_EQ(Read(Path("dst")), "the old file") << budget;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dst", "src"})) << "no temporary file is left behind";
+
+  // Once the disk has room the copy replaces the file and keeps its mode.
+  CopyFileTo(Path("src"), Path("dst"));
+  EXPECT_EQ(Read(Path("dst")), Bytes(3 * 8192));
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("dst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(FileOps, CopyIntoAFolderWithOrWithoutTrailingSlash) {

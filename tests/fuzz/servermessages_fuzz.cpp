@@ -28,6 +28,9 @@ void CheckAnnouncement(const TISupport& I) {
   for (size_t i = 0; i < I.PrefixModes.size(); ++i) {
     if (I.PrefixOf(I.PrefixModes[i]) != I.PrefixChars[i]) abort();
     if (I.ModeOfPrefix(I.PrefixChars[i]) != I.PrefixModes[i]) abort();
+    // Member symbols are stripped off nicks: never a letter or a digit.
+    const char c = I.PrefixChars[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) abort();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class ProfileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetRenameFunctionForTests(nullptr);
+    SetSyncFunctionForTests(nullptr);
     ResetProfileCache();
   }
 
@@ -352,6 +354,43 @@ TEST_F(ProfileTest, RewritesLeaveNoTemporaryFiles) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"atomic.ini"}));
 }
 
+// What the sync and rename hooks saw, in order.
+std::vector<std::string>& SyncSteps() {
+  static std::vector<std::string> steps;
+  return steps;
+}
+
+TEST_F(ProfileTest, TheRewriteSyncsTheWholeNewFileBeforeTheRename) {
+  const std::string file = Path("sync.ini");
+  Put(file, "[S]\nk=old\n");
+  SyncSteps().clear();
+  SetSyncFunctionForTests([](int Fd) {
+    // The temporary file holds the whole new text when it is synced.
+    std::string bytes(64, '\0');
+    const ssize_t n = ::pread(Fd, bytes.data(), bytes.size(), 0);
+    SyncSteps().push_back("sync " + bytes.substr(0, n > 0 ? size_t(n) : 0));
+    return ::fsync(Fd);
+  });
+  SetRenameFunctionForTests([](const char* From, const char* To) {
+    SyncSteps().push_back("rename");
+    return ::rename(From, To);
+  });
+  EXPECT_TRUE(WritePrivateProfileString("S", "k", "new", file));
+  EXPECT_EQ(SyncSteps(), (std::vector<std::string>{"sync [S]\nk=new\n", "rename"}));
+
+  // A sync that fails (an I/O error) fails the write; the old file stays.
+  SetSyncFunctionForTests([](int) {
+    errno = EIO;
+    return -1;
+  });
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "newer", file));
+  SetSyncFunctionForTests(nullptr);
+  SetRenameFunctionForTests(nullptr);
+  EXPECT_EQ(Get(file), "[S]\nk=new\n");
+  EXPECT_EQ(Read(file, "S", "k"), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"sync.ini"})) << "no temporary file is left behind";
+}
+
 TEST_F(ProfileTest, AFailedRenameLeavesTheOldFileAndCacheIntact) {
   std::string file = Path("fail.ini");
   Put(file, "[S]\nk=old\n");
@@ -368,6 +407,56 @@ TEST_F(ProfileTest, AFailedRenameLeavesTheOldFileAndCacheIntact) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"fail.ini"}));
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "new", file));
   EXPECT_EQ(Get(file), "[S]\nk=new\n");
+}
+
+// Renames onto each file name, counted by the rewrite's rename step.
+std::map<std::string, int> RenamesOnto;
+int CountingRename(const char* From, const char* To) {
+  std::string to(To);
+  ++RenamesOnto[to.substr(to.rfind('/') + 1)];
+  return ::rename(From, To);
+}
+
+TEST_F(ProfileTest, ABatchRewritesEachChangedFileOnceAndReadsSeeItsWrites) {
+  std::string a = Path("a.ini"), b = Path("b.ini"), c = Path("c.ini");
+  Put(c, "[S]\nk=same\n");
+  RenamesOnto.clear();
+  SetRenameFunctionForTests(CountingRename);
+  {
+    TProfileBatch batch;
+    {
+      TProfileBatch inner;  // nested: only the outermost one writes
+      for (int i = 0; i < 10; ++i) ASSERT_TRUE(WritePrivateProfileString("P", "k" + std::to_string(i), "v", a));
+    }
+    EXPECT_TRUE(RenamesOnto.empty());
+    ASSERT_TRUE(WritePrivateProfileString("S", "x", "1", b));
+    ASSERT_TRUE(WritePrivateProfileString("S", "y", "2", b));
+    ASSERT_TRUE(DeletePrivateProfileKey("S", "x", b));
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "same", c));
+    EXPECT_EQ(Read(a, "P", "k9"), "v");
+    EXPECT_EQ(Read(b, "S", "x"), "<default>");
+    EXPECT_FALSE(std::ifstream(a).good()) << "nothing is written before the batch ends";
+  }
+  SetRenameFunctionForTests(nullptr);
+  EXPECT_EQ(RenamesOnto, (std::map<std::string, int>{{"a.ini", 1}, {"b.ini", 1}}));
+  EXPECT_EQ(Get(b), "[S]\ny=2\n");
+  std::string want = "[P]\n";
+  for (int i = 0; i < 10; ++i) want += "k" + std::to_string(i) + "=v\n";
+  EXPECT_EQ(Get(a), want);
+  EXPECT_EQ(Get(c), "[S]\nk=same\n");
+}
+
+TEST_F(ProfileTest, HeldWritesApplyToAFileEditedMeanwhileAndFlushWritesThemAtOnce) {
+  std::string file = Path("held.ini");
+  Put(file, "[S]\nk=old\n");
+  EXPECT_EQ(Read(file, "S", "k"), "old");
+  TProfileBatch batch;
+  ASSERT_TRUE(WritePrivateProfileString("S", "mine", "1", file));
+  Put(file, "[S]\nk=edited\nkey of theirs=2\n");  // another size: the cache sees the edit
+  EXPECT_EQ(Read(file, "S", "k"), "edited");
+  EXPECT_EQ(Read(file, "S", "mine"), "1");
+  ASSERT_TRUE(FlushPrivateProfile(file));
+  EXPECT_EQ(Get(file), "[S]\nk=edited\nkey of theirs=2\nmine=1\n");
 }
 
 TEST_F(ProfileTest, SecretFilesAreWrittenOwnerOnlyAndModesNeverWiden) {

@@ -179,7 +179,8 @@ TEST_F(ChannelCommands, ABareNickIsLookedUpAndTheCommandRunsWithItsAddress) {
           ":irc.test.local 318 me bob :End of WHOIS list\r\n");
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_THAT(Auto.Runs[0].Body, ElementsAre("/ignore -d $nick $+ ! $+ $ident $+ @ $+ $address 2"));
-  TCommandVariables want = {{"nick", "bob"}, {"ident", "u"}, {"address", "host.example.com"}};
+  TCommandVariables want = {
+      {"#", "irc.test.local"}, {"nick", "bob"}, {"ident", "u"}, {"address", "host.example.com"}};
   EXPECT_EQ(Auto.Runs[0].Vars, want);
   EXPECT_TRUE(Win->FPendingLookups.empty());
 }

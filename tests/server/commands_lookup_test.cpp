@@ -31,7 +31,7 @@ TEST_F(LookupCommands, WhoSendsItsTargetAndRunsTheContinuationForEveryReply) {
   EXPECT_EQ(Auto.Runs[0].Body, std::vector<std::string>{"/msg me $nick"});
   EXPECT_EQ(Auto.Runs[0].Target, "#A");
   EXPECT_EQ(Auto.Runs[1].Vars,
-            (TCommandVariables{{"nick", "dave"}, {"ident", "u3"}, {"address", "h3.example"}}));
+            (TCommandVariables{{"#", "#A"}, {"nick", "dave"}, {"ident", "u3"}, {"address", "h3.example"}}));
   EXPECT_TRUE(Win->FPendingWho.empty());
 }
 
@@ -54,6 +54,16 @@ TEST_F(LookupCommands, UserhostSendsItsNicksAndRunsTheContinuationForTheRepliedN
   EXPECT_EQ(Auto.Runs[0].Body, std::vector<std::string>{"/notice $nick seen"});
   EXPECT_EQ(Auto.Runs[0].Target, "Bob");
   EXPECT_TRUE(Win->FPendingUserhost.empty());
+}
+
+TEST_F(LookupCommands, AContinuationIsCutIntoItsLinesAndRunsWithItsTargetAsHash) {
+  Run(Win.get(), "/userhost Bob > /notice $nick seen | ;note | /msg $nick hi");
+  Receive(":irc.test.local 302 me :Bob=+bu@host.example.com\r\n");
+  ASSERT_EQ(Auto.Runs.size(), 1u);
+  EXPECT_EQ(Auto.Runs[0].Body, (std::vector<std::string>{"/notice $nick seen ", "/msg $nick hi"}));
+  EXPECT_EQ(Auto.Runs[0].Target, "Bob");
+  ASSERT_FALSE(Auto.Runs[0].Vars.empty());
+  EXPECT_EQ(Auto.Runs[0].Vars[0], (TVariableList::TEntry{"#", "Bob"}));
 }
 
 }  // namespace

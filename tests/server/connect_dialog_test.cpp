@@ -275,6 +275,52 @@ TEST_F(ConnectionDialogTest, AValueTooLongToReadBackIsRefusedAndNothingIsSaved) 
   EXPECT_EQ(ReadUserSection("").Name, std::string(79, 'n'));
 }
 
+TEST_F(ConnectionDialogTest, AProfilePathTooLongToKeepIsRefusedNeverCut) {
+  // The server window kept 79 characters of the path: a longer one named
+  // another file for the connection's settings than the one chosen here.
+  const std::string fits = Folder() + "f.ini";
+  const std::string tooLong = fits.substr(0, fits.size() - 5) + std::string(MaxProfilePathLength, 'p') + ".ini";
+  WriteFileBytes(tooLong, "[User]\nNick1=longpath\nEMail=l@x\n");
+  ResetProfileCache();
+  const std::string message =
+      "The profile path is longer than " + std::to_string(MaxProfilePathLength) + " characters: " + tooLong;
+  Shown s;
+  const std::string before = s.Dialog.FProfileFile;
+  ASSERT_LE(before.size(), MaxProfilePathLength) << "the test's own folder must leave room";
+
+  Prompts.OpenAnswers.push_back({tooLong});
+  s.Dialog.LoadBtn->click();
+  ASSERT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(Prompts.Boxes[0].Text, message);
+  EXPECT_EQ(s.Dialog.FProfileFile, before);
+  EXPECT_NE(Text(s.Dialog.NickEdit), "longpath");
+
+  Fill(s.Dialog);
+  Prompts.SaveAnswers.push_back(tooLong);
+  s.Dialog.SaveProfileBtn->click();
+  ASSERT_EQ(Prompts.Boxes.size(), 2u);
+  EXPECT_EQ(Prompts.Boxes[1].Text, message);
+  EXPECT_EQ(s.Dialog.FProfileFile, before);
+  ResetProfileCache();
+  EXPECT_EQ(ReadUserSection(tooLong).Nick1, "longpath") << "nothing was written to it";
+
+  // A path handed in by the connection code is refused at Connect.
+  s.Dialog.FProfileFile = tooLong;
+  s.Dialog.ConnectBtn->click();
+  EXPECT_TRUE(s.Dialog.isVisible());
+  EXPECT_EQ(s.Connects, 0);
+  ASSERT_EQ(Prompts.Boxes.size(), 3u);
+  EXPECT_EQ(Prompts.Boxes[2].Text, message);
+
+  // Exactly the limit fits.
+  const std::string exact = tooLong.substr(0, MaxProfilePathLength - 4) + ".ini";
+  Prompts.SaveAnswers.push_back(exact);
+  s.Dialog.FProfileFile = before;
+  s.Dialog.SaveProfileBtn->click();
+  EXPECT_EQ(Prompts.Boxes.size(), 3u);
+  EXPECT_EQ(s.Dialog.FProfileFile, exact);
+}
+
 TEST_F(ConnectionDialogTest, SaveAsCopiesTheProfileAndTakesTheNewName) {
   const std::string current = Folder() + "base.ini";
   WriteFileBytes(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #base\n[User]\nNick1=base\nEMail=b@x\n");
@@ -327,6 +373,31 @@ TEST_F(ConnectionDialogTest, FailedSaveAsReportsTheErrorAndKeepsTheOldProfile) {
   EXPECT_NE(Errors[0].find("missing folder/p.ini"), std::string::npos) << Errors[0];
   EXPECT_EQ(s.Dialog.FProfileFile, before);
   EXPECT_EQ(Text(s.Dialog.ProfileNameStatic), before);
+}
+
+TEST_F(ConnectionDialogTest, SaveAsOntoAnExistingProfileOnAFullDiskReportsItAndLeavesThatProfileWhole) {
+  const std::string target = Folder() + "other.ini";
+  const std::string old = "[User]\nNick1=other\n[AutoExec]\nautoCount=1\nauto1=/JOIN #other\n";
+  WriteFileBytes(target, old);
+  Shown s;
+  Fill(s.Dialog);
+  const std::string before = s.Dialog.FProfileFile;
+  Prompts.SaveAnswers.push_back(target);
+  {
+    test::FullDisk full(100);
+    s.Dialog.SaveProfileBtn->click();
+  }
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "Cannot write file " + target);
+  EXPECT_EQ(ReadFileBytes(target), old);
+  EXPECT_EQ(s.Dialog.FProfileFile, before);
+
+  // With room on the disk the same save goes through.
+  Prompts.SaveAnswers.push_back(target);
+  s.Dialog.SaveProfileBtn->click();
+  EXPECT_EQ(s.Dialog.FProfileFile, target);
+  ResetProfileCache();
+  EXPECT_EQ(ReadUserSection(target).Nick1, "grace");
 }
 
 TEST_F(ConnectionDialogTest, EditServerListSaysTheEditorIsNotThereYetOrOpensIt) {

@@ -208,6 +208,33 @@ TEST_F(UserSectionTest, FailedCopyRaisesAndWritesNothing) {
   EXPECT_THROW(WriteUserSection(target, Filled()), EStreamError);
 }
 
+TEST_F(UserSectionTest, SaveAsOntoAnExistingProfileOnAFullDiskLeavesItWhole) {
+  const std::string current = Folder() + "current.ini";
+  const std::string target = Folder() + "target.ini";
+  WriteFileBytes(current, "[AutoExec]\nautoCount=1\nauto1=/JOIN #a\n" + std::string(20000, ';') + "\n");
+  const std::string old = "[User]\nNick1=kept\n[Colors]\nbkg=5\n";
+  WriteFileBytes(target, old);
+  for (long budget : {0L, 10L, 4096L}) {
+    test::FullDisk full(budget);
+    EXPECT_THROW(SaveProfileAs(current, target, Filled()), EStreamError) << budget;
+    EXPECT_EQ(ReadFileBytes(target), old) << budget;
+    // Writing [User] into the profile itself fails the same way.
+    EXPECT_THROW(WriteUserSection(target, Filled()), EStreamError) << budget;
+    EXPECT_EQ(ReadFileBytes(target), old) << budget;
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Folder())) ++files;
+  EXPECT_EQ(files, 2) << "no temporary file is left behind";
+  ResetProfileCache();
+  EXPECT_EQ(ReadUserSection(target).Nick1, "kept");
+
+  SaveProfileAs(current, target, Filled());
+  ResetProfileCache();
+  EXPECT_EQ(ReadUserSection(target), Filled());
+  EXPECT_EQ(ReadProfileString(target, "AutoExec", "auto1", ""), "/JOIN #a");
+  EXPECT_EQ(ReadProfileString(target, "Colors", "bkg", ""), "") << "the copy replaces the old file whole";
+}
+
 TEST_F(UserSectionTest, LongPathsAreNotCut) {
   std::string folder = Folder();
   while (folder.size() < 200) folder += "a-long-folder-name/";

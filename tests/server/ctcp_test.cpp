@@ -25,7 +25,7 @@ class EventRouter final : public TMessageRouter {
   std::set<std::string> Ignored;             // nick!user@host
 
   bool FireServerEvent(TServerWindow&, const std::string& EventName, const std::string& Nick,
-                       const std::string& Address, const std::string& Channel, const std::string&,
+                       const std::string& Address, const std::string& Channel, const TCommandVariables&,
                        const std::string& Text) override {
     Fired.push_back(EventName + " " + Nick + " " + Address + " [" + Channel + "] |" + Text);
     auto it = EventDefault.find(EventName);
@@ -162,6 +162,35 @@ TEST_F(CtcpTest, PeerTextCannotAddALine) {
   text = Ctcp("VERSION");
   EXPECT_TRUE(Win->HandleCTCP(code, "", "", "me", text, false));
   EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(CtcpTest, ASenderWhoseNickIsNotAValidNickGetsNoAnswer) {
+  // The answer goes to the sender's nick: a CR in it cut the NOTICE to a
+  // one-word line, a blank or comma sends it to another target.
+  struct Case {
+    const char* Name;
+    std::string From;
+    bool Answered;
+  } cases[] = {
+      {"a CR in the nick", "bo\rb!b@h", false},
+      {"a comma: two targets", "bob,#chan!b@h", false},
+      {"a channel name", "#chan!b@h", false},
+      {"a leading digit", "9bob!b@h", false},
+      {"a leading dash", "-bob!b@h", false},
+      {"specials are nick characters", "[b`o^b]_{|}-9!b@h", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    Feed(Request(c.From, "VERSION"));
+    Feed(Request(c.From, "PING 5"));
+    const std::string nick = c.From.substr(0, c.From.find('!'));
+    EXPECT_EQ(Sent(), c.Answered ? Answer(nick, "VERSION " + TServerWindow::CTCPVersionText()) + Answer(nick, "PING 5")
+                                 : "");
+  }
+  Win->FDccOffers.clear();
+  Feed(Request("bo\rb!b@h", "DCC SEND f.txt 2130706433 5000 12"));
+  EXPECT_TRUE(Win->FDccOffers.empty()) << "an offer no one can be answered to waits for nothing";
 }
 
 TEST_F(CtcpTest, ActionsGoBackToTheCaller) {

@@ -12,7 +12,7 @@ using Events = CommandTest;
 
 TEST_F(Events, NoMatchingLineRunsNothingAndKeepsTheDefault) {
   bool doDefault = true;
-  EXPECT_FALSE(Win->FireServerEvent("ON INVITE", "bob", "b@h", "#x", "", "text", doDefault));
+  EXPECT_FALSE(Win->FireServerEvent("ON INVITE", "bob", "b@h", "#x", {}, "text", doDefault));
   EXPECT_TRUE(doDefault);
   ASSERT_EQ(Auto.Queries.size(), 1u);
   EXPECT_EQ(Auto.Queries[0].SenderMask, "bob!b@h");
@@ -31,13 +31,14 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
       {":+", false, false, {":+"}},  // two characters: run as it stands
       {"/b:-", true, false, {"/b"}},
       {"/c|  /d|;comment|/e", true, true, {"/c", "/d", "/e"}},
+      {"  /msg a hi | ;note |  |/say b", true, true, {"/msg a hi ", "/say b"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Command);
     Auto.Events["ON NOTICE"] = r.Command;
     Auto.Runs.clear();
     bool doDefault = r.Before;
-    EXPECT_TRUE(Win->FireServerEvent("ON NOTICE", "n", "u@h", "", "", "t", doDefault));
+    EXPECT_TRUE(Win->FireServerEvent("ON NOTICE", "n", "u@h", "", {}, "t", doDefault));
     EXPECT_EQ(doDefault, r.After);
     ASSERT_EQ(Auto.Runs.size(), 1u);
     EXPECT_EQ(Auto.Runs[0].Body, r.Lines);
@@ -45,27 +46,55 @@ TEST_F(Events, TheDisplayFlagSuffixes) {
   }
 }
 
+TEST_F(Events, ALineOfOnlyTheSuppressMarkTurnsTheDefaultOffAndRunsNothing) {
+  for (const char* command : {":-", " ; just a note:-", " | :-"}) {
+    SCOPED_TRACE(command);
+    Auto.Events["ON INCOMING"] = command;
+    Auto.Runs.clear();
+    bool doDefault = true;
+    EXPECT_TRUE(Win->FireServerEvent("ON INCOMING", "bob", "b@h", "", {}, "hi", doDefault));
+    EXPECT_FALSE(doDefault);
+    EXPECT_TRUE(Auto.Runs.empty());
+  }
+}
+
 TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Auto.Events["ON DCCDONE"] = "/x";
   bool d = true;
-  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "#=#chan\rx=1\r0=lost\rnoequals", "the text", d);
+  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {{"#", "#chan"}, {"x", "1"}, {"0", "lost"}}, "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
-  EXPECT_EQ(Auto.Runs[0].Vars,
-            (TCommandVariables{
-                {"0", "the text"}, {"#", "#chan"}, {"x", "1"}, {"nick", "bob"}, {"address", "b@h"}}));
+  EXPECT_EQ(
+      Auto.Runs[0].Vars,
+      (TCommandVariables{{"#", "#chan"}, {"x", "1"}, {"0", "the text"}, {"nick", "bob"}, {"address", "b@h"}}))
+      << "the event's text, set again after the extra pairs, moves to their end";
   Auto.Runs.clear();
   Win->FServerHost = "irc.test.local";
-  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", "", nullptr, d);
+  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {}, nullptr, d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "irc.test.local");
   EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"nick", "bob"}, {"address", "b@h"}}));
 }
 
+TEST_F(Events, AServersTextStaysTheValueOfItsOwnVariable) {
+  // The extra variables were joined with CR and split again: a CR in an
+  // INVITE's channel made a variable of the server's choosing.
+  Auto.Events["ON INVITE"] = "/x";
+  Receive(":bob!b@h INVITE me :#x\rtarget=#evil\r#=#evil\r\n");
+  ASSERT_EQ(Auto.Runs.size(), 1u);
+  const std::string channel = "#x\rtarget=#evil\r#=#evil";
+  EXPECT_EQ(Auto.Runs[0].Target, channel);
+  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"#", channel},
+                                                  {"target", channel},
+                                                  {"0", channel},
+                                                  {"nick", "bob"},
+                                                  {"address", "b@h"}}));
+}
+
 TEST_F(Events, AnEventThatOnlyHoldsCommentsRunsNothingButCountsAsMatched) {
   Auto.Events["ON AWAY"] = ";nothing";
   bool d = true;
-  EXPECT_TRUE(Win->FireServerEvent("ON AWAY", "n", "a", "", "", "", d));
+  EXPECT_TRUE(Win->FireServerEvent("ON AWAY", "n", "a", "", {}, "", d));
   EXPECT_TRUE(Auto.Runs.empty());
 }
 

@@ -43,6 +43,13 @@ TEST(ISupport, TokensChangeOnlyWhatTheyAnnounce) {
       {"prefix with a control character", std::string("PREFIX=(ov)@\x01"), false, Rfc1459},
       {"a letter in two groups", "CHANMODES=b,b,l,imn", false, Rfc1459},
       {"key case counts", "prefix=(ohv)@%+", false, Rfc1459},
+      // Symbols are stripped off every nick of a names list: letters would
+      // take letters off nicks, and a channel type off channel names.
+      {"letters as symbols", "PREFIX=(ov)ab", false, Rfc1459},
+      {"digits as symbols", "PREFIX=(ov)12", false, Rfc1459},
+      {"a channel type as a symbol", "PREFIX=(ov)#+", false, Rfc1459},
+      {"a mode that is no letter", "PREFIX=(o1)@+", false, Rfc1459},
+      {"other punctuation", "PREFIX=(ohv)!%+", true, {"ohv", "!%+", "b", "k", "l", "imnpst"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -97,4 +104,32 @@ TEST(ISupport, ParametersAndPrefixesFollowTheAnnouncement) {
   EXPECT_FALSE(info.IsPrefixChar('\0'));
   // Without an announcement halfops are not known.
   EXPECT_FALSE(TISupport{}.TakesParameter('h', true));
+}
+
+TEST(ISupport, MemberSymbolsStayOutsideTheChannelTypes) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::string PrefixChars, ChanTypes;
+    bool HasPrefix;
+  } cases[] = {
+      {"types announced after the prefix on the same line",
+       {"me PREFIX=(ov)!+ CHANTYPES=#! :are supported"}, "@+", "#!", false},
+      {"customary symbols that are channel types too (ngircd)",
+       {"me PREFIX=(qaohv)~&@%+ CHANTYPES=#&+ :are supported"}, "~&@%+", "#&+", true},
+      {"types on a later line take an accepted symbol back",
+       {"me PREFIX=(ov)!+ :are supported", "me CHANTYPES=#! :are supported"}, "@+", "#!", false},
+      {"channel types that are no punctuation are refused",
+       {"me CHANTYPES=#a PREFIX=(ov)!+ :are supported"}, "!+", "#&", true},
+      {"no channel types at all", {"me CHANTYPES= PREFIX=(ov)#+ :are supported"}, "#+", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TISupport info;
+    for (const std::string& line : c.Lines) ParseISupportParams(info, line);
+    EXPECT_EQ(info.PrefixChars, c.PrefixChars);
+    EXPECT_EQ(info.PrefixModes.size(), info.PrefixChars.size());
+    EXPECT_EQ(info.ChanTypes, c.ChanTypes);
+    EXPECT_EQ(info.HasPrefix, c.HasPrefix);
+  }
 }

@@ -71,6 +71,14 @@ class MainConnFormTest : public ::testing::Test {
     WriteUserSection(Folder.Path(Name), u);
     return Folder.Path(Name);
   }
+  // A link file's window takes the default profile, which must name the
+  // user before the window connects.
+  void DefaultUser() {
+    TUserSection u;
+    u.Nick1 = "linker";
+    u.EMail = "linker@example.org";
+    WriteUserSection(DefaultProfileFile(), u);
+  }
   std::string LinkFile(const std::string& Name, const std::string& Server, const std::string& Channel) {
     Folder.Write(Name, "SERVER " + Server + "\nCHANNEL " + Channel + "\n");
     return Folder.Path(Name);
@@ -118,6 +126,7 @@ class MainConnFormTest : public ::testing::Test {
 };
 
 TEST_F(MainConnFormTest, TheStartMessageOpensTheLinkFileOfTheCommandLine) {
+  DefaultUser();
   SetCommandLineArguments({LinkFile("start.lnk", "irc.start.test", "one")});
   PostMessage(Form->Handle(), WM_STARTUP);
   ASSERT_TRUE(WaitUntil([&] { return !Links.empty(); }, 5000));
@@ -128,6 +137,7 @@ TEST_F(MainConnFormTest, TheStartMessageOpensTheLinkFileOfTheCommandLine) {
 }
 
 TEST_F(MainConnFormTest, AHandedOverLinkFileReachesTheRegistryAndAMissingOneIsNamed) {
+  DefaultUser();
   AcceptHandedOverLinkFile(*Form, Folder.Path("gone.lnk"));
   ASSERT_TRUE(WaitUntil([&] { return !Prompts.Boxes.empty(); }, 5000));
   EXPECT_EQ(Prompts.Boxes[0].Text, Folder.Path("gone.lnk") + " not found");

@@ -103,6 +103,10 @@ class MainConnTest : public ::testing::Test {
     return Path;
   }
 
+  // A link file's window takes the default profile, which must name the
+  // user before the window connects.
+  void DefaultUser() { ProfileAt(DefaultProfileFile(), "", false, "linker"); }
+
   // The window over its scripted connection up to logon.
   void LogOn(TServerWindow* W, FakeLinkState& L) {
     L.Connected = true;
@@ -246,6 +250,23 @@ TEST_F(MainConnTest, AnAutomaticConnectionLoadsTheNamedProfileAndConnectsWhenItS
   EXPECT_EQ(Host.Windows[1]->ConnectionText, "irc.idle.test:7003");
 }
 
+TEST_F(MainConnTest, AnAutomaticConnectionRefusesAProfilePathTooLongToKeep) {
+  const std::string name = std::string(MaxProfilePathLength, 'p') + ".ini";
+  Profile(name, "irc.auto.test:7001", true, "autonick");
+  NewConnection(true, name);
+  EXPECT_TRUE(Host.Windows.empty()) << "no window works on a cut path";
+  EXPECT_TRUE(Links.empty());
+  ASSERT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(Prompts.Boxes[0].Text, "The profile path is longer than " + std::to_string(MaxProfilePathLength) +
+                                       " characters: " + Folder.Path(name));
+}
+
+TEST(ServerWindowProfile, TheWindowKeepsTheWholeProfilePath) {
+  const std::string path = "/" + std::string(120, 'd') + "/profile.ini";
+  TServerWindow w(path);
+  EXPECT_EQ(w.FProfileFile, path);
+}
+
 TEST_F(MainConnTest, AProfileThatIsGoneOpensAWindowThatSaysSo) {
   NewConnection(true, "missing.ini");
   ASSERT_EQ(Host.Windows.size(), 1u);
@@ -321,6 +342,19 @@ TEST_F(MainConnTest, ALinkToALoggedOnWindowJoinsAtOnce) {
   EXPECT_TRUE(w->FPendingJoins.empty());
   EXPECT_EQ(Links.size(), 1u);  // no new connection
   EXPECT_EQ(Host.Windows.size(), 1u);
+}
+
+// A first start: the default profile names nobody, so the link's window
+// says how to set a nick instead of registering an empty one.
+TEST_F(MainConnTest, ALinkWithoutANickInTheDefaultProfileSaysSoAndDoesNotConnect) {
+  ConnectAndJoin("irc.link.test", "6667", "Example Chat", "help");
+  ASSERT_EQ(Host.Windows.size(), 1u);
+  TServerWindow* w = Host.Windows[0].get();
+  EXPECT_TRUE(Links.empty());
+  EXPECT_FALSE(w->FConnecting);
+  EXPECT_TRUE(Host.ViewOf(w).Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
+                                 "Connection... (or in [User] Nick1 of the profile) and connect again"));
+  EXPECT_EQ(w->FPendingJoins, std::vector<std::string>{"help"});
 }
 
 TEST_F(MainConnTest, TheSameLinkTwiceBeforeLogonQueuesTheChannelTwiceAndConnectsOnce) {
@@ -425,6 +459,7 @@ TEST_F(MainConnTest, ALinkWithoutAServerOpensAWindowThatWaits) {
 // --- Link files and the start message ---------------------------------------------------
 
 TEST_F(MainConnTest, OpenLinkFileConnectsToWhatTheFileNames) {
+  DefaultUser();
   std::string file = LinkFile("chat.lnk",
                               "SERVER irc.old.test\r\n"
                               "TITLE   Example   Chat\r\n"
@@ -445,6 +480,7 @@ TEST_F(MainConnTest, OpenLinkFileConnectsToWhatTheFileNames) {
 }
 
 TEST_F(MainConnTest, AHandedOverLinkFileThatIsMissingIsNamed) {
+  DefaultUser();
   WMOpenLinkFile(Folder.Path("gone.lnk"));
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
   EXPECT_EQ(Prompts.Boxes[0].Text, Folder.Path("gone.lnk") + " not found");
@@ -473,6 +509,7 @@ TEST_F(MainConnTest, ALinkFileThatCannotBeReadIsReportedAndNothingOpens) {
 }
 
 TEST_F(MainConnTest, TheStartMessageOpensTheLinkFileOfTheCommandLineOnce) {
+  DefaultUser();
   LinkFile("start.lnk", "SERVER irc.start.test\nCHANNEL one\n");
   Folder.Write("autoconn.irc", Profile("a.ini", "irc.a.test:6667", true) + "\r\n");
   WMStartup({"start.lnk"});  // a bare name lies in the program's folder

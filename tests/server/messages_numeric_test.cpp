@@ -28,8 +28,7 @@ class Numerics : public MessagesTest {
   }
   TDeferredCommands& AddLookup(TDeferredByNick& List, const std::string& Nick,
                                std::vector<std::string> Body) {
-    auto entry = std::make_unique<TDeferredCommands>();
-    entry->TargetName = "#here";
+    auto entry = std::make_unique<TDeferredCommands>("", "#here");
     entry->AliasList = std::move(Body);
     List.emplace_back(Nick, std::move(entry));
     return *List.back().second;
@@ -64,7 +63,7 @@ TEST_F(Numerics, AWhoisLookUpHidesItsRepliesAndRunsAtTheEnd) {
          ":s 317 me bob 5 1700000000 :seconds idle", ":s 318 me bob :End of WHOIS list",
          ":s 311 me bob again host * :shown now"},
         {L(16, "bob again@host * :shown now")},
-        {"run #here nick=Bob;ident=bobuser;address=bob.host;"}}});
+        {"run #here #=#here;nick=Bob;ident=bobuser;address=bob.host;"}}});
   EXPECT_TRUE(Win->FPendingLookups.empty());
 
   // Without the user reply the look-up has nothing to run with: it is dropped.
@@ -74,7 +73,7 @@ TEST_F(Numerics, AWhoisLookUpHidesItsRepliesAndRunsAtTheEnd) {
 }
 
 TEST_F(Numerics, WhoRepliesRunEveryLineAndEndAtTheirEnd) {
-  Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>(TDeferredCommands{"#w", {"/echo"}, {}}));
+  Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>("/echo", "#w"));
   Run({{"each WHO line is shown and runs the oldest look-up",
         {":s 352 me #a ~alice a.host irc.test.local alice H@ :0 Alice A",
          ":s 352 me #a bob b.host s bob G :1 Bob", ":s 315 me #a :End of WHO list"},
@@ -85,7 +84,8 @@ TEST_F(Numerics, WhoRepliesRunEveryLineAndEndAtTheirEnd) {
            "\x05"
            "bob\x05 G bob@b.host :1 Bob (#a)"),
          L(16, "#a :End of WHO list"), Sep},
-        {"run #w nick=alice;ident=~alice;address=a.host;", "run #w nick=bob;ident=bob;address=b.host;"}}});
+        {"run #w #=#w;nick=alice;ident=~alice;address=a.host;",
+         "run #w #=#w;nick=bob;ident=bob;address=b.host;"}}});
   EXPECT_TRUE(Win->FPendingWho.empty());
 }
 
@@ -194,11 +194,11 @@ TEST_F(Numerics, UserhostRepliesAndTheirLookUps) {
   Run({{"a name host",
         {":s 302 me :Bob=+b@dial.example.net"},
         {},
-        {"run #here nick=Bob;ident=b;address=dial.example.net;port=dial;domain=example.net;"}}});
+        {"run #here #=#here;nick=Bob;ident=b;address=dial.example.net;port=dial;domain=example.net;"}}});
   Run({{"a numeric host",
         {":s 302 me :ann=-a@10.1.2.3"},
         {},
-        {"run #here nick=ann;ident=-a;address=10.1.2.3;port=3;domain=10.1.2;"}}});
+        {"run #here #=#here;nick=ann;ident=-a;address=10.1.2.3;port=3;domain=10.1.2;"}}});
   EXPECT_TRUE(Win->FPendingUserhost.empty());
 
   AddLookup(Win->FPendingUserhost, "op", {"/echo"});
@@ -217,6 +217,16 @@ TEST_F(Numerics, UserhostRepliesAndTheirLookUps) {
         {":s 302 me :quiet=+q@h.x"},
         {L(16, "USERHOST: quiet=+q@h.x"), Sep}}});
   EXPECT_TRUE(Win->FPendingUserhost.empty());
+}
+
+TEST_F(Numerics, AServerValueNeverBecomesAnotherLookUpVariable) {
+  // The variables were joined with CR and split again: a CR inside the host
+  // set "nick" to the server's choice.
+  AddLookup(Win->FPendingUserhost, "bob", {"/echo"});
+  Run({{"a CR inside the host",
+        {":s 302 me :bob=+b@h.x\rnick=evil"},
+        {},
+        {"run #here #=#here;nick=bob;ident=b;address=h.x\rnick=evil;port=h;domain=x\rnick=evil;"}}});
 }
 
 TEST_F(Numerics, ErrorRepliesAndServerErrors) {
@@ -256,7 +266,7 @@ TEST_F(Numerics, ServerAnnouncementsAreReadAndShown) {
 TEST_F(Numerics, TheEndOfAConnectionDropsItsLookUpsNamesAndAnnouncements) {
   AddLookup(Win->FPendingLookups, "bob", {"/echo"});
   AddLookup(Win->FPendingUserhost, "bob", {"/echo"});
-  Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>());
+  Win->FPendingWho.push_back(std::make_unique<TDeferredCommands>("", ""));
   Feed({":s 005 me PREFIX=(ohv)@%+ :are supported", ":s 353 me = #a :half"});
   Win->CloseConnection();
   EXPECT_TRUE(Win->FPendingLookups.empty());

@@ -118,12 +118,11 @@ TEST_F(DefaultRouting, EventsIgnoreListAndLookUpsAreTheConnections) {
                                       "fine: -#nowin- hello"}));
 
   Scripts.Runs.clear();
-  auto lookup = std::make_unique<TDeferredCommands>();
-  lookup->TargetName = "#here";
-  lookup->AliasList = {"/say $nick is $ident"};
+  auto lookup = std::make_unique<TDeferredCommands>("/say $nick is $ident", "#here");
   Win->FPendingLookups.emplace_back("bob", std::move(lookup));
   Feed(":s 311 me bob bu bob.host * :Bob");
   Feed(":s 318 me bob :End of WHOIS list");
-  EXPECT_EQ(Scripts.Runs,
-            (std::vector<std::string>{"#here: /say $nick is $ident nick=bob ident=bu address=bob.host"}));
+  EXPECT_EQ(
+      Scripts.Runs,
+      (std::vector<std::string>{"#here: /say $nick is $ident #=#here nick=bob ident=bu address=bob.host"}));
 }

@@ -94,6 +94,25 @@ TEST_F(Registration, MissingServerIsReportedAndNothingOpens) {
   EXPECT_EQ(Host.Busy, 0);
 }
 
+// A first start whose default profile holds no nick: nothing is opened, so
+// no "NICK " and "USER " go out, and the line says where the nick is set.
+TEST_F(Registration, AnEmptyNickIsReportedAndNothingOpens) {
+  Win->FNick.clear();
+  Win->ConnectBtnClick();
+  EXPECT_TRUE(View.Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
+                       "Connection... (or in [User] Nick1 of the profile) and connect again"));
+  EXPECT_TRUE(Links.empty());
+  EXPECT_FALSE(Win->FConnecting);
+  EXPECT_EQ(Win->ConnectBtnCaption, "Connect");
+  EXPECT_EQ(Host.Busy, 0);
+
+  // By hand (/SET VERBOSE) the user registers himself: the nick can wait.
+  Win->FVerbose = true;
+  Win->ConnectBtnClick();
+  ASSERT_EQ(Links.size(), 1u);
+  EXPECT_TRUE(Win->FConnecting);
+}
+
 TEST_F(Registration, AFailedLookUpIsShownWithoutRetry) {
   SetServerLinkFactory([this](TServerLinkEvents Events) {
     auto state = std::make_shared<FakeLinkState>();

@@ -4,6 +4,7 @@
 // window writes and every status line it shows.
 
 #include "server/servwin.h"
+#include "support/fake_link.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,105 +16,6 @@
 #include <vector>
 
 namespace vemba::test {
-
-struct FakeLinkState {
-  std::string Inbound;          // bytes waiting to be read
-  std::string Sent;             // everything written
-  std::vector<int> ReadSizes;   // bytes asked for by each Receive
-  bool Connected = false;
-  bool Cancelled = false;
-  int LastError = 0;
-  bool FailSend = false;
-  std::string OpenError;        // Open raises this when set
-  std::string OpenedHost;
-  bool OpenedAsAddress = false;
-  int OpenedPort = 0;
-  int OpenedTimeOut = 0;
-  int Closes = 0;
-  bool Destroyed = false;
-  TServerLinkEvents Events;
-};
-
-class FakeLink final : public TServerLink {
- public:
-  FakeLink(std::shared_ptr<FakeLinkState> State) : S(std::move(State)) {}
-  ~FakeLink() override { S->Destroyed = true; }
-  void Open(const std::string& Host, bool IsAddress, int Port, int TimeOut) override {
-    S->OpenedHost = Host;
-    S->OpenedAsAddress = IsAddress;
-    S->OpenedPort = Port;
-    S->OpenedTimeOut = TimeOut;
-    if (!S->OpenError.empty()) throw std::runtime_error(S->OpenError);
-  }
-  bool HasSocket() const override { return true; }
-  bool Connected() const override { return S->Connected; }
-  int LastError() const override { return S->LastError; }
-  bool Cancelled() const override { return S->Cancelled; }
-  void SetCancelled(bool On) override { S->Cancelled = On; }
-  int Send(const char* Data, int Count) override {
-    if (S->FailSend) {
-      S->Connected = false;
-      throw std::runtime_error("Error 10054 (Connection reset by peer) sending");
-    }
-    if (!S->Connected) return 0;
-    S->Sent.append(Data, size_t(Count));
-    return Count;
-  }
-  int Receive(char* Buffer, int Count) override {
-    S->ReadSizes.push_back(Count);
-    size_t n = std::min(S->Inbound.size(), size_t(Count));
-    S->Inbound.copy(Buffer, n);
-    S->Inbound.erase(0, n);
-    return int(n);
-  }
-  int BytesWaiting() override { return int(S->Inbound.size()); }
-  void Close() override {
-    S->Connected = false;
-    ++S->Closes;
-  }
-  std::string LocalHostName() override { return "  client.local extra"; }
-  std::string LocalAddress() override { return "127.0.0.1"; }
-  uint32_t LocalAddr() override { return 0x0100007f; }
-  int LocalPort() override { return 40000; }
-  std::string PeerAddress() override { return "127.0.0.1"; }
-  int PeerPort() override { return 6667; }
-  std::string PeerHostName() override { return "irc.peer.local"; }
-  std::string WinSockDescription() override { return "Loopback sockets"; }
-
- private:
-  std::shared_ptr<FakeLinkState> S;
-};
-
-// Every connection a window opens from now on is a fake one, its state
-// appended to Links.
-inline void UseFakeLinks(std::vector<std::shared_ptr<FakeLinkState>>& Links) {
-  SetServerLinkFactory([&Links](TServerLinkEvents Events) {
-    auto state = std::make_shared<FakeLinkState>();
-    state->Events = std::move(Events);
-    Links.push_back(state);
-    return std::make_unique<FakeLink>(state);
-  });
-}
-
-class RecordingView final : public TServerView {
- public:
-  std::vector<std::string> Lines;
-  void AddLine(const std::string& Text) override { Lines.push_back(Text); }
-  int Count(const std::string& Line) const { return int(std::count(Lines.begin(), Lines.end(), Line)); }
-  bool Has(const std::string& Line) const { return Count(Line) > 0; }
-};
-
-class RecordingHost final : public TServerHost {
- public:
-  int Busy = 0;
-  std::vector<std::string> CallbackLines;
-  bool CallbackResult = true;
-  void SetBusy(bool On) override { Busy += On ? 1 : -1; }
-  bool RunMessageCallback(TServerWindow&, const std::string& Script, const std::string& Line) override {
-    CallbackLines.push_back(Script + "|" + Line);
-    return CallbackResult;
-  }
-};
 
 // A window with its options applied, a scripted connection factory and a
 // recording view. Connect() goes as far as registration.

@@ -1,5 +1,6 @@
 #include "servwin_fixture.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,47 @@ TEST_F(OutgoingQueue, TheCommandEntryRejectsLinesWithoutSlash) {
   Win->ProcessCommand(Win.get(), "/quit bye now");
   EXPECT_EQ(Link().Sent, "JOIN #a\r\nQUIT :bye now\r\n");
   EXPECT_TRUE(Win->FUserQuit);
+}
+
+TEST_F(OutgoingQueue, FloodValuesOutsideTheirRangeAreClampedWhenApplied) {
+  // A delay of 0 or less stopped the pacing timer and a negative limit never
+  // let a line out: every line waited for ever without a word.
+  struct Case {
+    int32_t delay, limit;
+    int32_t interval, appliedLimit;
+  } cases[] = {
+      {0, 4, MinFloodDelay, 4},       {-500, 4, MinFloodDelay, 4},      {500, -1, 500, MinFloodLimit},
+      {500, INT32_MIN, 500, MinFloodLimit}, {INT32_MAX, INT32_MAX, MaxFloodDelay, MaxFloodLimit},
+      {250, 2, 250, 2},
+  };
+  LogOn();
+  for (const Case& c : cases) {
+    Win->FOptions.FloodControl = true;
+    Win->FOptions.FloodDelay = c.delay;
+    Win->FOptions.FloodLimit = c.limit;
+    Win->ApplyWindowOptions();
+    EXPECT_EQ(Win->NoFloodTimer.Interval(), c.interval) << c.delay;
+    EXPECT_EQ(Win->FFloodLimit, c.appliedLimit) << c.limit;
+    EXPECT_EQ(Win->FOptions.FloodDelay, c.interval) << "the options show what runs";
+    const int before = SentLines();
+    Win->SendRaw("PRIVMSG #a :paced");
+    for (int tick = 0; tick < 4 && SentLines() == before; ++tick) Win->NoFloodTimerTimer();
+    EXPECT_EQ(SentLines(), before + 1) << c.delay << " " << c.limit;
+  }
+}
+
+TEST_F(OutgoingQueue, APacedQueuePastItsCapDropsTheRestWithOneErrorLine) {
+  // A server that sends PINGs faster than the pacing lets the PONGs out
+  // filled the queue without end.
+  PacedLogOn(4);
+  const std::string cut = "\x0fThe outgoing queue was cut at " + std::to_string(MaxOutQueueLines) +
+                          " entries; the rest of it is dropped";
+  for (size_t i = 0; i < MaxOutQueueLines + 100; ++i) Win->SendRaw("PONG :" + std::to_string(i));
+  EXPECT_EQ(Win->FOutQueue.size(), MaxOutQueueLines);
+  EXPECT_EQ(View.Count(cut), 1);
+  EXPECT_EQ(Win->FOutQueue.back(), "PONG :" + std::to_string(MaxOutQueueLines - 1) + "\r\n");
+  // Once it has run dry it takes lines again.
+  Win->FOutQueue.clear();
+  Win->SendRaw("PRIVMSG #a :again");
+  EXPECT_EQ(Win->FOutQueue.size(), 1u);
 }

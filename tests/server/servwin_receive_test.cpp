@@ -1,5 +1,6 @@
 #include "servwin_fixture.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -181,12 +182,116 @@ TEST_F(ReceivePath, LinksAreCollectedOrShownAsText) {
   Connect();
   Host.Busy = 1;
   Receive(":s 364 me a.b c.d :1 hub\r\n:s 365 me * :End\r\n");
-  EXPECT_EQ(Win->FLinkLines, std::vector<std::string>{"me a.b c.d :1 hub"});
+  EXPECT_EQ(Win->FLinkLines, std::deque<std::string>{"me a.b c.d :1 hub"});
   EXPECT_EQ(Host.Busy, 0);
+  ProcessMessages();  // WM_LINKSDONE shows the lines and drops them
+  EXPECT_TRUE(Win->FLinkLines.empty());
   Win->FLinksAsText = true;
   Receive(":s 364 me e.f g.h :1 x\r\n");
-  EXPECT_EQ(Win->FLinkLines.size(), 1u);
+  EXPECT_TRUE(Win->FLinkLines.empty()) << "a listing shown as text collects nothing";
   EXPECT_EQ(Dispatched.back().Handler, "HandleNumeric");
+}
+
+TEST_F(ReceivePath, ALinksListingIsShownInOrderAndDropped) {
+  LogOn();
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  View.Lines.clear();
+  Receive(":s 364 me hub.net hub.net :0 The hub\r\n:s 364 me leaf.net hub.net :1 A leaf\r\n"
+          ":s 364 me far.net leaf.net :2 Far away\r\n:s 365 me * :End of LINKS list\r\n");
+  // Collected the latest first: the order the links tree is built from.
+  EXPECT_EQ(Win->FLinkLines, (std::deque<std::string>{"me far.net leaf.net :2 Far away",
+                                                       "me leaf.net hub.net :1 A leaf",
+                                                       "me hub.net hub.net :0 The hub"}));
+  ProcessMessages();
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10" "hub.net hub.net :0 The hub",
+                                                  "\x10" "leaf.net hub.net :1 A leaf",
+                                                  "\x10" "far.net leaf.net :2 Far away", "-"}));
+  EXPECT_TRUE(Win->FLinkLines.empty()) << "the lines are dropped once shown";
+
+  // Leading blanks of a reply's parameters are not kept.
+  TIrcMessage reply;
+  reply.Rest = "   me x.net hub.net :1 x";
+  Win->AddLinkLine(reply);
+  EXPECT_EQ(Win->FLinkLines.front(), "me x.net hub.net :1 x");
+  Win->FLinkLines.clear();
+
+  // A listing with no replies says so.
+  View.Lines.clear();
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  Receive(":s 365 me * :End of LINKS list\r\n");
+  ProcessMessages();
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x07Loading links...", "-", "\x10Link list is empty", "-"}));
+}
+
+TEST_F(ReceivePath, ALinksListingStartsEmptyUnlessAnotherIsUnderWay) {
+  LogOn();
+  // Lines no listing ended (a server's unasked reply) are dropped when one starts.
+  Receive(":s 364 me stale.net hub.net :1 old\r\n");
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  EXPECT_TRUE(Win->FLinkLines.empty());
+  // A second /LINKS before the first one's end adds to its lines.
+  Receive(":s 364 me a.net hub.net :1 a\r\n");
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  Receive(":s 364 me b.net hub.net :1 b\r\n");
+  EXPECT_EQ(Win->FLinkLines.size(), 2u);
+  Receive(":s 365 me * :End\r\n:s 365 me * :End\r\n");
+  View.Lines.clear();
+  ProcessMessages();
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10" "a.net hub.net :1 a", "\x10" "b.net hub.net :1 b", "-"}))
+      << "one posted message shows them once";
+}
+
+TEST_F(ReceivePath, AListingPastItsCapIsCutWithOneErrorLine) {
+  LogOn();
+  // One notification reads one buffer: as many as the bytes need.
+  auto receiveAll = [this](const std::string& Bytes) {
+    Link().Inbound += Bytes;
+    for (size_t reads = 0; !Link().Inbound.empty() && reads < Bytes.size(); ++reads) Link().Events.OnRead();
+  };
+  Win->ProcessCommand(Win.get(), "/LINKS");
+  View.Lines.clear();
+  std::string replies;
+  for (size_t i = 0; i < MaxLinkLines + 100; ++i) replies += ":s 364 me s" + std::to_string(i) + ".net hub :1 x\r\n";
+  receiveAll(replies);
+  EXPECT_EQ(Win->FLinkLines.size(), MaxLinkLines);
+  EXPECT_EQ(Win->FLinkLines.back(), "me s0.net hub :1 x") << "the first lines are kept";
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0fThe links list was cut at " + std::to_string(MaxLinkLines) +
+                                                  " entries; the rest of it is dropped"}));
+
+  View.Lines.clear();
+  std::string list = ":s 321 me Channel :Users  Name\r\n";
+  for (size_t i = 0; i < MaxChannelListEntries + 10; ++i) list += ":s 322 me #c" + std::to_string(i) + " 1 :t\r\n";
+  receiveAll(list + ":s 323 me :End of LIST\r\n");
+  EXPECT_EQ(Win->ChannelListItems.size(), MaxChannelListEntries);
+  EXPECT_EQ(View.Count("\x0fThe channel list was cut at " + std::to_string(MaxChannelListEntries) +
+                       " entries; the rest of it is dropped"),
+            1);
+
+  // The next listing starts afresh.
+  View.Lines.clear();
+  Receive(":s 321 me Channel :Users  Name\r\n:s 322 me #one 1 :t\r\n:s 323 me :End of LIST\r\n");
+  EXPECT_EQ(Win->ChannelListItems.size(), 1u);
+  EXPECT_EQ(View.Count("\x0fThe channel list was cut at " + std::to_string(MaxChannelListEntries) +
+                       " entries; the rest of it is dropped"),
+            0);
+
+  View.Lines.clear();
+  std::string names;
+  for (size_t i = 0; i < MaxNamesListEntries / 100 + 5; ++i) {
+    names += ":s 353 me = #big :";
+    // In sorted order, so that each name goes to the end of the sorted list.
+    for (size_t j = 0; j < 100; ++j) {
+      const std::string number = std::to_string(i * 100 + j);
+      names += "n" + std::string(6 - number.size(), '0') + number + " ";
+    }
+    names += "\r\n";
+  }
+  receiveAll(names);
+  ASSERT_TRUE(Win->FNamesList);
+  EXPECT_EQ(Win->FNamesList->size(), MaxNamesListEntries);
+  EXPECT_EQ(View.Count("\x0fThe names list was cut at " + std::to_string(MaxNamesListEntries) +
+                       " entries; the rest of it is dropped"),
+            1);
 }
 
 TEST_F(ReceivePath, ErrorRepliesCarryTheirSuffix) {

@@ -30,7 +30,7 @@ class ConversationFormsInMain : public test::MainWindowFixture {
     test::UseFakeLinks(Links);
     CreateForm();
     InstallConversationWindows(*Form);
-    Server = CreateServerWindowForm(*Form, "");
+    Server = CreateServerWindowForm(*Form, ProfileFile);
     TServerWindow& s = Server->Server();
     s.FNick = "me";
     s.FUserName = "user";
@@ -85,6 +85,8 @@ class ConversationFormsInMain : public test::MainWindowFixture {
 
   test::ScriptedPrompts Prompts;
   std::vector<std::shared_ptr<test::FakeLinkState>> Links;
+  // The server window's profile (set before SetUp; empty: none).
+  std::string ProfileFile;
   TServerWindowForm* Server = nullptr;
 };
 

@@ -1,8 +1,10 @@
 // Conversation windows made by the connections inside a real main window:
 // the own JOIN opens a channel window in the frame with its tab, a private
 // message opens a query, text arriving while a window is inactive marks its
-// tab until it is activated, a partner's new nick renames the tab, and a
-// closed window parts and takes its tab away.
+// tab until it is activated, a partner's new nick renames the tab, a
+// closed window parts and takes its tab away, a query that comes while
+// another program is in front (or without message interrupts) leaves the
+// keyboard where it was, and one the user's event suppresses is not made.
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_view.h"
@@ -11,6 +13,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "textview/ui/txtscrol.h"
 #include "shell/ui/main.h"
+#include "platform/ui/appstate.h"
 #include "server/ui/autoexec.h"
 
 #include "convwin_fixture.h"
@@ -112,6 +115,101 @@ TEST_F(ConversationFormsInMain, WithoutMessageInterruptsANewQueryLeavesTheFocusW
   test::PumpFor(20);
   EXPECT_EQ(Form->CurrentTabWindow(), Server) << "the server window keeps the focus";
   EXPECT_TRUE(Form->HasNewActivity(query)) << "the new window is marked as having unseen text";
+}
+
+// The user types in a channel window's input line when a private message
+// opens a query.
+class NewWindowsAndTheKeyboard : public ConversationFormsInMain {
+ protected:
+  void SetUp() override {
+    ConversationFormsInMain::SetUp();
+    Receive(":me!user@host JOIN :#chan\r\n");
+    Chan = Conversation("#chan");
+    ASSERT_NE(Chan, nullptr);
+    Activate(Chan);
+    Chan->CmdLineEdit->setPlainText("half a li");
+    Chan->CmdLineEdit->moveCursor(QTextCursor::End);
+    Chan->CmdLineEdit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Chan->CmdLineEdit);
+  }
+  void TearDown() override {
+    SetApplicationActiveQuery(nullptr);
+    ConversationFormsInMain::TearDown();
+  }
+  // The keyboard is where the user left it, with the half-typed line.
+  void ExpectTheKeyboardInTheChannel() {
+    EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(Chan));
+    EXPECT_EQ(Form->CurrentTabWindow(), Chan);
+    EXPECT_EQ(QApplication::focusWidget(), Chan->CmdLineEdit);
+    EXPECT_EQ(Chan->CmdLineEdit->toPlainText(), "half a li");
+    EXPECT_EQ(Chan->CmdLineEdit->textCursor().position(), 9);
+  }
+  TMessageWindowForm* Chan = nullptr;
+};
+
+TEST_F(NewWindowsAndTheKeyboard, AQueryWhileAnotherProgramIsInFrontComesUpMinimisedWithoutTheFocus) {
+  SetApplicationActiveQuery([] { return false; });
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Shows(*query, "psst"));
+  EXPECT_TRUE(Form->IsWindowMinimized(query));
+  EXPECT_TRUE(Form->HasNewActivity(query));
+  ExpectTheKeyboardInTheChannel();
+
+  // Back in the program, the user picks the query's tab: it is the active
+  // window from then on.
+  SetApplicationActiveQuery(nullptr);
+  Form->WindowTabsClick(TabOf(query));
+  test::PumpFor(20);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(query));
+  EXPECT_EQ(Form->CurrentTabWindow(), query);
+}
+
+TEST_F(NewWindowsAndTheKeyboard, WithoutMessageInterruptsTheFocusStaysWhereItWas) {
+  Server->Server().FOptions.NoMsgInterrupts = true;
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_FALSE(Form->IsWindowMinimized(query)) << "the program is in front: the query shows as usual";
+  EXPECT_TRUE(Form->HasNewActivity(query));
+  ExpectTheKeyboardInTheChannel();
+}
+
+TEST_F(NewWindowsAndTheKeyboard, WithMessageInterruptsANewQueryTakesTheFocus) {
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  test::PumpFor(20);
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), Form->SubWindowOf(query));
+  EXPECT_EQ(QApplication::focusWidget(), query->CmdLineEdit);
+  EXPECT_EQ(Chan->CmdLineEdit->toPlainText(), "half a li");
+}
+
+TEST_F(ConversationFormsInMain, AMessageThatTheIncomingEventSuppressesOpensNoWindowAndIsNotShown) {
+  // The user's event line for ON INCOMING is the suppress mark alone.
+  struct TSuppressIncoming final : TAutomation {
+    bool MatchEvent(TServerWindow&, const TEventQuery& Query, std::string& Command) override {
+      if (Query.EventName != "ON INCOMING") return false;
+      Command = ":-";
+      return true;
+    }
+  } events;
+  SetAutomation(&events);
+  Receive(":pal!p@h PRIVMSG me :psst\r\n");
+  SetAutomation(nullptr);
+  EXPECT_EQ(Conversation("pal"), nullptr);
+  for (int i = 0; i < statusview::TextCount(Server->TextScroller1); ++i)
+    EXPECT_EQ(statusview::Text(Server->TextScroller1, i).find("psst"), std::string::npos)
+        << "status line " << i;
+
+  // Without the event the next message opens the query as usual.
+  Receive(":pal!p@h PRIVMSG me :again\r\n");
+  TMessageWindowForm* query = Conversation("pal");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Shows(*query, "again"));
 }
 
 TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindowThatWasCurrent) {

@@ -222,6 +222,27 @@ TEST_F(MainFormTest, ExitClosesTheMainWindowAndSavesItsPlacement) {
   EXPECT_EQ(ini.ReadInteger("MainForm", "bottom", 0), Form->normalGeometry().top() + Form->normalGeometry().height());
 }
 
+int UtilityIniRenames = 0;
+int CountUtilityIniRenames(const char* From, const char* To) {
+  if (std::string(To).ends_with("/" + std::string(UtilityIniName))) ++UtilityIniRenames;
+  return ::rename(From, To);
+}
+
+TEST_F(MainFormTest, TheFirstQuitRewritesTheUtilityFileOnce) {
+  CreateForm();
+  Form->setGeometry(60, 70, 640, 420);
+  test::PumpFor(20);
+  const QRect placed = Form->normalGeometry();
+  UtilityIniRenames = 0;
+  SetRenameFunctionForTests(CountUtilityIniRenames);
+  Form->Exit1->trigger();
+  Form.reset();
+  SetRenameFunctionForTests(nullptr);
+  EXPECT_EQ(UtilityIniRenames, 1);
+  ResetProfileCache();
+  EXPECT_EQ(TIniFile(UtilityIniName).ReadInteger("MainForm", "bottom", 0), placed.top() + placed.height());
+}
+
 // DCC chats end before the program does, in the frame and torn off; other
 // windows are left to close themselves; a chat that refuses is asked once.
 TEST_F(MainFormTest, ClosingClosesEveryDccChatOnce) {

@@ -104,6 +104,19 @@ TEST_F(MainSettingsTest, ValuesThatAreNoNumbersGiveTheDefaults) {
   EXPECT_TRUE(s.WindowTabs);
 }
 
+TEST_F(MainSettingsTest, DamagedCountsAndNumbersGiveTheDefaultsAndTheRestStillLoads) {
+  Write("[ExtMap]\nemCount=2147483647\nem1=zip|/dl|unzip\nem5000000000=far\n"
+        "[HyperText]\nTagCount=99999999999\nTag1=gopher://\n"
+        "[General]\nwplayout=2147483647\ntoolbarprefs=-1\nBitmap=Tiles.BMP\n");
+  TMainSettings s;
+  ReadMainSettings(UtilityIniName, s);  // used to loop 2^31 times over [ExtMap]
+  EXPECT_EQ(Lines(s.ExtMap), (std::vector<std::string>{"zip|/dl|unzip"}));
+  EXPECT_EQ(Lines(s.UrlPrefixes), DefaultPrefixes) << "a count that is no 32-bit number";
+  EXPECT_EQ(s.WallpaperLayout, 1);
+  EXPECT_EQ(s.ToolbarPrefs, 0);
+  EXPECT_EQ(s.Bitmap, "tiles.bmp");
+}
+
 TEST(MainCaption, EmptyTextHasNoBrackets) {
   struct {
     const char* Text;

@@ -206,6 +206,55 @@ TEST_F(OptionsFile, NumbersBooleansAndLimitsAsStored) {
   EXPECT_EQ((*o.NotifyList)[1], std::string(79, 'n'));  // the profile routines' 79 characters
 }
 
+TEST_F(OptionsFile, DamagedNumbersGiveTheDefaultsAndTheRestStillLoads) {
+  Write(
+      "[General]\nEditHeightAdj=2147483647\nConnectTimeout=2147483647\nReconnect=1\n"
+      "ScrollBufSz=2147483647\n"
+      "[DCC]\nDCCBufSize=2147483647\nDCCFileTimeout=-1\nDCCChatTimeout=45\n"
+      "[Advanced]\nCTCPFloodRate=-5\n"
+      "[Fonts]\nServerFont=Arial,2147483647,1000\nChannelFont=Arial,0,0000\nMessageFont=Arial,12,0010\n"
+      "DccChatFont=Arial,-2147483648,0000\n"
+      "[ignore]\nigCount=2147483647\nig1=bob\nig7=carol\nig99999999999=far\nig0=zero\nig01=padded\n"
+      "[highlight]\nhlCount=-2147483648\nhl1=x\n"
+      "[notify]\nnoCount=2\nno1=dave\nno3=beyond\n");
+  OptionsRecord o;
+  LoadOptions(Dir, o);  // used to loop 2^31 times over the ignore list
+  EXPECT_EQ(o.EditHeightAdj, 2);
+  EXPECT_EQ(o.ConnectTimeout, 30);
+  EXPECT_EQ(o.ScrollBufSz, 128);
+  EXPECT_EQ(o.DCCBufSize, 1024);
+  EXPECT_EQ(o.DCCFileTimeout, 30);
+  EXPECT_EQ(o.CTCPFloodRate, 2000);
+  EXPECT_EQ(o.DCCChatTimeout, 45);
+  EXPECT_TRUE(o.Reconnect);
+  EXPECT_EQ(o.IgnoreList->ToVector(), (std::vector<std::string>{"bob", "carol"}));
+  EXPECT_EQ(o.HighlightList->Count(), 0);
+  EXPECT_EQ(o.NotifyList->ToVector(), (std::vector<std::string>{"dave"}));
+
+  struct Font {
+    const std::string* Text;
+    int Size;
+    TFontStyles Style;
+  };
+  for (const Font& f : {Font{&o.ServerFont, 9, fsBold}, Font{&o.ChannelFont, 9, 0},
+                        Font{&o.MessageFont, 12, fsUnderline}, Font{&o.DccChatFont, 9, 0}}) {
+    TFontDesc d;
+    ParseFontString(*f.Text, d);
+    EXPECT_EQ(d.Name, "Arial") << *f.Text;
+    EXPECT_EQ(d.Size, f.Size) << *f.Text;
+    EXPECT_EQ(d.Style, f.Style) << *f.Text;
+  }
+}
+
+TEST(OptionLists, EditHeightOfAnyRecordStaysInRange) {
+  OptionsRecord o;
+  for (int32_t adj : {INT32_MAX, INT32_MIN}) {
+    o.EditHeightAdj = adj;
+    const int h = SetEditHeight(&o, 16, 20, 1);
+    EXPECT_EQ(h, 16 + 4 + 6 + (adj > 0 ? MaxEditHeightAdj : MinEditHeightAdj)) << adj;
+  }
+}
+
 TEST_F(OptionsFile, ScrollBackIsClampedOnSaving) {
   struct Case {
     int32_t Stored;

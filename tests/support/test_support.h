@@ -2,6 +2,7 @@
 // Shared test helpers: bounded waits that keep the event loop running, and a
 // prompts service whose answers the test scripts.
 
+#include "platform/profile.h"
 #include "platform/prompts.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cerrno>
 #include <ctime>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <exception>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -121,6 +125,34 @@ class ScriptedPrompts final : public TPrompts {
     out = q.front();
     q.pop_front();
     return true;
+  }
+};
+
+// A full disk for the settings and copy writers while it lives: they can
+// write Budget bytes more, then every write fails with ENOSPC.
+class FullDisk {
+ public:
+  explicit FullDisk(long Budget = 0) {
+    Left() = Budget;
+    SetWriteFunctionForTests(&Write);
+  }
+  ~FullDisk() { SetWriteFunctionForTests(nullptr); }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  static long& Left() {
+    static long left = 0;
+    return left;
+  }
+  static long Write(int Fd, const void* Data, unsigned long Count) {
+    if (Left() <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    long n = static_cast<long>(::write(Fd, Data, std::min<unsigned long>(Count, static_cast<unsigned long>(Left()))));
+    if (n > 0) Left() -= n;
+    return n;
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -18,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vemba {
 namespace {
@@ -94,6 +96,44 @@ TEST_F(ScrollerTest, NewLinesFollowTheEndAndScrolledBackRowsStayPut) {
   EXPECT_EQ(view.TextCount(), 0);
   EXPECT_EQ(bar.Range(), 0);
   EXPECT_EQ(view.WordAtPoint(10, 10), "");
+}
+
+// When each paint of the view's viewport came, on one clock.
+struct PaintLog : QObject {
+  QElapsedTimer Clock;
+  std::vector<qint64> At;
+  PaintLog() { Clock.start(); }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) At.push_back(Clock.elapsed());
+    return false;
+  }
+};
+
+// Lines arrive as the receive path hands them over: many per read, with the
+// event loop run between reads. The view paints at most once per frame, not
+// once per read, and the last lines are on the screen a frame later.
+TEST_F(ScrollerTest, ABurstOfReadsPaintsAtMostOncePerFrame) {
+  view.SetMaxLines(MaxMaxLines);
+  test::PumpFor(3 * TextFrameMs);
+  PaintLog log;
+  view.viewport()->installEventFilter(&log);
+  constexpr int Reads = 60, LinesPerRead = 30;
+  qint64 lastAdd = 0;
+  for (int r = 0; r < Reads; ++r) {
+    for (int i = 0; i < LinesPerRead; ++i) view.AddLine(N + "read " + std::to_string(r) + " line " + std::to_string(i));
+    lastAdd = log.Clock.elapsed();
+    QCoreApplication::processEvents();
+  }
+  const std::vector<qint64> during = log.At;
+  ASSERT_FALSE(during.empty());
+  for (std::size_t i = 1; i < during.size(); ++i)
+    EXPECT_GE(during[i] - during[i - 1], TextFrameMs - 1) << "paint " << i << " came too soon after the one before";
+  EXPECT_LE(during.size(), std::size_t(lastAdd / TextFrameMs + 2)) << "in " << lastAdd << " ms";
+
+  test::PumpFor(3 * TextFrameMs);
+  EXPECT_GE(log.At.back(), lastAdd) << "the last read is painted";
+  view.viewport()->removeEventFilter(&log);
+  EXPECT_EQ(view.WordAtPoint(ColumnX(view.TextCount() - 1, 1), RowY(view.TextCount() - 1)), "read");
 }
 
 TEST_F(ScrollerTest, ScrollMessagesAndThumbMoveOnlyOnRelease) {

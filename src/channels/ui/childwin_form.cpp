@@ -8,8 +8,10 @@
 
 #include "foundation/utils.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/prompts.h"
+#include "platform/ui/appstate.h"
 #include "platform/ui/fonts.h"
 #include "shell/option32.h"
 #include "textview/ui/colors.h"
@@ -210,21 +212,24 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   const TMessageWindow::TLayoutOptions opt = w.LayoutOptions();
   const std::string& profile = opt.ProfileFile;
   const char* section = KindSectionName(w.Kind());
-  const int width = LeadingNumber(ReadProfileString(profile, section, "width", "-1"));
-  const int height = LeadingNumber(ReadProfileString(profile, section, "height", "-1"));
-  if (width != -1 && height != -1 && width > 0 && height > 0) resize(width, height);
+  // A size beyond any screen is damaged and reads as none saved.
+  const TIniFile sizes(profile);
+  const int savedWidth = sizes.ReadBoundedInteger(section, "width", -1, 1, 1 << 15);
+  const int savedHeight = sizes.ReadBoundedInteger(section, "height", -1, 1, 1 << 15);
+  if (savedWidth != -1 && savedHeight != -1 && savedWidth > 0 && savedHeight > 0)
+    resize(savedWidth, savedHeight);
   setWindowState(InitialState);
   if (opt.MultiLine) SetMultiLine(true);
   if (opt.WindowTags) SetShowWindowTag(true);
   // A conversation that starts while the user works in another program
-  // comes up minimised and takes no focus.
-  if (!ApplicationActive() && width > 0) {
+  // comes up minimised and takes no focus (the frame shows it so).
+  if (!ApplicationActive() && width() > 0) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowState(windowState() | Qt::WindowMinimized);
   }
-  // The server window keeps its view's colours in the profile (it writes
-  // them when it is made and whenever they are set up), so the profile's
-  // scheme is the status view's scheme.
+  // The status view reads its colours from the profile and the colour
+  // setup writes them back there, so the profile's scheme is the status
+  // view's scheme.
   LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
   if (KeepsPosition()) LoadWindowPosition();
@@ -410,6 +415,9 @@ bool TMessageWindowForm::CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers
     case Qt::Key_Return:
     case Qt::Key_Enter: {
       if (w.FMultiLine && (Modifiers & Qt::ShiftModifier)) return false;
+      // The line goes out with its toggles closed: a new line starts plain.
+      Bold->setChecked(false);
+      Underlined->setChecked(false);
       const std::string text = TypedText(CmdLineEdit->toPlainText());
       CmdLineEdit->clear();
       if (w.Kind() == TWindowKind::NonDedicated) SetInputText("/msg ");
@@ -521,7 +529,7 @@ bool TMessageWindowForm::IsActiveForm() const {
   return isActiveWindow();
 }
 
-bool TMessageWindowForm::ApplicationActive() const { return QApplication::applicationState() == Qt::ApplicationActive; }
+bool TMessageWindowForm::ApplicationActive() const { return vemba::ApplicationActive(); }
 
 void TMessageWindowForm::CloseLater() {
   // The kick arrived inside the server window's handler: the form goes

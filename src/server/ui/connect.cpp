@@ -213,9 +213,16 @@ bool TConnectionDialog::CheckStorable(const TUserSection& User) {
   return false;
 }
 
+bool TConnectionDialog::CheckProfilePathFits(const std::string& File) {
+  const std::string problem = CheckProfilePath(File);
+  if (problem.empty()) return true;
+  Prompts().MessageBox(problem, "Error", MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
 bool TConnectionDialog::SaveProfile() {
   const TUserSection user = UserSection();
-  if (!CheckStorable(user)) return false;
+  if (!CheckProfilePathFits(ProfileFile()) || !CheckStorable(user)) return false;
   WriteUserSection(ProfileFile(), user);
   return true;
 }
@@ -227,7 +234,9 @@ void TConnectionDialog::LoadBtnClick() {
   request.InitialDir = ProgramFolder();
   std::vector<std::string> files;
   if (!Prompts().OpenFileName(request, files) || files.empty() || files.front().empty()) return;
-  FProfileFile = Qualified(files.front());
+  const std::string file = Qualified(files.front());
+  if (!CheckProfilePathFits(file)) return;
+  FProfileFile = file;
   LoadProfile();
 }
 
@@ -241,6 +250,7 @@ void TConnectionDialog::SaveProfileBtnClick() {
   std::string chosen;
   if (!Prompts().SaveFileName(request, chosen) || chosen.empty()) return;
   const std::string file = Qualified(chosen);
+  if (!CheckProfilePathFits(file)) return;
   // A failed copy raises before the dialog takes the new name.
   SaveProfileAs(ProfileFile(), file, user);
   ShowProfileName(file);

@@ -93,6 +93,8 @@ class TConnectionDialog : public QDialog {
   void ShowProfileName(const std::string& File);
   // Refuses, with a message, a record that cannot be stored as it stands.
   bool CheckStorable(const TUserSection& User);
+  // Refuses, with a message, a profile path that the connection cannot keep.
+  bool CheckProfilePathFits(const std::string& File);
 };
 
 // Fills an editable combo box with Items, keeping the text the user sees.

@@ -24,7 +24,6 @@ void SetUseTimeStamps(TTextScroller* View, bool On) { View->SetUseTimeStamps(On)
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile) {
   if (ProfileFile.empty()) return;
   LoadColors(*View, ProfileFile);
-  SaveColors(*View, ProfileFile);
 }
 
 void Rewrap(TTextScroller* View) { View->Rewrap(); }

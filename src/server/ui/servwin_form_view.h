@@ -26,8 +26,8 @@ int TextCount(const TTextScroller* View);
 std::string Text(const TTextScroller* View, int Index);
 void SetOptions(TTextScroller* View, bool ShowGlyphs, int MaxLines, const QFont& Font);
 void SetUseTimeStamps(TTextScroller* View, bool On);
-// Loads the colour scheme from the profile and writes it back at once, so
-// that a new profile receives the default colours.
+// Loads the colour scheme from the profile (the defaults where it holds
+// none); only the colour setup writes it.
 void RefreshColors(TTextScroller* View, const std::string& ProfileFile);
 void Rewrap(TTextScroller* View);
 void ScrollToEnd(TTextScroller* View);

@@ -3,7 +3,9 @@
 
 #include "shell/ui/main.h"
 
+#include "foundation/proxy.h"
 #include "foundation/utils.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "shell/main_instance.h"
 #include "shell/ui/components/animate.h"
@@ -103,6 +105,13 @@ void TMainForm::CreateComponents() {
   auto* buttons = new QHBoxLayout(ToolbarPanel);
   buttons->setContentsMargins(2, 1, 2, 1);
   buttons->setSpacing(1);
+  LoginBtn = new QToolButton(ToolbarPanel);
+  LoginBtn->setObjectName(QStringLiteral("LoginBtn"));
+  LoginBtn->setText(QStringLiteral("Login"));
+  LoginBtn->setToolTip(QStringLiteral("Connect to a server"));
+  LoginBtn->setAutoRaise(true);
+  buttons->addWidget(LoginBtn);
+  connect(LoginBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { Connect1Click(); }); });
   OptionsBtn = new QToolButton(ToolbarPanel);
   OptionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
   OptionsBtn->setText(QStringLiteral("Prefs"));
@@ -160,6 +169,14 @@ void TMainForm::CreateComponents() {
 
 void TMainForm::CreateMenus() {
   IRC1 = menuBar()->addMenu(QStringLiteral("&IRC"));
+  Connect1 = IRC1->addAction(QStringLiteral("&New IRC Server Connection..."));
+  connect(Connect1, &QAction::triggered, this, [this] { GuardedCall([this] { Connect1Click(); }); });
+  AutoConnectSetup1 = IRC1->addAction(QStringLiteral("&Auto Connect Setup..."));
+  connect(AutoConnectSetup1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });
+  ProxySetup1 = IRC1->addAction(QStringLiteral("P&roxy Setup..."));
+  connect(ProxySetup1, &QAction::triggered, this, [this] { GuardedCall([this] { ProxySetup1Click(); }); });
+  IRC1->addSeparator();
   Exit1 = IRC1->addAction(QStringLiteral("E&xit"));
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
@@ -170,6 +187,9 @@ void TMainForm::CreateMenus() {
     if (OnPreferences) OnPreferences();
   });
 
+  Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
+  Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+  connect(Colors1, &QAction::triggered, this, [this] { GuardedCall([this] { Colors1Click(); }); });
   AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
   connect(AutoexecCommands1, &QAction::triggered, this, [this] {
     if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
@@ -229,15 +249,20 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
+// Showing a child lays its parent out at once: only a change is applied.
+static void SetShown(QWidget* W, bool Visible) {
+  if (W->isHidden() == Visible) W->setVisible(Visible);
+}
+
 void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  ToolbarPanel->setVisible(Settings.Toolbar);
+  SetShown(ToolbarPanel, Settings.Toolbar);
   DeskColor = Settings.DeskColor;
   int r = 0, g = 0, b = 0;
   if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
   DesktopLayout = Settings.WallpaperLayout;
   DesktopBitmapName = Settings.Bitmap;
-  WindowTabs->setVisible(Settings.WindowTabs);
-  HintStatusBar->setVisible(Settings.HintBar);
+  SetShown(WindowTabs, Settings.WindowTabs);
+  SetShown(HintStatusBar, Settings.HintBar);
   SetToolbarStyle(Settings.ToolbarPrefs);
 }
 
@@ -258,6 +283,7 @@ void TMainForm::SetToolbarStyle(int Style) {
   ToolbarStyle = Style;
   const TToolbarStyleRow& row = ToolbarStyles[Style];
   ToolbarPanel->setFixedHeight(row.ToolbarHeight);
+  LoginBtn->setFixedHeight(row.ButtonHeight);
   OptionsBtn->setFixedHeight(row.ButtonHeight);
   bool playing = Animated1->Play();
   Animated1->SetPlay(false);
@@ -273,12 +299,16 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   Placement1.SavePlacement();
   CanClose = true;
   CloseChatWindows();
+  CloseServerWindows(*this);
   TimeOutTimer.SetEnabled(false);
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   bool canClose = true;
-  GuardedCall([&] { FormCloseQuery(canClose); });
+  {
+    TProfileBatch batch;  // what the closing windows save: one rewrite per file
+    GuardedCall([&] { FormCloseQuery(canClose); });
+  }
   if (!canClose) {
     Event->ignore();
     return;
@@ -289,6 +319,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  TProfileBatch batch;
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
@@ -376,7 +407,6 @@ void TMainForm::InsertMenuLogo() {}
 void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() {}
 void TMainForm::LoadFetchOptions() {}
-void TMainForm::LoadSocksSettings() {}
 void TMainForm::LoadSpeechSettings() {}
 void TMainForm::StartDdeServer() {}
 void TMainForm::StopDdeServer() { DdeInstance = 0; }

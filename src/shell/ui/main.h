@@ -145,12 +145,17 @@ class TMainForm : public QMainWindow {
   // --- Components ------------------------------------------------------------
   TWindowTabBar* WindowTabs = nullptr;
   QWidget* ToolbarPanel = nullptr;
+  QToolButton* LoginBtn = nullptr;
   QToolButton* OptionsBtn = nullptr;
   TAnimated* Animated1 = nullptr;
   QMenu* IRC1 = nullptr;
+  QAction* Connect1 = nullptr;
+  QAction* AutoConnectSetup1 = nullptr;
+  QAction* ProxySetup1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
+  QAction* Colors1 = nullptr;
   QAction* AutoexecCommands1 = nullptr;
   QMenu* Window1 = nullptr;
   QAction* Cascade1 = nullptr;
@@ -224,6 +229,11 @@ class TMainForm : public QMainWindow {
   void UpdateMenuItems();
   void CloseChatWindows();
   void TimeOutTimerTimer();
+  // The menu commands that open another unit's dialog (main_menus.cpp).
+  void Connect1Click();
+  void AutoConnectSetup1Click();
+  void ProxySetup1Click();
+  void Colors1Click();
 
   // The text of status bar panel 1..3.
   QString StatusPanelText(int Panel) const;
@@ -254,7 +264,6 @@ class TMainForm : public QMainWindow {
   // Seams of the settings that other units load with the main window.
   void LoadPopupFiles();
   void LoadFetchOptions();
-  void LoadSocksSettings();
   void LoadSpeechSettings();
   void StartDdeServer();
   void StopDdeServer();
@@ -298,6 +307,14 @@ bool ServerWindowHasActivity(const QWidget* Form);
 // other windows.
 QMdiSubWindow* NewServerSubWindow(QWidget* Form);
 
+// Every window of Main: the frame's children, then the torn-off windows
+// (main_convwin.cpp).
+std::vector<QWidget*> AllWindows(TMainForm& Main);
+// Closes every server window as the user would, in the frame and torn off:
+// a registered connection says QUIT with its quit message, and the logs are
+// closed with their closing line. The program's end runs it.
+void CloseServerWindows(TMainForm& Main);
+
 // --- Conversation windows in the main window (main_convwin.cpp) ---------------
 
 // The main window's side of the conversation windows: the connections'
@@ -310,6 +327,9 @@ void RemoveConversationWindows(TMainForm& Main);
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State);
+// The server window form of the current child window's connection: the
+// window itself, or the server window of a conversation window; none else.
+TServerWindowForm* ActiveConnectionForm(TMainForm& Main);
 
 // Fills the text views' list of web-address prefixes from Prefixes.
 void SetViewUrlPrefixes(const TStringList& Prefixes);
@@ -318,6 +338,11 @@ void SetViewUrlPrefixes(const TStringList& Prefixes);
 // the main window comes to the front, and a name goes as WM_OPENLINKFILE to
 // the application's window.
 void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name);
+
+// The connections of the program in Form: the server-window registry (the
+// connection dialog, link files, the auto-connect list) making server
+// window forms in the frame, and the conversation windows they open.
+void InstallProgramWindows(TMainForm& Form);
 
 // Runs the program: the application object, the start-up forms, the loop.
 int RunApplication(int argc, char** argv);

@@ -5,10 +5,10 @@
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
+#include "platform/ui/appstate.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -42,27 +42,10 @@ class TMainMessageFrame final : public TMessageFormFrame {
   }
 };
 
-// Every window of the main window: the frame's children, then the torn-off
-// windows.
-std::vector<QWidget*> AllWindows(TMainForm& Main) {
-  std::vector<QWidget*> windows = Main.MdiChildren();
-  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) windows.push_back(Main.TornOffWindows.Objects(i));
-  return windows;
-}
-
 // The server window form that shows Server, in the frame or torn off.
 TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
   for (QWidget* w : AllWindows(Main))
     if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
-}
-
-// The server window form of the connection of the current child window.
-TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
-  QWidget* current = Main.CurrentTabWindow();
-  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
-  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
-    return FormOf(Main, *conversation->Window().FServerWindow);
   return nullptr;
 }
 
@@ -112,7 +95,7 @@ class TMainChannelRouter final : public TChannelRouter {
       if (w->View()) w->View()->TabsChanged();
     }
     QWidget* back = LiveWindow(Remembered);
-    if (MainForm && back && (!CheckActive || QApplication::activeWindow())) MainForm->BringWindowToFront(back);
+    if (MainForm && back && (!CheckActive || ApplicationActive())) MainForm->BringWindowToFront(back);
   }
 
  private:
@@ -132,6 +115,14 @@ TMainMessageFrame Frame;
 TMainChannelRouter Router;
 
 }  // namespace
+
+TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
+  QWidget* current = Main.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return server;
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return FormOf(Main, *conversation->Window().FServerWindow);
+  return nullptr;
+}
 
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
                                  Qt::WindowStates State) {
@@ -170,6 +161,13 @@ void RemoveConversationWindows(TMainForm& Main) {
   Main.WindowHasActivity = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
+}
+
+std::vector<QWidget*> AllWindows(TMainForm& Main) {
+  std::vector<QWidget*> windows = Main.MdiChildren();
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i)
+    if (QWidget* w = Main.TornOffWindows.Objects(i)) windows.push_back(w);
+  return windows;
 }
 
 }  // namespace vemba

@@ -7,8 +7,9 @@
 #include "shell/ui/main.h"
 
 #include <QMdiArea>
-#include <QTimer>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 namespace vemba {
 namespace {
@@ -90,13 +91,33 @@ QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()>
                            Qt::WindowStates State) {
   QMdiSubWindow* sub = Main.AddMdiChild(Form);
   Main.SetActivateHandler(Form, std::move(Activate));
-  if (State & Qt::WindowMinimized)
+  if (Form->testAttribute(Qt::WA_ShowWithoutActivating)) {
+    // A form that must not take the keyboard (a conversation that starts
+    // while the user works in another program) comes up minimised and the
+    // active child keeps the focus: showing a disabled sub-window does not
+    // activate it. Later shows of the form activate as usual.
+    Form->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    sub->setEnabled(false);
+    sub->showMinimized();
+    sub->setEnabled(true);
+  } else if (State & Qt::WindowMinimized)
     sub->showMinimized();
   else if (State & Qt::WindowMaximized)
     sub->showMaximized();
   else
     sub->show();
   return sub;
+}
+
+// Each window goes as if the user closed it, so the program's end says the
+// same goodbye as closing one window does. A window that stays (one in the
+// middle of a connect attempt cancels it instead) is asked once.
+void CloseServerWindows(TMainForm& Main) {
+  std::vector<QPointer<QWidget>> forms;
+  for (QWidget* w : AllWindows(Main))
+    if (dynamic_cast<TServerWindowForm*>(w)) forms.emplace_back(w);
+  for (const QPointer<QWidget>& form : forms)
+    if (form) Main.CloseWindow(form);
 }
 
 TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile) {

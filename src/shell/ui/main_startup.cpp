@@ -57,6 +57,17 @@ void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name) {
                 static_cast<LPARAM>(Name.size() + 3));
 }
 
+void InstallProgramWindows(TMainForm& Form) {
+  InstallServerRegistry(Form);
+  // The registry's server windows are the main window's own forms.
+  SetServerWindowForms({[](TMainForm& Main, const std::string& ProfileFile) {
+                          return &CreateServerWindowForm(Main, ProfileFile)->Server();
+                        },
+                        {}});
+  // A JOIN or a private message opens its conversation window in the frame.
+  InstallConversationWindows(Form);
+}
+
 int RunApplication(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VEMBA32"));
@@ -83,14 +94,7 @@ int RunApplication(int argc, char** argv) {
   TMainForm form;
   form.SetQuitOnClose(true);
   for (const TStartupForm& f : StartupForms) f.Create();
-  InstallServerRegistry(form);
-  // The registry's server windows are the main window's own forms.
-  SetServerWindowForms({[](TMainForm& Main, const std::string& ProfileFile) {
-                          return &CreateServerWindowForm(Main, ProfileFile)->Server();
-                        },
-                        {}});
-  // A JOIN or a private message opens its conversation window in the frame.
-  InstallConversationWindows(form);
+  InstallProgramWindows(form);
 
   TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });
   if (!socketPath.empty() && !instance.Listen(socketPath))

@@ -83,6 +83,9 @@ TTextScroller::TTextScroller(QWidget* Parent) : QAbstractScrollArea(Parent) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
   FModel.Measurer = &FMeasurer;
+  FFrameTimer.setSingleShot(true);
+  FFrameTimer.setTimerType(Qt::PreciseTimer);
+  connect(&FFrameTimer, &QTimer::timeout, this, [this] { UpdateAll(); });
   resize(185, 41);
   SetTextFont(font());
 }
@@ -132,12 +135,13 @@ void TTextScroller::AddLine(std::string P) {
     // Scrolled back: the rows on the screen keep showing the same text.
     const int pos = oldPos - deleted * lh;
     FVert.SetParams(range, pos);
-    if (pos < 0) viewport()->update();
+    if (pos < 0 && !HoldForFrame()) UpdateAll();
     return;
   }
   // The new rows scroll in from the bottom; only they are painted, unless
-  // a repaint is already on its way (a burst of lines paints once).
+  // a repaint is already on its way or held for the frame's end.
   FVert.SetParams(range, range);
+  if (HoldForFrame()) return;
   const int newPos = FVert.Position();
   const int dy = oldPos - newPos - deleted * lh;
   if (FUpdatePending || std::abs(dy) >= ClientExtent(Qt::Vertical)) {
@@ -147,6 +151,23 @@ void TTextScroller::AddLine(std::string P) {
     const int count = TextCount();
     UpdateRows(std::max(0, count - added), count - 1);
   }
+  FUpdatePending = true;
+}
+
+// True when the change waits for the held paint at the frame's end: one is
+// held already, or the last paint was less than a frame ago.
+bool TTextScroller::HoldForFrame() {
+  if (FFrameTimer.isActive()) return true;
+  if (FUpdatePending || !FLastPaint.isValid()) return false;
+  const qint64 since = FLastPaint.elapsed();
+  if (since >= TextFrameMs) return false;
+  FFrameTimer.start(int(TextFrameMs - since));
+  return true;
+}
+
+void TTextScroller::UpdateAll() {
+  FFrameTimer.stop();
+  viewport()->update();
   FUpdatePending = true;
 }
 
@@ -216,9 +237,12 @@ void TTextScroller::SetBorderSingle(bool Value) {
 }
 
 void TTextScroller::ScrollContent(Qt::Orientation Kind, int Delta) {
-  if (FUpdatePending || std::abs(Delta) >= ClientExtent(Kind)) {
-    viewport()->update();
-  } else if (Kind == Qt::Vertical) {
+  // A held paint means the screen lags: moving its pixels would show old rows.
+  if (FUpdatePending || FFrameTimer.isActive() || std::abs(Delta) >= ClientExtent(Kind)) {
+    UpdateAll();
+    return;
+  }
+  if (Kind == Qt::Vertical) {
     viewport()->scroll(0, Delta);
   } else {
     viewport()->scroll(Delta, 0);

@@ -9,7 +9,9 @@
 #include "textview/ui/fontmeasure.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -31,6 +33,9 @@ enum : int {
   SB_BOTTOM = 7,
   SB_ENDSCROLL = 8
 };
+
+// The shortest time between two paints of lines as they arrive (60 Hz).
+constexpr int TextFrameMs = 16;
 
 // One of the view's two scroll bars. Positions and ranges are pixels of
 // the content; the widget's QScrollBar only shows them.
@@ -143,6 +148,11 @@ class TTextScroller : public QAbstractScrollArea {
   bool FBorderSingle = true;
   bool FSyncing = false;        // scroll bars being set by us
   bool FUpdatePending = false;  // a repaint is on its way
+  // Lines that arrive within a frame of the last paint are shown by one
+  // paint at the frame's end, so a burst paints once per frame, not once
+  // per read. While the timer runs the screen lags the model.
+  QElapsedTimer FLastPaint;
+  QTimer FFrameTimer;
   TCursorKind FCursor = TCursorKind::Default;
   QSize FLastSize;
   int FScrollBarExtent = -1;
@@ -153,6 +163,8 @@ class TTextScroller : public QAbstractScrollArea {
   void UpdateVertRange();
   void ScrollContent(Qt::Orientation Kind, int Delta);
   void UpdateRows(int First, int Last);
+  bool HoldForFrame();
+  void UpdateAll();
   void SetCursorKind(TCursorKind Kind);
   void ReleaseLeft(int X, int Y, bool Ctrl);
   void PaintLines(QPainter& P, const QRect& Rect);

@@ -40,6 +40,7 @@ void AppendChar(QString& S, char32_t Ch) {
 
 void TTextScroller::paintEvent(QPaintEvent* Event) {
   FUpdatePending = false;
+  FLastPaint.start();
   GuardedCall([&] {
     QPainter p(viewport());
     PaintLines(p, Event->rect());

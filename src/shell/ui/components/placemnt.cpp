@@ -15,6 +15,7 @@ TPlacement::TPlacement(QWidget* Owner, std::string IniFileName, std::string Sect
 
 void TPlacement::SavePlacement() const {
   if (FIniFileName.empty() || !FOwner) return;
+  TProfileBatch batch;  // the ten keys, one rewrite
   TIniFile ini(FIniFileName);
   Qt::WindowStates state = FOwner->windowState();
   int show = SW_SHOWNORMAL;
@@ -37,11 +38,15 @@ void TPlacement::SavePlacement() const {
 void TPlacement::RestorePlacement() const {
   if (FIniFileName.empty() || !FOwner) return;
   TIniFile ini(FIniFileName);
+  // Coordinates beyond any screen come only from a damaged file and read
+  // as the defaults, so no arithmetic below can overflow.
+  constexpr int MaxCoordinate = 1 << 15;
+  auto coordinate = [&](const char* Key) { return ini.ReadBoundedInteger(FSection, Key, 0, -MaxCoordinate, MaxCoordinate); };
   int show = ini.ReadInteger(FSection, "showstyle", SW_SHOWNORMAL);
-  int left = ini.ReadInteger(FSection, "left", 0);
-  int top = ini.ReadInteger(FSection, "top", 0);
-  int right = ini.ReadInteger(FSection, "right", 0);
-  int bottom = ini.ReadInteger(FSection, "bottom", 0);
+  int left = coordinate("left");
+  int top = coordinate("top");
+  int right = coordinate("right");
+  int bottom = coordinate("bottom");
   switch (show) {
     case SW_SHOWNORMAL:
     case SW_SHOWNA:
@@ -59,13 +64,7 @@ void TPlacement::RestorePlacement() const {
   }
   // A rectangle that was never saved (right not past left) leaves the
   // window where the form put it.
-  if (right > left) {
-    // Widths beyond any screen come only from a damaged file.
-    constexpr long long MaxExtent = 1 << 15;
-    auto width = static_cast<int>(std::min(static_cast<long long>(right) - left, MaxExtent));
-    auto height = static_cast<int>(std::max(0LL, std::min(static_cast<long long>(bottom) - top, MaxExtent)));
-    FOwner->setGeometry(left, top, width, height);
-  }
+  if (right > left) FOwner->setGeometry(left, top, right - left, std::max(0, bottom - top));
 }
 
 }  // namespace vemba
