@@ -94,9 +94,8 @@ int main(int argc, char** argv) {
   std::vector<double> perKind[4];
   for (int round = 0; round < Rounds; ++round) {
     const std::string tag = "r" + std::to_string(round) + "_";
-    perKind[0].push_back(PerEventMs([&](int i) {
-      w.ProcessEvent(vemba::ecJoin, tag + Member(i), "j@bench.local", "");
-    }));
+    perKind[0].push_back(
+        PerEventMs([&](int i) { w.ProcessEvent(vemba::ecJoin, tag + Member(i), "j@bench.local", ""); }));
     perKind[2].push_back(PerEventMs([&](int i) {
       w.ProcessEvent(vemba::ecNick, tag + Member(i), "j@bench.local", tag + "x" + Member(i));
     }));
@@ -105,9 +104,8 @@ int main(int argc, char** argv) {
       const std::string target = Member((i * 61) % (members - 1));
       w.ProcessEvent(vemba::ecMode, "bench", "b@bench.local", (round % 2 ? "-v " : "+v ") + target);
     }));
-    perKind[1].push_back(PerEventMs([&](int i) {
-      w.ProcessEvent(vemba::ecPart, tag + "x" + Member(i), "j@bench.local", "");
-    }));
+    perKind[1].push_back(PerEventMs(
+        [&](int i) { w.ProcessEvent(vemba::ecPart, tag + "x" + Member(i), "j@bench.local", ""); }));
   }
   const int count = w.NamesList.Count();
 
@@ -119,14 +117,15 @@ int main(int argc, char** argv) {
   for (int round = 0; round < Rounds; ++round) {
     const auto start = Clock::now();
     refill.clear();
-    for (const vemba::TNameItem& item : w.NamesList.Items()) refill.addItem(QString::fromStdString(item.Text));
+    for (const vemba::TNameItem& item : w.NamesList.Items())
+      refill.addItem(QString::fromStdString(item.Text));
     Turn();
     refillMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   const double yardstick = MedianOf(refillMs);
 
-  std::printf("channel of %d members (%d after the rounds), %d rounds of %d events per kind\n", members, count,
-              Rounds, EventsPerRound);
+  std::printf("channel of %d members (%d after the rounds), %d rounds of %d events per kind\n", members,
+              count, Rounds, EventsPerRound);
   bool pass = count == members;
   for (int k = 0; k < 4; ++k) {
     const double ms = MedianOf(perKind[k]);

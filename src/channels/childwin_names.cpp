@@ -99,7 +99,8 @@ int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
     if (Address) it->second->Item.Address = std::move(Address);
     return RowOf(*it->second);
   }
-  auto node = std::make_unique<TNameNode>(TNameNode{TNameItem{std::move(Text), std::move(Address)}, FNextSeq++, key});
+  auto node =
+      std::make_unique<TNameNode>(TNameNode{TNameItem{std::move(Text), std::move(Address)}, FNextSeq++, key});
   const size_t at = InsertionPoint(node->Item.Text, node->Seq);
   if (FListener) FListener->BeginInsert(int(at));
   FIndex.emplace(std::move(key), node.get());
@@ -189,9 +190,7 @@ void TNamesList::Assign(const std::vector<std::string>& Texts) {
 
 void TNamesList::Clear() { Assign({}); }
 
-std::string TMessageWindow::BareNick(const std::string& Item) const {
-  return Names().BareNick(Item);
-}
+std::string TMessageWindow::BareNick(const std::string& Item) const { return Names().BareNick(Item); }
 
 const TNamesList& TMessageWindow::Names() const {
   NamesList.SetPrefixes(ModeSyntaxOf(*FServerWindow).AllPrefixChars());

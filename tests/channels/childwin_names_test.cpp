@@ -112,7 +112,7 @@ TEST(NamesList, EveryChangeKeepsTheOrderTheIndexAndTheViewInStep) {
 
 TEST(NamesList, EqualTextsStayInTheOrderTheyCameAndTheItemIndexFollows) {
   TNamesList list;
-  list.Assign({"b", "A", "a"});  // "A" and "a" sort alike: as they came
+  list.Assign({"b", "A", "a"});                       // "A" and "a" sort alike: as they came
   EXPECT_THAT(TextsOf(list), ElementsAre("A", "b"));  // "a" is "A" again
   list.Add("c");
   list.ItemIndex = 1;  // "b"
@@ -154,7 +154,8 @@ class NamesWindowTest : public ChannelTest {
 TEST_F(NamesWindowTest, AJoinOfAListedNickUpdatesItsItemInPlace) {
   Chan->ProcessEvent(ecMode, "me", "me@h", "+v bob");
   Chan->NamesList.ItemIndex = 2;  // "bob+"
-  for (int i = 0; i < 3; ++i) Chan->ProcessEvent(ecJoin, i == 1 ? "BOB" : "bob", "bob@new" + std::to_string(i), "");
+  for (int i = 0; i < 3; ++i)
+    Chan->ProcessEvent(ecJoin, i == 1 ? "BOB" : "bob", "bob@new" + std::to_string(i), "");
   EXPECT_THAT(NamesOf(*Chan), ElementsAre("@carol+", "@me", "bob+"));
   EXPECT_EQ(Chan->NamesList.ItemIndex, 2);
   EXPECT_EQ(*Chan->NamesList.Item(2).Address, "bob@new2");

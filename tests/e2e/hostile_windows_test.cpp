@@ -95,7 +95,8 @@ class HostileServerE2E : public ::testing::Test {
   }
   void ExpectEndsOnTerminate() {
     ::kill(static_cast<pid_t>(Client.processId()), SIGTERM);
-    EXPECT_TRUE(WaitUntil([&] { return Client.state() == QProcess::NotRunning; }, 60000)) << "SIGTERM ignored";
+    EXPECT_TRUE(WaitUntil([&] { return Client.state() == QProcess::NotRunning; }, 60000))
+        << "SIGTERM ignored";
     EXPECT_EQ(Client.exitStatus(), QProcess::NormalExit) << Errors();
   }
 
@@ -142,7 +143,8 @@ TEST_F(HostileServerE2E, HundredsOfForcedJoinsLeaveTheClientAnsweringAndEndingOn
   constexpr int Channels = 400;
   const long before = ResidentKiB();
   std::vector<std::string> lines;
-  for (int i = 0; i < Channels; ++i) lines.push_back(":victim!v@client.test JOIN :#forced" + std::to_string(i));
+  for (int i = 0; i < Channels; ++i)
+    lines.push_back(":victim!v@client.test JOIN :#forced" + std::to_string(i));
   ASSERT_NO_FATAL_FAILURE(Flood(lines));
   EXPECT_TRUE(AnswersPing("windows", 120000)) << Errors();
   // A conversation window costs at most 1.5 MiB here, the sanitizers'

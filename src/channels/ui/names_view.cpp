@@ -21,7 +21,9 @@ void TNamesView::setModel(QAbstractItemModel* Model) {
           [this](const QModelIndex&, int First, int) { RowsChanged(First); });
   connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { RowsChanged(); });
   connect(Model, &QAbstractItemModel::rowsMoved, this,
-          [this](const QModelIndex&, int From, int, const QModelIndex&, int To) { RowsChanged(std::min(From, To)); });
+          [this](const QModelIndex&, int From, int, const QModelIndex&, int To) {
+            RowsChanged(std::min(From, To));
+          });
   RowsChanged();
 }
 
