@@ -27,7 +27,7 @@ namespace {
 
 const QString Program = QStringLiteral(VEMBA32_BINARY_DIR "/src/app/vemba32");
 
-class HostileServerE2E : public ::testing::Test {
+class HostileWindowsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Runtime.isValid());
@@ -106,7 +106,7 @@ class HostileServerE2E : public ::testing::Test {
   QProcess Client;
 };
 
-TEST_F(HostileServerE2E, RepeatedJoinsOfOneNickAndMassVoiceLeaveTheClientAnswering) {
+TEST_F(HostileWindowsE2E, RepeatedJoinsOfOneNickAndMassVoiceLeaveTheClientAnswering) {
   std::vector<std::string> lines = {":victim!v@client.test JOIN :#big"};
   // 3,000 members, 30 to a names line.
   constexpr int Members = 3000;
@@ -139,7 +139,7 @@ TEST_F(HostileServerE2E, RepeatedJoinsOfOneNickAndMassVoiceLeaveTheClientAnsweri
   ExpectEndsOnTerminate();
 }
 
-TEST_F(HostileServerE2E, HundredsOfForcedJoinsLeaveTheClientAnsweringAndEndingOnTerminate) {
+TEST_F(HostileWindowsE2E, HundredsOfForcedJoinsLeaveTheClientAnsweringAndEndingOnTerminate) {
   constexpr int Channels = 400;
   const long before = ResidentKiB();
   std::vector<std::string> lines;
