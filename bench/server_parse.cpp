@@ -1,11 +1,15 @@
 // Server lines through the receive path: a local sender writes typical
 // server lines (PRIVMSG, JOIN, MODE, numerics; 40 to 300 bytes) into a
-// loopback socket as fast as it can, and the lines are counted twice in one
-// run: through a server window's read handler and ParseMessage to a handler
-// that only counts, and through a plain loop that cuts the same bytes at LF
-// with memchr. Prints both rates and their ratio.
+// loopback socket as fast as it can, and the lines are counted twice per
+// round: through a server window's read handler and ParseMessage to a
+// handler that only counts, and through a plain loop that reads the same
+// bytes with recv until the socket would block, cutting each read at LF
+// with memchr, then waits with poll (the yardstick). The two
+// sides alternate which goes first, over several rounds; the medians, their
+// ratio and a PASS/FAIL line against the target (at least 50 % of the
+// yardstick) are printed.
 //
-//   bench_server_parse [lines]
+//   bench_server_parse [lines] [rounds]
 
 #include "server/servwin.h"
 
@@ -15,10 +19,13 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +33,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 using namespace vemba;
 
@@ -135,11 +144,22 @@ double ThroughMemchr(const std::string& Data, long Lines) {
   a.sin_port = htons(uint16_t(port));
   auto start = std::chrono::steady_clock::now();
   ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
   std::string buffer;
   char chunk[16383];
   long counted = 0;
   size_t from = 0;
-  for (ssize_t n; counted < Lines && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+  // As the receive path reads: until the socket would block, one split pass
+  // per read, then a wait until it is readable again.
+  while (counted < Lines) {
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      pollfd wait{fd, POLLIN, 0};
+      ::poll(&wait, 1, 1000);
+      continue;
+    }
     buffer.append(chunk, size_t(n));
     const char* p;
     while ((p = static_cast<const char*>(std::memchr(buffer.data() + from, '\n', buffer.size() - from)))) {
@@ -176,6 +196,12 @@ double WithoutSocket(const std::string& Data) {
   return double(counted) / Seconds(start);
 }
 
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  size_t n = V.size();
+  return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,13 +210,33 @@ int main(int argc, char** argv) {
   ResetProgramFolder();
   QCoreApplication app(argc, argv);
   long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (lines <= 0) lines = 1000000;
+  if (rounds <= 0) rounds = 5;
+  constexpr double Target = 50.0;
   std::string data = MakeLines(lines);
-  std::printf("%ld lines, %.1f MB, %.0f bytes a line\n", lines, data.size() / 1e6, double(data.size()) / lines);
-  double plain = ThroughMemchr(data, lines);
-  double parsed = ThroughParseMessage(data, lines);
-  std::printf("memchr loop:          %12.0f lines/s\n", plain);
-  std::printf("ParseMessage path:    %12.0f lines/s\n", parsed);
-  std::printf("(no socket, parse only: %10.0f lines/s)\n", WithoutSocket(data));
-  std::printf("ratio:                %11.1f %%  (target: at least 25 %%)\n", 100.0 * parsed / plain);
-  return 0;
+  std::printf("%ld lines, %.1f MB, %.0f bytes a line, %d rounds\n", lines, data.size() / 1e6,
+              double(data.size()) / lines, rounds);
+  std::vector<double> plain, parsed, alone;
+  for (int r = 0; r < rounds; ++r) {
+    // Sides alternate which goes first, so neither always runs on a warm cache.
+    if (r % 2 == 0) {
+      plain.push_back(ThroughMemchr(data, lines));
+      parsed.push_back(ThroughParseMessage(data, lines));
+    } else {
+      parsed.push_back(ThroughParseMessage(data, lines));
+      plain.push_back(ThroughMemchr(data, lines));
+    }
+    alone.push_back(WithoutSocket(data));
+    std::printf("round %d: memchr %10.0f lines/s, receive path %10.0f lines/s (%5.1f %%)\n", r + 1, plain.back(),
+                parsed.back(), 100.0 * parsed.back() / plain.back());
+  }
+  const double p = Median(plain), q = Median(parsed);
+  const double ratio = 100.0 * q / p;
+  std::printf("memchr splitter (median):   %12.0f lines/s\n", p);
+  std::printf("receive path (median):      %12.0f lines/s\n", q);
+  std::printf("parse alone, no socket:     %12.0f lines/s\n", Median(alone));
+  std::printf("ratio:                      %11.1f %%  (target: at least %.0f %%)\n", ratio, Target);
+  std::printf("%s: receive path at %.1f %% of the memchr splitter\n", ratio >= Target ? "PASS" : "FAIL", ratio);
+  return ratio >= Target ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace vemba {
 
@@ -14,13 +15,19 @@ namespace {
 constexpr bool IsTokenDelim(char c) { return c == ' ' || c == '\0'; }
 
 // The server line scanner: a token runs to the next blank or NUL; the blanks
-// and NULs after it are skipped. Nothing is skipped before the token.
+// and NULs after it are skipped. Nothing is skipped before the token. The
+// ends are found with memchr: every received line passes here.
 std::string_view NextLineToken(std::string_view Line, size_t& Pos) {
-  size_t start = Pos;
-  while (Pos < Line.size() && !IsTokenDelim(Line[Pos])) ++Pos;
-  std::string_view token = Line.substr(start, Pos - start);
+  const size_t start = Pos;
+  if (start >= Line.size()) return {};
+  const char* base = Line.data();
+  const void* blank = std::memchr(base + start, ' ', Line.size() - start);
+  size_t end = blank ? size_t(static_cast<const char*>(blank) - base) : Line.size();
+  if (const void* nul = std::memchr(base + start, '\0', end - start))
+    end = size_t(static_cast<const char*>(nul) - base);
+  Pos = end;
   while (Pos < Line.size() && IsTokenDelim(Line[Pos])) ++Pos;
-  return token;
+  return Line.substr(start, end - start);
 }
 
 }  // namespace
@@ -124,14 +131,49 @@ TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
   return TIrcRoute::Numeric;
 }
 
+namespace {
+
+// Up to eight bytes of a word as one number, so that a word is matched by
+// one comparison.
+uint64_t PackWord(std::string_view Word) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < Word.size() && i < 8; ++i) key |= uint64_t(uint8_t(Word[i])) << (8 * i);
+  return key;
+}
+
+struct TRouteWord {
+  std::string_view Name;
+  uint64_t Key;
+  TIrcRoute Route;
+};
+
+// The words of the command table whose id has a handler (PRIVMSG and MSG,
+// PART and LEAVE, ...): every received line's word is matched against these
+// few instead of walking the whole table.
+const std::vector<TRouteWord>& RouteWords() {
+  static const std::vector<TRouteWord> words = [] {
+    std::vector<TRouteWord> out;
+    for (const TKeywordRec& rec : CommandTable)
+      for (const TWordRoute& r : WordRoutes)
+        if (rec.Code == r.Id) out.push_back({rec.Name, PackWord(rec.Name), r.Route});
+    return out;
+  }();
+  return words;
+}
+
+}  // namespace
+
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
   // No word of the command table is a number, so a numeric reply skips the
-  // table walk (the word needs no case conversion either).
+  // word look-up (the word needs no case conversion either).
   if (!Word.empty() && Word[0] >= '0' && Word[0] <= '9' && StrToIntStrict(Word, Numeric))
     return RouteNumeric(Numeric, LinksAsText);
-  int16_t id = KeywordToIndex(Word);
-  for (const TWordRoute& r : WordRoutes)
-    if (id == r.Id) return r.Route;
+  // The keyword look-up's conversion: the caller goes on with the word in
+  // upper case.
+  for (char& c : Word) c = AsciiUpper(c);
+  const uint64_t key = PackWord(Word);
+  for (const TRouteWord& r : RouteWords())
+    if (r.Name.size() == Word.size() && r.Key == key && (Word.size() <= 8 || r.Name == Word)) return r.Route;
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
   return RouteNumeric(Numeric, LinksAsText);
 }
@@ -175,6 +217,7 @@ void TLineAssembler::Append(const char* Data, size_t Count) {
   }
   Refill();
   FPending.emplace_back(Data, Count);
+  FPendingBytes += Count;
 }
 
 void TLineAssembler::Refill() {
@@ -185,9 +228,11 @@ void TLineAssembler::Refill() {
       if (BufferedLength() != 0 || front.size() < FillLimit) return;
       Put(front.data(), FillLimit - 1);
       front.erase(0, FillLimit - 1);
+      FPendingBytes -= FillLimit - 1;
       return;
     }
     Put(front.data(), front.size());
+    FPendingBytes -= front.size();
     FPending.pop_front();
   }
 }
@@ -200,7 +245,12 @@ bool TLineAssembler::NextLine(std::string& Line) {
     if (lf) {
       size_t cut = static_cast<size_t>(static_cast<const char*>(lf) - base);
       bool skipped = FSkipToLF;
-      if (!skipped) Line.assign(base, std::min(cut, MaxIrcLineLength));
+      if (!skipped) {
+        // Cut after the copy: with the bound in the copy's length the
+        // compiler inlines a copy that is slow to start, once per line.
+        Line.assign(base, cut);
+        if (Line.size() > MaxIrcLineLength) Line.resize(MaxIrcLineLength);
+      }
       FSkipToLF = false;
       FStart += cut + 1;
       FScanned = 0;
@@ -239,6 +289,7 @@ void TLineAssembler::Clear() {
   FStart = FScanned = 0;
   FSkipToLF = false;
   FPending.clear();
+  FPendingBytes = 0;
 }
 
 }  // namespace vemba

@@ -114,16 +114,23 @@ const char* RouteName(TIrcRoute Route);
 // arrival order, and move in as lines are cut. A NUL byte is ordinary data.
 // A buffer that fills up without an LF can never be cut into lines: its
 // first MaxIrcLineLength bytes are given out as one (cut) line and the rest
-// of that line, up to its LF, is dropped, so memory stays bounded.
+// of that line, up to its LF, is dropped, so memory stays bounded. What it
+// holds unparsed, line buffer and waiting chunks together, is capped by its
+// reader: the receive path reads no more than Room() at a time, so the cap
+// holds without cutting anything off.
 class TLineAssembler {
  public:
   static constexpr size_t BufferSize = 32768;
   static constexpr size_t FillLimit = 32766;  // text length + chunk must stay below
+  static constexpr size_t UnparsedLimit = 65536;
 
   TLineAssembler();
 
   // Takes one received chunk.
   void Append(const char* Data, size_t Count);
+  // How many more bytes the cap allows now.
+  size_t Room() const { return UnparsedBytes() < UnparsedLimit ? UnparsedLimit - UnparsedBytes() : 0; }
+  size_t UnparsedBytes() const { return BufferedLength() + FPendingBytes; }
   // Cuts the next line (without its LF, cut to MaxIrcLineLength) into Line;
   // false when no whole line is waiting.
   bool NextLine(std::string& Line);
@@ -144,6 +151,7 @@ class TLineAssembler {
   size_t FScanned = 0;       // bytes after FStart known to hold no LF
   bool FSkipToLF = false;    // dropping the tail of an over-long line
   std::deque<std::string> FPending;
+  size_t FPendingBytes = 0;  // the bytes of FPending
 };
 
 }  // namespace vemba

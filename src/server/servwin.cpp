@@ -69,7 +69,9 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       ReconnectMessage();
       return 0;
     case WM_RELEASESOCKET:
-      FReleasedSockets.clear();
+      // Not while a call of the window runs: one of the sockets may be the
+      // one whose handler or close is still on the stack.
+      if (FCommandDepth == 0) FReleasedSockets.clear();
       return 0;
     case WM_LINKSDONE:
       LinksCompleteMessage();
@@ -81,11 +83,15 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
       return 0;
     case WM_READWAITING:
-      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead();
+      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead(false);
       return 0;
     default:
       return 0;
   }
+}
+
+void TServerWindow::DepthEnded() {
+  if (!FReleasedSockets.empty()) PostMessage(FHandle, WM_RELEASESOCKET);
 }
 
 void TServerWindow::StateChanged() {

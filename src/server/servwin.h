@@ -407,7 +407,10 @@ class TServerWindow {
   void DecodeUserMode(const std::string& Text, bool Reset);
 
   // --- Receive path -----------------------------------------------------------
-  void IRCClientSocketRead();
+  // Notified: called for a read notification, whose error the socket's
+  // last-error field carries; false for bytes found waiting (WM_READWAITING),
+  // where that field holds whatever the last call left.
+  void IRCClientSocketRead(bool Notified = true);
   void ParseMessage(std::string& Line);
   void HandleUnknown(TIrcMessage& Msg);
 
@@ -508,6 +511,9 @@ class TServerWindow {
   std::vector<char> FReceiveBuffer;  // 16383 bytes read at most, plus a NUL
   TLineAssembler FLineBuffer;
   bool FInParse = false;
+  // A read notification came while the parser was held and left its bytes
+  // in the socket: the running read goes on once the parse returns.
+  bool FReadDeferred = false;
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
   bool FLinksAsText = false;
   // The 364 lines of a listing without their leading blanks, the latest
@@ -634,6 +640,9 @@ class TServerWindow {
   void SetWindowState(int State);
   void ClearView();
   int CommandDepth() const { return FCommandDepth; }
+  // The outermost running command or pump has returned: sockets released
+  // meanwhile can go now.
+  void DepthEnded();
 
   std::vector<TUserTimer> UserTimers;
   std::vector<std::unique_ptr<TTimer>> FFinishedTimers;  // stopped, freed later
@@ -686,6 +695,20 @@ class TServerWindow {
   // === end of the channel list block ==========================================
 
   static constexpr int ReadSize = 16383;
+  // What one read notification takes at most before the loop runs again
+  // (the socket notifies again for the rest): so many bytes, or a frame's
+  // time when the handlers are slow. Each return to the loop costs, so a
+  // burst is taken in large steps.
+  static constexpr std::size_t ReadBudget = std::size_t(1) << 20;
+  static constexpr int ReadTimeSliceMs = 16;
+  // The form was closed; the window goes once its running calls return.
+  bool FWindowClosed = false;
+  // True when the window went, or was closed, while a call let messages run
+  // (Guard taken before it): the caller stops there.
+  static bool ClosedMeanwhile(const std::weak_ptr<const TServerWindow>& Guard) {
+    auto window = Guard.lock();
+    return !window || window->FWindowClosed;
+  }
 
  private:
   // A status line of message type Type.
@@ -707,6 +730,9 @@ class TServerWindow {
   void ReleaseSocketLater();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   void CutLines();
+  void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
+  // Lets messages run, then posts WM_RECONNECT (a connect failed).
+  void ReconnectLater();
   void Dispatch(TIrcMessage& Msg);
   bool OfferToCallback(const TIrcMessage& Msg);
   void AbandonAttempt();
@@ -731,7 +757,7 @@ class TCommandDepth {
     ++FServer.FCommandDepth;
   }
   ~TCommandDepth() {
-    if (!FGuard.expired()) --FServer.FCommandDepth;
+    if (!FGuard.expired() && --FServer.FCommandDepth == 0) FServer.DepthEnded();
   }
   TCommandDepth(const TCommandDepth&) = delete;
   TCommandDepth& operator=(const TCommandDepth&) = delete;

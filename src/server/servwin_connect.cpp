@@ -54,6 +54,8 @@ void TServerWindow::AbandonAttempt() {
 }
 
 void TServerWindow::ConnectBtnClick() {
+  // A reconnect posted before the form was closed finds it closed.
+  if (FWindowClosed) return;
   if (FConnecting || FSocksPending) {
     if (FLoggedOn || FConnecting || FRegistered || FSocksPending) CloseConnection();
     return;
@@ -96,8 +98,7 @@ void TServerWindow::ConnectBtnClick() {
   if (!StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {
     DisplayMessageBreak("\x0fUnable to connect to server");
     AbandonAttempt();
-    ProcessMessages();
-    PostMessage(FHandle, WM_RECONNECT);
+    ReconnectLater();
     return;
   }
   if (FSocket) ReleaseSocketLater();
@@ -117,22 +118,29 @@ void TServerWindow::ConnectBtnClick() {
   int targetPort = port;
   SocksProxy(target, targetPort);
   FConnecting = true;
+  auto guard = LifeGuard();
   try {
+    // The host look-up lets messages run.
+    TCommandDepth depth(*this);
     FSocket->Open(target, IsDigitsAndDots(target), targetPort, FOptions.ConnectTimeout);
   } catch (const std::exception& e) {
+    if (guard.expired()) return;
     std::string message = e.what();
     if (FLoggedOn || FConnecting || FRegistered || FSocksPending) CloseConnection();
+    if (guard.expired()) return;
     ShowError(message);
   }
+  if (ClosedMeanwhile(guard)) return;
   if (FView) FView->FocusCommandLine();
 }
 
 void TServerWindow::IRCClientSocketConnect() {
   if (!FSocket || !FSocket->Connected() || FSocket->LastError() != 0) {
+    auto guard = LifeGuard();
     CloseConnection();
+    if (ClosedMeanwhile(guard)) return;
     ShowError("Unable to connect to " + FServerHost);
-    ProcessMessages();
-    PostMessage(FHandle, WM_RECONNECT);
+    ReconnectLater();
     return;
   }
   std::string proxyHost;
@@ -186,14 +194,17 @@ void TServerWindow::RegisteronNetwork() {
     WriteRegistrationLine("NICK " + FNick);
     WriteRegistrationLine("USER " + FUserName + " " + FLocalHost + " " + FServerHost + " :" + FRealName);
   }
-  // The reverse look-up lets messages run; the connection may be gone after it.
+  // The reverse look-up lets messages run; the connection, or the window,
+  // may be gone after it.
   std::string peerName;
+  auto guard = LifeGuard();
   try {
+    TCommandDepth depth(*this);
     peerName = FSocket ? FSocket->PeerHostName() : std::string();
   } catch (const std::exception&) {
     peerName.clear();
   }
-  if (!FSocket) return;
+  if (ClosedMeanwhile(guard) || !FSocket) return;
   FServerName = peerName.substr(0, MaxUserHostLength);
   Caption = FServerName + ":" + FNick;
   FRegistered = true;
@@ -246,15 +257,28 @@ void TServerWindow::DisconnectBtnClick() {
 
 void TServerWindow::IRCClientSocketDisconnect() {
   bool wasLoggedOn = FLoggedOn;
+  auto guard = LifeGuard();
   CloseConnection();
+  if (ClosedMeanwhile(guard)) return;
   ReleaseNetwork();
   if (FUserQuit || !FOptions.Reconnect) return;
   if (wasLoggedOn) {
     ConnectBtnClick();
   } else if (!FPortList.empty()) {
-    ProcessMessages();
-    PostMessage(FHandle, WM_RECONNECT);
+    ReconnectLater();
   }
+}
+
+void TServerWindow::ReconnectLater() {
+  // The socket layer finishes its own clean-up in the pump; the next attempt
+  // then starts from the message loop, outside the failing handler.
+  auto guard = LifeGuard();
+  {
+    TCommandDepth depth(*this);
+    ProcessMessages();
+  }
+  if (ClosedMeanwhile(guard)) return;
+  PostMessage(FHandle, WM_RECONNECT);
 }
 
 void TServerWindow::IRCClientSocketTimeOut() {
@@ -293,16 +317,21 @@ void TServerWindow::ReleaseSocketLater() {
 }
 
 void TServerWindow::ChangeServer(const std::string& Entry) {
-  if (SocketConnected()) SendToSocket("QUIT :Changing servers\r\n");
   auto guard = LifeGuard();
+  if (SocketConnected()) SendToSocket("QUIT :Changing servers\r\n");
+  if (ClosedMeanwhile(guard)) return;
   CloseConnection();
-  if (guard.expired()) return;
+  if (ClosedMeanwhile(guard)) return;
   ConnectionText = Entry;
   StateChanged();
   ConnectBtnClick();
 }
 
 void TServerWindow::CloseConnection() {
+  // The socket's close (and the closing of the conversation windows) lets
+  // messages run, in which the user may close this window.
+  auto guard = LifeGuard();
+  TCommandDepth depth(*this);
   FReconnectNextPort = false;
   ServerHost().SetBusy(false);
   FSocksPending = false;
@@ -329,11 +358,15 @@ void TServerWindow::CloseConnection() {
   FServerName = "Server/Status";
   FPendingJoins.clear();
   if (FSocket) {
+    const TServerLink* closing = FSocket.get();
     try {
       if (FSocket->Connected()) FSocket->Close();
     } catch (const std::exception&) {
       // Closing a connection that already failed has nothing to report.
     }
+    if (guard.expired()) return;
+    // A close or a new attempt made meanwhile has taken the window over.
+    if (FSocket.get() != closing) return;
     // This can run inside one of the socket's own handlers: it is released
     // from the message loop.
     ReleaseSocketLater();
@@ -343,6 +376,7 @@ void TServerWindow::CloseConnection() {
   FNotifyOnline.clear();
   ReleaseNetwork();
   CloseChannelWindows();
+  if (guard.expired()) return;
   Caption = "Server/Status";
   StateChanged();
   Prompts().Beep();

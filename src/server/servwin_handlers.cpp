@@ -76,12 +76,18 @@ void TServerWindow::HandleNickInUse(TIrcMessage& Msg) {
     return;
   }
   std::string nick = FNick;
-  if (!Prompts().InputQuery("Nickname Conflict",
-                            "Your nickname is in conflict with other users on the server. You must enter a "
-                            "new unique nickname or you will be disconnected.",
-                            nick))
-    return;
-  // The dialog let other messages run: the connection may be gone.
+  auto guard = LifeGuard();
+  bool ok = false;
+  {
+    // The dialog lets other messages run: the user may close the window.
+    TCommandDepth depth(*this);
+    ok = Prompts().InputQuery("Nickname Conflict",
+                              "Your nickname is in conflict with other users on the server. You must enter a "
+                              "new unique nickname or you will be disconnected.",
+                              nick);
+  }
+  if (!ok || ClosedMeanwhile(guard)) return;
+  // The connection may be gone too.
   if (!FSocket) return;
   FNick = nick.substr(0, MaxNickLength);
   SendNickRetry();

@@ -34,6 +34,9 @@ void TServerWindow::FlushPendingOutput() {
   // leaves its bytes queued; the running loop sends them in turn.
   if (FFlushing || !FSocket) return;
   FFlushing = true;
+  // A send that fails closes the socket, which lets messages run.
+  auto guard = LifeGuard();
+  TCommandDepth depth(*this);
   try {
     // A short count means the socket took what it could: try again at once,
     // so the loop ends either empty or on a send that would block, and the
@@ -48,6 +51,7 @@ void TServerWindow::FlushPendingOutput() {
       FPendingSent += std::min<std::size_t>(std::size_t(n), PendingOutputBytes());
     }
   } catch (const std::exception& e) {
+    if (guard.expired()) return;
     // The socket layer has closed the socket; the disconnect handling
     // follows from the posted message, and nothing left can be sent.
     FFlushing = false;
@@ -83,6 +87,7 @@ void TServerWindow::SendRaw(std::string_view Line) {
   if (!AdmitListEntry(FOutQueueCap, FOutQueue.size())) return;
   FOutQueue.push_back(std::move(wire));
   if (NoFloodTimer.Enabled()) return;
+  auto guard = LifeGuard();
   do {
     std::string line = std::move(FOutQueue.front());
     FOutQueue.pop_front();
@@ -90,14 +95,17 @@ void TServerWindow::SendRaw(std::string_view Line) {
       SendToSocket(line);
     else
       ShowError("Not connected");
+    if (guard.expired()) return;
   } while (!FOutQueue.empty() && FSocket);
 }
 
 void TServerWindow::NoFloodTimerTimer() {
   TPacingStep step = PacingTick(FFloodCount, FFloodLimit, FKeepAliveTicks, FOutQueue.empty());
+  auto guard = LifeGuard();
   if (step.KeepAlive && FSocket) {
     std::string pong = FormatRawLine(std::string("PONG " + FServerName).substr(0, 85));
     if (!pong.empty()) SendToSocket(pong);
+    if (guard.expired()) return;
   }
   if (step.SendLine && !FOutQueue.empty()) {
     std::string line = std::move(FOutQueue.front());

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
+#include <utility>
 
 namespace vemba {
 
@@ -35,15 +37,19 @@ constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
 
 }  // namespace
 
-void TServerWindow::IRCClientSocketRead() {
+void TServerWindow::IRCClientSocketRead(bool Notified) {
   // Handlers run in the pump below and in the parse, and the user may close
   // the window meanwhile: its deletion waits for the depth count.
   auto guard = LifeGuard();
   TCommandDepth depth(*this);
+  // The notification's error, before the pump lets other calls of the
+  // socket replace it.
+  const TServerLink* notifying = FSocket.get();
+  const int error = Notified && FSocket ? FSocket->LastError() : 0;
   // Keep the interface live under heavy traffic; this can re-enter.
   if (!FSocksPending) {
     ProcessMessages();
-    if (guard.expired()) return;
+    if (ClosedMeanwhile(guard)) return;
   }
   if (FReceiveBuffer.size() < size_t(ReadSize) + 1) FReceiveBuffer.assign(ReadSize + 2, '\0');
   try {
@@ -58,42 +64,78 @@ void TServerWindow::IRCClientSocketRead() {
       return;
     }
   } catch (const std::exception& e) {
+    if (guard.expired()) return;
     ShowError(e.what());
     PostMessage(FHandle, WM_LINKLOST);
     return;
   }
-  // Read even when nothing is waiting: the read re-enables the socket's
-  // notifications, and a closed connection is then reported.
-  int error = FSocket->LastError();
-  int n = 0;
-  try {
-    n = FSocket->Receive(FReceiveBuffer.data(), ReadSize);
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-    n = 0;
-    PostMessage(FHandle, WM_LINKLOST);
-  }
-  if (error != 0) {
-    ShowError(GetSocketErrorText(error) + " " + std::to_string(n) + " bytes data not processed");
-    DisplayMessage("-");
+  if (FInParse) {
+    // The parser is held by a handler's nested loop (a prompt, say). The
+    // bytes stay in the socket, which notifies no more until it is read, so
+    // TCP holds the server back; the read that runs the parse goes on once
+    // the handler returns.
+    FReadDeferred = true;
     return;
   }
-  if (n > 0) {
-    FReceiveBuffer[size_t(n)] = '\0';
-    FLineBuffer.Append(FReceiveBuffer.data(), size_t(n));
+  ReadAndParse(guard, FSocket.get() == notifying ? error : 0);
+}
+
+void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error) {
+  std::size_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadTimeSliceMs);
+  // Read until the socket would block (or the budget is used), one parse
+  // pass per read, so unparsed bytes never pile up.
+  for (bool first = true;; first = false) {
+    if (!FSocket || !FRegistered) return;
+    int n = 0;
+    try {
+      // Read even when nothing is waiting: the read re-enables the socket's
+      // notifications, and a closed connection is then reported.
+      const int room = int(std::min<std::size_t>(std::size_t(ReadSize), FLineBuffer.Room()));
+      if (room > 0) n = FSocket->Receive(FReceiveBuffer.data(), room);
+      FReadDeferred = false;
+    } catch (const std::exception& e) {
+      // The socket layer closed the socket, which lets messages run.
+      if (ClosedMeanwhile(Guard)) return;
+      ShowError(e.what());
+      PostMessage(FHandle, WM_LINKLOST);
+      n = 0;
+    }
+    if (first && Error != 0) {
+      ShowError(GetSocketErrorText(Error) + " " + std::to_string(n) + " bytes data not processed");
+      DisplayMessage("-");
+      return;
+    }
+    if (n > 0) {
+      FReceiveBuffer[size_t(n)] = '\0';
+      FLineBuffer.Append(FReceiveBuffer.data(), size_t(n));
+      taken += size_t(n);
+    }
+    // Also without new bytes: lines a failed handler left are cut now.
+    CutLines();
+    if (ClosedMeanwhile(Guard)) return;
+    if (n <= 0 || taken >= ReadBudget || std::chrono::steady_clock::now() >= deadline) break;
   }
-  CutLines();
+  // A notification that came during the last parse found the parser held and
+  // read nothing: without a read the socket does not notify again.
+  if (std::exchange(FReadDeferred, false)) PostMessage(FHandle, WM_READWAITING);
 }
 
 void TServerWindow::CutLines() {
   if (FInParse) return;
   FInParse = true;
-  struct Guard {
-    bool& Flag;
-    ~Guard() { Flag = false; }
-  } guard{FInParse};
+  // Cleared on every way out, a failing handler's too, unless the window
+  // is gone.
+  struct TParseGuard {
+    TServerWindow& Window;
+    std::weak_ptr<const TServerWindow> Alive;
+    ~TParseGuard() {
+      if (!Alive.expired()) Window.FInParse = false;
+    }
+  } parse{*this, LifeGuard()};
   while (FLineBuffer.NextLine(FLine)) {
     ParseMessage(FLine);
+    if (parse.Alive.expired()) return;
     if (!FRegistered) {
       // The line ended the connection: what is left belongs to it.
       FLineBuffer.Clear();

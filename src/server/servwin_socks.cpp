@@ -23,8 +23,15 @@ bool TServerWindow::SendSocks4Request() {
   int length = 0;
   std::string request;
   auto status = [this](const std::string& Line) { DisplayMessage(Line); };
-  if (!BuildSocks4Request(status, FServerHost, FPort, length, request)) return false;
-  // The look-up inside the request builder lets messages run.
+  auto guard = LifeGuard();
+  bool built = false;
+  {
+    // The look-up inside the request builder lets messages run.
+    TCommandDepth depth(*this);
+    built = BuildSocks4Request(status, FServerHost, FPort, length, request);
+  }
+  if (ClosedMeanwhile(guard)) return true;
+  if (!built) return false;
   if (!FSocket) return true;
   FSocksPending = true;
   FRegistered = true;

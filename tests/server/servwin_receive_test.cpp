@@ -73,17 +73,29 @@ TEST_F(ReceivePath, ReadsAreCutIntoLinesAndDispatched) {
   }
 }
 
-TEST_F(ReceivePath, OneReadTakesAtMost16383Bytes) {
+TEST_F(ReceivePath, OneNotificationReadsUntilNothingWaitsAtMost16383BytesAtATime) {
   Connect();
   std::string line = ":s 372 me :" + std::string(88, 'x') + "\r\n";  // 101 bytes
   std::string burst;
-  while (burst.size() < 20000) burst += line;
+  while (burst.size() < 40000) burst += line;
   Link().Inbound = burst;
   Link().Events.OnRead();
-  ASSERT_EQ(Link().ReadSizes, std::vector<int>{16383});
-  EXPECT_EQ(Link().Inbound.size(), burst.size() - 16383);
-  EXPECT_EQ(Dispatched.size(), 16383u / line.size());
+  // Two full reads, the rest, and the read that finds nothing waiting.
+  EXPECT_EQ(Link().ReadSizes, (std::vector<int>{16383, 16383, 16383, 16383}));
+  EXPECT_TRUE(Link().Inbound.empty());
+  EXPECT_EQ(Dispatched.size(), burst.size() / line.size());
+}
+
+TEST_F(ReceivePath, ANotificationStopsAfterItsBudgetAndTheNextOneReadsOn) {
+  Connect();
+  std::string line = ":s 372 me :" + std::string(88, 'x') + "\r\n";
+  std::string burst;
+  while (burst.size() < 3 * TServerWindow::ReadBudget) burst += line;
+  Link().Inbound = burst;
   Link().Events.OnRead();
+  EXPECT_FALSE(Link().Inbound.empty());
+  EXPECT_LT(Dispatched.size(), burst.size() / line.size());
+  while (!Link().Inbound.empty()) Link().Events.OnRead();
   EXPECT_EQ(Dispatched.size(), burst.size() / line.size());
 }
 
@@ -107,6 +119,19 @@ TEST_F(ReceivePath, AReadErrorShowsTheCountAndDropsTheData) {
   EXPECT_EQ(View.Lines.back(), "-");
 }
 
+TEST_F(ReceivePath, BytesFoundWaitingAreReadWhateverErrorTheLastReadLeft) {
+  Connect();
+  Receive(":s 999 me one\r\n");
+  // What the socket layer leaves after the read that found nothing more.
+  Link().LastError = 10035;
+  Link().Inbound = ":s 999 me two\r\n";
+  PostMessage(Win->Handle(), WM_READWAITING);
+  ProcessMessages();
+  ASSERT_EQ(Dispatched.size(), 2u);
+  EXPECT_EQ(Dispatched[1].Rest, "me two");
+  EXPECT_FALSE(View.Has("\x0f" "Operation would block 15 bytes data not processed"));
+}
+
 TEST_F(ReceivePath, ALineThatEndsTheConnectionDropsTheRest) {
   Connect();
   Win->OnDispatch = [this](const TIrcMessage& m) {
@@ -124,21 +149,55 @@ TEST_F(ReceivePath, ALineThatEndsTheConnectionDropsTheRest) {
   EXPECT_TRUE(state->Destroyed);
 }
 
-TEST_F(ReceivePath, ANestedReadOnlyAppendsAndTheOuterLoopCutsItsLines) {
+TEST_F(ReceivePath, WhileTheParserIsHeldNothingIsReadAndTheOuterLoopReadsOnAfterwards) {
   Connect();
   std::vector<std::string> order;
   bool nested = false;
   Win->OnDispatch = [&](const TIrcMessage& m) {
     order.push_back(m.Rest);
     if (!nested) {
+      // A nested loop inside the handler: notifications come, and the bytes
+      // stay in the socket, where TCP holds the server back.
       nested = true;
-      Receive(":s 999 me second\r\n");
+      size_t reads = Link().ReadSizes.size();
+      for (int i = 0; i < 3; ++i) Receive(":s 999 me more " + std::to_string(i) + "\r\n");
+      EXPECT_EQ(Link().ReadSizes.size(), reads);
       EXPECT_EQ(order.size(), 1u);
     }
   };
   Receive(":s 999 me first\r\n");
-  EXPECT_EQ(order, (std::vector<std::string>{"me first", "me second"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"me first", "me more 0", "me more 1", "me more 2"}));
+  EXPECT_TRUE(Link().Inbound.empty());
   EXPECT_FALSE(Win->FInParse);
+}
+
+TEST_F(ReceivePath, APingThatWaitedBehindTheNicknamePromptIsAnsweredWhenItCloses) {
+  Connect();
+  Prompts.InputAnswers.push_back("other");
+  size_t readsWhileOpen = 0;
+  Prompts.WhileInputOpen = [&] {
+    size_t reads = Link().ReadSizes.size();
+    std::string flood;
+    for (int i = 0; i < 2000; ++i) flood += ":s 372 me :- " + std::string(80, 'f') + "\r\n";
+    for (int i = 0; i < 20; ++i) Receive(flood);
+    Receive("PING :alive\r\n");
+    readsWhileOpen = Link().ReadSizes.size() - reads;
+    EXPECT_LE(Win->FLineBuffer.UnparsedBytes(), TLineAssembler::UnparsedLimit);
+  };
+  // The alternate is taken too, so the prompt opens, with a read budget's
+  // worth of flood behind it in the same read.
+  Win->FAltNickTried = true;
+  Receive(":s 433 * me :taken\r\n");
+  EXPECT_EQ(readsWhileOpen, 0u);
+  EXPECT_NE(Link().Sent.find("NICK :other\r\n"), std::string::npos);
+  // Once the prompt has closed the waiting bytes are read, a budget per
+  // notification, and the PING behind them answered.
+  for (int i = 0; i < 100 && Link().Sent.find("PONG :alive") == std::string::npos; ++i) {
+    ProcessMessages();
+    Link().Events.OnRead();
+  }
+  EXPECT_NE(Link().Sent.find("PONG :alive\r\n"), std::string::npos);
+  EXPECT_TRUE(Link().Inbound.empty());
 }
 
 TEST_F(ReceivePath, AHandlerThatThrowsLeavesTheGuardClearAndTheRestBuffered) {

@@ -32,6 +32,30 @@ void TRawIrcConnection::Attach(QTcpSocket* Socket) {
   ReadReady();
 }
 
+void TRawIrcConnection::StartFlood(const std::string& Chunk, long long Backlog) {
+  if (!FSocket || Chunk.empty()) return;
+  if (!FFloodChunk.empty() || FFlooding) StopFlood();
+  FFloodChunk = Chunk;
+  FFloodBacklog = Backlog;
+  FFlooding = true;
+  QObject::connect(FSocket.get(), &QTcpSocket::bytesWritten, FSocket.get(), [this](qint64 Bytes) {
+    if (!FFlooding) return;
+    FFlooded += Bytes;
+    TopUpFlood();
+  });
+  TopUpFlood();
+}
+
+void TRawIrcConnection::TopUpFlood() {
+  while (FFlooding && FSocket && FSocket->bytesToWrite() < FFloodBacklog)
+    FSocket->write(FFloodChunk.data(), static_cast<qint64>(FFloodChunk.size()));
+}
+
+void TRawIrcConnection::StopFlood() {
+  FFlooding = false;
+  if (FSocket) QObject::disconnect(FSocket.get(), &QTcpSocket::bytesWritten, nullptr, nullptr);
+}
+
 void TRawIrcConnection::ReadReady() {
   if (!FSocket || !FSocket->isOpen() || FPaused) return;
   const QByteArray data = FSocket->readAll();

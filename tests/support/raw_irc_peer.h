@@ -53,6 +53,13 @@ class TRawIrcConnection {
   // Resuming reads everything that waited.
   void PauseReading(int Bytes = 4096);
   void ResumeReading();
+  // A flood: Chunk is written again and again, topped up whenever fewer
+  // than Backlog bytes wait in this end's own buffer, until StopFlood. So a
+  // peer that stops reading holds the flood back through TCP, and this end's
+  // memory stays bounded. Flooded() counts the bytes the system took.
+  void StartFlood(const std::string& Chunk, long long Backlog = 256 * 1024);
+  void StopFlood();
+  long long Flooded() const { return FFlooded; }
   // This end's and the other end's port (0 without a connection).
   int LocalPort() const;
   int PeerPort() const;
@@ -66,6 +73,7 @@ class TRawIrcConnection {
 
  private:
   void ReadReady();
+  void TopUpFlood();
 
   std::unique_ptr<QTcpSocket> FSocket;
   std::string FReceived;
@@ -73,6 +81,10 @@ class TRawIrcConnection {
   std::vector<std::string> FLines;
   std::size_t FScanFrom = 0;
   bool FPaused = false;
+  std::string FFloodChunk;
+  long long FFloodBacklog = 0;
+  long long FFlooded = 0;
+  bool FFlooding = false;
 };
 
 class TRawIrcClient : public TRawIrcConnection {

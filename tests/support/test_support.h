@@ -94,7 +94,12 @@ class ScriptedPrompts final : public TPrompts {
   std::deque<std::string> SaveAnswers, FolderAnswers;
   std::deque<TFontChoice> FontAnswers;
   std::vector<std::string> Queries;
+  // The text each query and folder chooser started with.
+  std::vector<std::string> QueryStarts, FolderStarts;
   int Beeps = 0;
+  // Runs while an input query is open, before it is answered: what the
+  // dialog's own loop would let happen meanwhile.
+  std::function<void()> WhileInputOpen;
 
   ScriptedPrompts() { SetPrompts(this); }
   ~ScriptedPrompts() override { SetPrompts(nullptr); }
@@ -108,13 +113,18 @@ class ScriptedPrompts final : public TPrompts {
   }
   bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
     Queries.push_back(Caption + ": " + Prompt);
+    QueryStarts.push_back(Value);
+    if (auto run = WhileInputOpen) run();
     return take(InputAnswers, Value);
   }
   bool OpenFileName(const TFileDialogRequest&, std::vector<std::string>& Files) override {
     return take(OpenAnswers, Files);
   }
   bool SaveFileName(const TFileDialogRequest&, std::string& File) override { return take(SaveAnswers, File); }
-  bool SelectFolder(const std::string&, std::string& Folder) override { return take(FolderAnswers, Folder); }
+  bool SelectFolder(const std::string&, std::string& Folder) override {
+    FolderStarts.push_back(Folder);
+    return take(FolderAnswers, Folder);
+  }
   void Beep() override { ++Beeps; }
   bool ChooseFont(TFontChoice& Font) override { return take(FontAnswers, Font); }
 

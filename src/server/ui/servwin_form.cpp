@@ -367,6 +367,7 @@ bool TServerWindowForm::FormCloseQuery() {
 
 void TServerWindowForm::FormClose() {
   FClosed = true;
+  FServer->FWindowClosed = true;
   if (FServer->FRegistered) {
     // Say goodbye before the socket goes: the QUIT leaves at once instead
     // of waiting for the pacing timer that the close stops.
@@ -523,13 +524,20 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
 
 void TServerWindowForm::SetAway1Click() {
   std::string text;
-  if (!Prompts().InputQuery(
-          "Set Away",
-          "Enter a message to be delivered to any users that send you messages while you are away "
-          "from your computer.",
-          text))
-    return;
-  FServer->ProcessCommand(FServer.get(), "/AWAY " + text);
+  TServerWindow& s = *FServer;
+  auto guard = s.LifeGuard();
+  bool ok = false;
+  {
+    // The prompt's loop runs the connection's handlers: a window closed
+    // meanwhile goes only after the prompt.
+    TCommandDepth depth(s);
+    ok = Prompts().InputQuery("Set Away",
+                              "Enter a message to be delivered to any users that send you messages while you "
+                              "are away from your computer.",
+                              text);
+  }
+  if (!ok || TServerWindow::ClosedMeanwhile(guard)) return;
+  s.ProcessCommand(&s, "/AWAY " + text);
 }
 
 void TServerWindowForm::SetBack1Click() {
@@ -555,7 +563,7 @@ void TServerWindowForm::ModeBtnClick() {
     TCommandDepth depth(s);
     ok = dialog.exec() == QDialog::Accepted;
   }
-  if (!ok || guard.expired() || FClosed) return;
+  if (!ok || TServerWindow::ClosedMeanwhile(guard)) return;
   s.FModeInvisible = dialog.ModeInvisible->isChecked();
   s.FModeServerMsg = dialog.ModeServerMsg->isChecked();
   s.FModeWallops = dialog.ModeWallops->isChecked();

@@ -176,7 +176,6 @@ class TMainForm : public QMainWindow {
   std::function<bool(QWidget* Form)> IsDccChatWindow;
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
-  std::function<void()> OnPreferences;
   std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
   // Every tick of TimeOutTimer: the acceptance and idle time-outs.
   std::function<void()> OnTimeOut;
@@ -226,6 +225,8 @@ class TMainForm : public QMainWindow {
   void ArrangeIconsClick();
   void MinimizeAllClick();
   void ExitClick();
+  // The options dialog for the active child's connection; OK applies it.
+  void PreferencesClick();
   void UpdateMenuItems();
   void CloseChatWindows();
   void TimeOutTimerTimer();
