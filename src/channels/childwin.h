@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QtCore/qnamespace.h>
@@ -82,24 +83,114 @@ struct TNameItem {
 // trailing "+" (Prefixes: the symbols that count as prefixes).
 std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes = "~&@%+");
 
+// One item of a names list with what keeps it in order and in the index.
+struct TNameNode {
+  TNameItem Item;
+  uint64_t Seq = 0;  // arrival: orders items of equal text
+  std::string Key;   // the bare nick, folded
+};
+
+// What a view of a names list is told, around each change, in the terms of
+// a list model: the Begin call comes before the list changes, the End call
+// after it.
+class TNamesListener {
+ public:
+  virtual ~TNamesListener() = default;
+  virtual void BeginInsert(int Row) = 0;
+  virtual void EndInsert() = 0;
+  virtual void BeginRemove(int Row) = 0;
+  virtual void EndRemove() = 0;
+  // The item at From goes to To (its row once moved).
+  virtual void BeginMove(int From, int To) = 0;
+  virtual void EndMove() = 0;
+  virtual void Changed(int Row) = 0;
+  virtual void BeginReset() = 0;
+  virtual void EndReset() = 0;
+};
+
 // A names list kept sorted as the sorted list box keeps it: by ASCII text
-// without regard to case, equal texts in the order they came.
+// without regard to case, equal texts in the order they came. Every change
+// touches one item, so it costs a binary search and a move of pointers; a
+// nick is found through an index of the bare nicks folded to lower case,
+// which holds each nick once: adding a nick that is present updates that
+// item in place.
 class TNamesList {
  public:
+  TNamesList();
+  ~TNamesList();
+  TNamesList(const TNamesList&) = delete;
+  TNamesList& operator=(const TNamesList&) = delete;
+
   static bool Less(const std::string& A, const std::string& B);
-  int Count() const { return int(FItems.size()); }
-  const TNameItem& Item(int Index) const { return FItems[size_t(Index)]; }
-  const std::vector<TNameItem>& Items() const { return FItems; }
+  int Count() const { return int(FRows.size()); }
+  const TNameItem& Item(int Index) const { return FRows[size_t(Index)]->Item; }
+
+  class TItems {
+   public:
+    class iterator {
+     public:
+      using Base = std::vector<TNameNode*>::const_iterator;
+      explicit iterator(Base At) : FAt(At) {}
+      const TNameItem& operator*() const { return (*FAt)->Item; }
+      const TNameItem* operator->() const { return &**this; }
+      iterator& operator++() { return ++FAt, *this; }
+      bool operator==(const iterator& Other) const = default;
+
+     private:
+      Base FAt;
+    };
+    explicit TItems(const TNamesList& List) : FList(List) {}
+    iterator begin() const { return iterator(FList.FRows.begin()); }
+    iterator end() const { return iterator(FList.FRows.end()); }
+    size_t size() const { return FList.FRows.size(); }
+
+   private:
+    const TNamesList& FList;
+  };
+  TItems Items() const { return TItems(*this); }
+
+  // The item's row; a nick that is present (without regard to case) keeps
+  // its row and text and takes the address when one is given.
   int Add(std::string Text, std::optional<std::string> Address = std::nullopt);
   void Delete(int Index);
-  // A new text for an item, its address kept; returns the new index.
+  // A new text for an item, its address kept; returns the new index. A new
+  // nick that another item holds takes that item's place: the other goes.
   int Replace(int Index, std::string Text);
   void SetAddress(int Index, std::string Address);
-  void Clear() { FItems.clear(); ItemIndex = -1; }
+  // The whole list at once (a names reply), in one reset of the view; a
+  // nick given twice is kept once, as it came first.
+  void Assign(const std::vector<std::string>& Texts);
+  void Clear();
+
+  // The symbols that lead a names entry; the index is rebuilt when they change.
+  void SetPrefixes(std::string_view Prefixes) const;
+  // The bare nick of an entry: without its prefixes and trailing "+", at
+  // most 45 characters.
+  std::string BareNick(std::string_view Text) const;
+  // The row of the item whose bare nick equals Nick without regard to case
+  // (IgnoreCase) or exactly; -1 when none.
+  int Find(std::string_view Nick, bool IgnoreCase) const;
+
+  void SetListener(TNamesListener* Listener) { FListener = Listener; }
   int ItemIndex = -1;
 
  private:
-  std::vector<TNameItem> FItems;
+  friend class TItems;
+  int RowOf(const TNameNode& Node) const;
+  // Where a node with this text and sequence number stands.
+  size_t InsertionPoint(const std::string& Text, uint64_t Seq) const;
+  std::string KeyOf(std::string_view Text) const;
+  void RebuildIndex() const;
+  void Unindex(const TNameNode& Node);
+  void FreeRows();
+
+  // Owned. Plain pointers move as one block of memory when rows shift.
+  std::vector<TNameNode*> FRows;
+  // Follows the prefixes, which the server may announce at any time.
+  mutable std::unordered_map<std::string, TNameNode*> FIndex;
+  mutable std::string FPrefixes;
+  uint64_t FNextSeq = 0;
+  TNamesListener* FListener = nullptr;
 };
 
 // --- The form side --------------------------------------------------------------
@@ -112,7 +203,6 @@ class TMessageView {
   // A line for the text view: Add (a string) or AddLine (null-terminated).
   virtual void AddLine(const std::string& Line, bool PChar) = 0;
   virtual void CaptionChanged() {}
-  virtual void NamesChanged() {}
   virtual void OpControlsChanged() {}
   virtual void HeaderChanged() {}
   virtual void TabRenamed() {}
@@ -195,6 +285,9 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
 
   // --- Names list ------------------------------------------------------------------
   void FillNamesList(const std::vector<std::string>& Entries);
+  // The names list, its index following the server's member prefixes.
+  const TNamesList& Names() const;
+  TNamesList& Names();
   int FindNick(const std::string& Nick) const;
   void NoteAddress(const std::string& Nick, const std::string& Address);
   bool RemoveNick(const std::string& Nick);

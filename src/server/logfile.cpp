@@ -141,11 +141,18 @@ std::optional<TWindowPosition> ReadWindowPosition(const std::string& Target) {
 }
 
 void WriteWindowPosition(const std::string& Target, const TWindowPosition& Position) {
-  TIniFile ini(WindowPositionFile());
+  const std::string file = WindowPositionFile();
   const std::string section = WindowPositionSection(Target);
+  const TIniFile ini(file);
   const std::pair<const char*, int> keys[] = {
       {"x", Position.Left}, {"y", Position.Top}, {"w", Position.Width}, {"h", Position.Height}};
-  for (const auto& [key, value] : keys) ini.WriteInteger(section, key, value);
+  std::vector<std::pair<std::string, std::string>> values;
+  bool same = true;
+  for (const auto& [key, value] : keys) {
+    values.emplace_back(key, std::to_string(value));
+    same = same && ini.ReadString(section, key, "") == values.back().second;
+  }
+  if (!same) WritePrivateProfileKeys(section, values, file);
 }
 
 }  // namespace vemba
