@@ -53,7 +53,8 @@ TEST_F(WindowTabsTest, TabsStandInTheOrderTheWindowsAddedThem) {
   EXPECT_EQ(Form->CurrentTabWindow(), nullptr) << "adding selects nothing";
   Form->SelectWindowTab(b);
   EXPECT_EQ(Form->CurrentTabWindow(), b);
-  Form->SelectWindowTab(new TestWindow);  // no tab: nothing
+  TestWindow untabbed;
+  Form->SelectWindowTab(&untabbed);  // no tab: nothing
   EXPECT_EQ(Form->CurrentTabWindow(), b);
 }
 
