@@ -130,6 +130,9 @@ class TServerView {
   // ChannelListItems or ChannelListHeader changed; Show brings the panel
   // into view.
   virtual void ChannelListChanged(bool Show) { (void)Show; }
+  // The outermost running command or pump has returned (a deletion the
+  // form held back can go now).
+  virtual void CommandsReturned() {}
 };
 
 // Services of the program around the server windows; every default does
@@ -412,6 +415,8 @@ class TServerWindow {
   // where that field holds whatever the last call left.
   void IRCClientSocketRead(bool Notified = true);
   void ParseMessage(std::string& Line);
+  // ParseMessage on a line in place: Text[Length] is a NUL, no CR at its end.
+  void ParseLine(char* Text, size_t Length);
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
@@ -744,7 +749,6 @@ class TServerWindow {
 
   TServerView* FView = nullptr;
   HWND FHandle = NullWindow;
-  std::string FLine;  // the per-line buffer of ParseMessage
   std::vector<std::unique_ptr<TServerLink>> FReleasedSockets;
 };
 
