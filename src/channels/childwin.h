@@ -11,7 +11,7 @@
 //   childwin_input.cpp   the input line: split, HandleInput, the keys
 //                        (history, recent targets, function-key aliases),
 //                        Tab completion, style codes
-//   childwin_log.cpp     the window's log file
+//   childwin_logging.cpp the window's log file
 //   childwin_server.cpp  the seam to the server window: registry, events,
 //                        window factory
 
@@ -22,12 +22,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QtCore/qnamespace.h>
 
-#include "automation/alias.h"
-#include "channels/childwin_log.h"
+#include "server/alias_names.h"
+#include "server/channel_operations.h"
+#include "server/inputkeys.h"
+#include "server/logfile.h"
+#include "server/message_codes.h"
 #include "server/servwin.h"
 
 namespace vemba {
@@ -37,27 +41,6 @@ const char* KindSectionName(TWindowKind Kind);
 
 // The target of the non-dedicated window, in the program's 8-bit text.
 inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
-
-// Line type codes (the first character of a shown line) and the in-line
-// style codes the input line inserts, as the text view reads them.
-namespace chw {
-enum : char {
-  mtNotice = 1, mtJoin = 2, mtPart = 3, mtNick = 4, mtMode = 5, mtKick = 6, mtNote = 7, mtChanNotice = 8,
-  mtServNotice = 9, mtWallop = 10, mtMedia = 11, mtCTCPQuery = 12, mtCTCPReply = 13, mtAction = 14,
-  mtError = 15, mtInfo = 16, mtAway = 17, mtIRCOpTag = 18, mtNormal = 19
-};
-enum : char {
-  ccBold = 2, ccColor = 3, ccMarker = 4, ccHilite = 5, ccFixed = 17, ccSymbol = 18, ccItalics = 22,
-  ccUnderline = 31
-};
-}  // namespace chw
-
-// The server line words and numerics ProcessEvent and ProcessText take.
-enum : int {
-  ecAction = 0, ecPrivmsg = 1, ecNotice = 2, ecJoin = 4, ecPart = 5, ecQuit = 6, ecActionOther = 7,
-  ecMode = 8, ecNick = 9, ecKick = 11, ecTopic = 15, ecSound = 25, ecOpNotice = 49, ecTopicReply = 332,
-  ecBanEntry = 367, ecBanEnd = 368
-};
 
 // --- Channel mode syntax of a server (ISUPPORT, numeric 005) ----------------
 
@@ -100,24 +83,114 @@ struct TNameItem {
 // trailing "+" (Prefixes: the symbols that count as prefixes).
 std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes = "~&@%+");
 
+// One item of a names list with what keeps it in order and in the index.
+struct TNameNode {
+  TNameItem Item;
+  uint64_t Seq = 0;  // arrival: orders items of equal text
+  std::string Key;   // the bare nick, folded
+};
+
+// What a view of a names list is told, around each change, in the terms of
+// a list model: the Begin call comes before the list changes, the End call
+// after it.
+class TNamesListener {
+ public:
+  virtual ~TNamesListener() = default;
+  virtual void BeginInsert(int Row) = 0;
+  virtual void EndInsert() = 0;
+  virtual void BeginRemove(int Row) = 0;
+  virtual void EndRemove() = 0;
+  // The item at From goes to To (its row once moved).
+  virtual void BeginMove(int From, int To) = 0;
+  virtual void EndMove() = 0;
+  virtual void Changed(int Row) = 0;
+  virtual void BeginReset() = 0;
+  virtual void EndReset() = 0;
+};
+
 // A names list kept sorted as the sorted list box keeps it: by ASCII text
-// without regard to case, equal texts in the order they came.
+// without regard to case, equal texts in the order they came. Every change
+// touches one item, so it costs a binary search and a move of pointers; a
+// nick is found through an index of the bare nicks folded to lower case,
+// which holds each nick once: adding a nick that is present updates that
+// item in place.
 class TNamesList {
  public:
+  TNamesList();
+  ~TNamesList();
+  TNamesList(const TNamesList&) = delete;
+  TNamesList& operator=(const TNamesList&) = delete;
+
   static bool Less(const std::string& A, const std::string& B);
-  int Count() const { return int(FItems.size()); }
-  const TNameItem& Item(int Index) const { return FItems[size_t(Index)]; }
-  const std::vector<TNameItem>& Items() const { return FItems; }
+  int Count() const { return int(FRows.size()); }
+  const TNameItem& Item(int Index) const { return FRows[size_t(Index)]->Item; }
+
+  class TItems {
+   public:
+    class iterator {
+     public:
+      using Base = std::vector<TNameNode*>::const_iterator;
+      explicit iterator(Base At) : FAt(At) {}
+      const TNameItem& operator*() const { return (*FAt)->Item; }
+      const TNameItem* operator->() const { return &**this; }
+      iterator& operator++() { return ++FAt, *this; }
+      bool operator==(const iterator& Other) const = default;
+
+     private:
+      Base FAt;
+    };
+    explicit TItems(const TNamesList& List) : FList(List) {}
+    iterator begin() const { return iterator(FList.FRows.begin()); }
+    iterator end() const { return iterator(FList.FRows.end()); }
+    size_t size() const { return FList.FRows.size(); }
+
+   private:
+    const TNamesList& FList;
+  };
+  TItems Items() const { return TItems(*this); }
+
+  // The item's row; a nick that is present (without regard to case) keeps
+  // its row and text and takes the address when one is given.
   int Add(std::string Text, std::optional<std::string> Address = std::nullopt);
   void Delete(int Index);
-  // A new text for an item, its address kept; returns the new index.
+  // A new text for an item, its address kept; returns the new index. A new
+  // nick that another item holds takes that item's place: the other goes.
   int Replace(int Index, std::string Text);
   void SetAddress(int Index, std::string Address);
-  void Clear() { FItems.clear(); ItemIndex = -1; }
+  // The whole list at once (a names reply), in one reset of the view; a
+  // nick given twice is kept once, as it came first.
+  void Assign(const std::vector<std::string>& Texts);
+  void Clear();
+
+  // The symbols that lead a names entry; the index is rebuilt when they change.
+  void SetPrefixes(std::string_view Prefixes) const;
+  // The bare nick of an entry: without its prefixes and trailing "+", at
+  // most 45 characters.
+  std::string BareNick(std::string_view Text) const;
+  // The row of the item whose bare nick equals Nick without regard to case
+  // (IgnoreCase) or exactly; -1 when none.
+  int Find(std::string_view Nick, bool IgnoreCase) const;
+
+  void SetListener(TNamesListener* Listener) { FListener = Listener; }
   int ItemIndex = -1;
 
  private:
-  std::vector<TNameItem> FItems;
+  friend class TItems;
+  int RowOf(const TNameNode& Node) const;
+  // Where a node with this text and sequence number stands.
+  size_t InsertionPoint(const std::string& Text, uint64_t Seq) const;
+  std::string KeyOf(std::string_view Text) const;
+  void RebuildIndex() const;
+  void Unindex(const TNameNode& Node);
+  void FreeRows();
+
+  // Owned. Plain pointers move as one block of memory when rows shift.
+  std::vector<TNameNode*> FRows;
+  // Follows the prefixes, which the server may announce at any time.
+  mutable std::unordered_map<std::string, TNameNode*> FIndex;
+  mutable std::string FPrefixes;
+  uint64_t FNextSeq = 0;
+  TNamesListener* FListener = nullptr;
 };
 
 // --- The form side --------------------------------------------------------------
@@ -130,7 +203,6 @@ class TMessageView {
   // A line for the text view: Add (a string) or AddLine (null-terminated).
   virtual void AddLine(const std::string& Line, bool PChar) = 0;
   virtual void CaptionChanged() {}
-  virtual void NamesChanged() {}
   virtual void OpControlsChanged() {}
   virtual void HeaderChanged() {}
   virtual void TabRenamed() {}
@@ -163,7 +235,7 @@ struct TEventResult {
   int Show = 0;  // -1: a matched line ended ":-"; 1: ":+"; 0: neither
 };
 
-class TMessageWindow final : public TTargetWindow {
+class TMessageWindow final : public TTargetWindow, public TChannelOperations {
  public:
   // Kinds 0 to 2 (CreateWindow) and 3; Display for CreateDisplay.
   TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View = nullptr);
@@ -196,6 +268,7 @@ class TMessageWindow final : public TTargetWindow {
   void ChannelModeDialog() override {
     if (IsChannel() && FView) FView->ShowChannelModeDialog();
   }
+  bool Closing() const override { return FClosing; }
   bool IsChannel() const { return FKind == TWindowKind::Channel; }
 
   // --- Creation, target, caption -------------------------------------------------
@@ -212,28 +285,31 @@ class TMessageWindow final : public TTargetWindow {
 
   // --- Names list ------------------------------------------------------------------
   void FillNamesList(const std::vector<std::string>& Entries);
+  // The names list, its index following the server's member prefixes.
+  const TNamesList& Names() const;
+  TNamesList& Names();
   int FindNick(const std::string& Nick) const;
   void NoteAddress(const std::string& Nick, const std::string& Address);
   bool RemoveNick(const std::string& Nick);
   std::string BareNick(const std::string& Item) const;
   // /OPNOTICE and /OPMSG: the text to every operator of the channel.
-  void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text);
+  void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text) override;
 
   // --- Operator actions on members (childwin_ops.cpp) -------------------------------
   // Entries are bare nicks, "@" in front for an operator, "!" + user@host
   // behind when the address is known.
-  std::vector<std::string> LookupNicks(const std::string& Nicks, bool SkipUnknown) const;
+  std::vector<std::string> LookupNicks(const std::string& Nicks, bool SkipUnknown) const override;
   std::vector<std::string> GetSelectedEntries() const;
   // The bare nick of the N-th (1-based) selected member.
   bool GetSelectedNick(int N, std::string& Nick) const;
   // '+' ops every entry without "@", '-' deops every entry with it; the own
   // nick is never included.
-  void SetOpStatus(const std::vector<std::string>& Entries, char Sign);
+  void SetOpStatus(const std::vector<std::string>& Entries, char Sign) override;
   void DeopNicks(const std::vector<std::string>& Entries) { SetOpStatus(Entries, '-'); }
-  void KickNicks(const std::vector<std::string>& Entries);
+  void KickNicks(const std::vector<std::string>& Entries) override;
   // MaskType outside 0..5 means the BanMethod option. Entries without an
   // address are looked up with WHOIS and banned when the reply is in.
-  void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban);
+  void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban) override;
   // The operator button and the voice item: each selected member's status
   // toggled, in MODE lines of at most 6 nicks.
   void OpBtnClick();
@@ -270,7 +346,7 @@ class TMessageWindow final : public TTargetWindow {
   void ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
                     const std::string& Text) override;
   void StoreTopic(const std::string& Topic);
-  void ShowTopic();
+  void ShowTopic() override;
   void ShowBanList();  // WM_BANLISTEND
   // Operator protection; until the protection lists take part here, a
   // kick raises "ON KICK" and nothing else happens.
@@ -303,9 +379,9 @@ class TMessageWindow final : public TTargetWindow {
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and
   // "addrmask". Also runs the function-key aliases of the input line.
-  void RunPopupCommand(const std::vector<std::string>& Lines);
+  void RunPopupCommand(const std::vector<std::string>& Lines) override;
 
-  // --- Log (childwin_log.cpp) -------------------------------------------------------
+  // --- Log (childwin_logging.cpp) ----------------------------------------------------
   // Opens or closes the window's log; reports go to the status view.
   void SetLogging(bool On);
   void LogToFileClick();  // "&Log Channel to File"
@@ -377,55 +453,14 @@ size_t ClosingCodesLength(std::string_view Text);
 // the last blank within the limit, which then leads the next piece, else
 // at the limit (never inside a UTF-8 sequence). Empty pieces are left out.
 std::vector<std::string> SplitInputText(std::string_view Text, size_t Limit);
-// The input history: appends a copy, keeps the last 10.
-void AddInputHistory(std::deque<std::string>* List, const std::string& Text);
 // Selection [SelStart, SelStart+SelLength) of Text: code + selection + code,
 // else the code at the caret; Caret moves after the insert.
 void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code, int& Caret);
-
-// --- The keys of the input line and the server window's command line --------------
-
-// The navigation keys, as virtual-key numbers (Escape and F1 to F12 are in
-// automation/alias.h).
-enum : int { VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28 };
-
-// A key of Qt's as the virtual-key number and shift state the key routine
-// takes (0 for keys it has no use for).
-int VirtualKeyOf(int QtKey);
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
-
-// What the key routine does to the widgets of the window the key was typed in.
-struct TInputKeyWidgets {
-  std::function<void(const std::string& Text)> SetText;  // the caret goes to the end
-  std::function<void(bool Up)> ScrollPage;               // the text view by its client height
-};
-
-// The keys that both the input line of a conversation window (Conversation
-// set) and the server window's command line (Conversation null) share:
-// PageUp and PageDown scroll the text view; Up and Down browse History and
-// the non-dedicated window's recent senders (with the multi-line input on
-// only while Ctrl is held); Escape and F1 to F12 run the user's alias of
-// the key. The routine never swallows a key; it returns true when it has
-// moved the view or set the line, so the memo's own caret movement for
-// that key is not wanted.
-bool HandleInputKey(TServerWindow& Server, TMessageWindow* Conversation, const TInputKeyWidgets& Widgets,
-                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
-                    const std::deque<std::string>* History);
-
-// The last 10 senders of private messages shown in a non-dedicated window.
-struct TRecentTargets {
-  std::deque<std::string> Items;  // oldest first
-  int Index = -1;
-};
-TRecentTargets& RecentTargets();
-void AddRecentTarget(TRecentTargets& List, const std::string& Nick);
 
 // --- The seam to the server window (childwin_server.cpp) -----------------------------
 
 // Every live conversation window of a server window, oldest first.
 std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server);
-// The conversation window a command's sender is, or null.
-TMessageWindow* AsMessageWindow(void* Sender);
 // The conversation window of a server with that target (without regard to
 // case); with DccOnly, the DCC chat window of that nick.
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);

@@ -75,10 +75,8 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       if (!IsChannel()) return;
       const bool own = SameText(Nick, OwnNick());
       if (own) OwnAddressOf(*FServerWindow) = Address.substr(0, 80);
-      if (!own) {
-        NamesList.Add(Nick, Address);
-        if (FView) FView->NamesChanged();
-      }
+      // A nick that is listed already (a repeated JOIN) keeps its item.
+      if (!own) Names().Add(Nick, Address);
       if (!opt.HideJoinParts) show(Typed(mtJoin, StripColors(Nick + " [" + Address + "] has joined " + channel)));
       event = own ? "ON JOINED" : "ON JOIN";
       break;
@@ -130,9 +128,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       // The member prefixes in front and the voice mark behind stay.
       const size_t at = item.find(bare);
       std::string renamed = item.substr(0, at) + newNick + item.substr(at + bare.size());
-      NamesList.Delete(i);
-      NamesList.Add(renamed, Address);
-      if (FView) FView->NamesChanged();
+      NamesList.SetAddress(NamesList.Replace(i, renamed), Address);
       if (Nick == OwnNick() || newNick == OwnNick()) {
         show(Typed(mtChanNotice, "You are now known as " + newNick));
         UpdateHeader(newNick);

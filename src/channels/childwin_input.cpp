@@ -1,6 +1,6 @@
 // The input line: typed text cut into protocol-sized pieces, each offered
-// to "ON INPUT" and sent by HandleInput; the history, the recent targets of
-// the non-dedicated window, Tab completion and the style codes.
+// to "ON INPUT" and sent by HandleInput; the history, Tab completion and
+// the style codes.
 
 #include "channels/childwin.h"
 
@@ -17,8 +17,6 @@ using namespace chw;
 
 namespace {
 
-constexpr size_t MaxHistory = 10;
-constexpr size_t MaxRecent = 10;
 constexpr size_t MaxProtocolLine = 510;  // what SendRaw sends before CR LF
 constexpr size_t MaxCommandLine = 512;
 
@@ -83,26 +81,6 @@ std::vector<std::string> SplitInputText(std::string_view Text, size_t Limit) {
   return pieces;
 }
 
-void AddInputHistory(std::deque<std::string>* List, const std::string& Text) {
-  if (!List) return;
-  List->push_back(Text);
-  while (List->size() > MaxHistory) List->pop_front();
-}
-
-TRecentTargets& RecentTargets() {
-  static TRecentTargets targets;
-  return targets;
-}
-
-void AddRecentTarget(TRecentTargets& List, const std::string& Nick) {
-  auto& items = List.Items;
-  items.erase(std::remove_if(items.begin(), items.end(), [&](const std::string& s) { return SameText(s, Nick); }),
-              items.end());
-  items.push_back(Nick);
-  while (items.size() > MaxRecent) items.pop_front();
-  List.Index = -1;
-}
-
 void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code, int& Caret) {
   size_t start = std::min(size_t(std::max(SelStart, 0)), Text.size());
   size_t length = std::min(size_t(std::max(SelLength, 0)), Text.size() - start);
@@ -161,92 +139,6 @@ void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
   std::string command = "/PRIVMSG " + FTarget + " " + Text;
   if (command.size() > MaxCommandLine) command.resize(MaxCommandLine);
   FServerWindow->ExecuteCommand(this, command);
-}
-
-namespace {
-
-// One step back through a list shown newest first: from -1 (or an index the
-// list no longer has) the newest, else the one before, from the oldest
-// round to the newest again. The list must not be empty.
-int StepBack(int Index, size_t Count) {
-  const int newest = int(Count) - 1;
-  if (Index < 0 || Index > newest) return newest;
-  return Index == 0 ? newest : Index - 1;
-}
-
-// The function key's alias: in a conversation window its lines run as a
-// popup item's would, in the server window "/" + name goes to the command
-// interpreter (which finds the alias by that word).
-void RunKeyAlias(TServerWindow& Server, TMessageWindow* Conversation, int Key, TShiftState Shift) {
-  const std::string name = FunctionKeyAliasName(Key, Shift);
-  if (name.empty()) return;
-  std::vector<std::string> lines;
-  if (!Automation().FindAlias(Server, name, lines)) return;
-  if (Conversation)
-    Conversation->RunPopupCommand(lines);
-  else
-    Server.ProcessCommand(&Server, "/" + name);
-}
-
-}  // namespace
-
-int VirtualKeyOf(int QtKey) {
-  switch (QtKey) {
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    default: break;
-  }
-  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return VK_F1 + (QtKey - Qt::Key_F1);
-  return 0;
-}
-
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
-  TShiftState shift = 0;
-  if (Modifiers & Qt::ShiftModifier) shift |= ssShift;
-  if (Modifiers & Qt::ControlModifier) shift |= ssCtrl;
-  if (Modifiers & Qt::AltModifier) shift |= ssAlt;
-  return shift;
-}
-
-bool HandleInputKey(TServerWindow& Server, TMessageWindow* Conversation, const TInputKeyWidgets& Widgets,
-                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
-                    const std::deque<std::string>* History) {
-  // In the multi-line editor Up and Down move the caret, unless Ctrl is held.
-  const bool caretKeys = MultiLine && !(Shift & ssCtrl);
-  switch (Key) {
-    case VK_PRIOR:
-    case VK_NEXT:
-      Widgets.ScrollPage(Key == VK_PRIOR);
-      return true;
-    case VK_UP:
-      if (caretKeys) return false;
-      if (!History || History->empty()) {
-        HistoryIndex = -1;
-        return true;
-      }
-      HistoryIndex = StepBack(HistoryIndex, History->size());
-      Widgets.SetText((*History)[size_t(HistoryIndex)]);
-      return true;
-    case VK_DOWN: {
-      if (caretKeys) return false;
-      Widgets.SetText("");
-      if (!Conversation || Conversation->Kind() != TWindowKind::NonDedicated) {
-        HistoryIndex = -1;
-        return true;
-      }
-      TRecentTargets& recent = RecentTargets();
-      if (recent.Items.empty()) return true;
-      recent.Index = StepBack(recent.Index, recent.Items.size());
-      Widgets.SetText("/msg " + recent.Items[size_t(recent.Index)] + " ");
-      return true;
-    }
-    default:
-      if (Key == VK_ESCAPE || (Key >= VK_F1 && Key <= VK_F12)) RunKeyAlias(Server, Conversation, Key, Shift);
-      return false;
-  }
 }
 
 void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {

@@ -129,7 +129,6 @@ void TMessageWindow::ApplyMemberPrefix(char Symbol, bool Plus, const std::string
   std::string item = NamesList.Item(i).Text;
   if (SetLeadingSymbol(item, Symbol, Plus, syntax.AllPrefixChars(), RankOf(syntax))) {
     NamesList.Replace(i, item);
-    if (FView) FView->NamesChanged();
   }
 }
 
@@ -152,7 +151,6 @@ void TMessageWindow::ApplyVoice(bool Plus, const std::string& Nick) {
   }
   if (changed) {
     NamesList.Replace(i, item);
-    if (FView) FView->NamesChanged();
   }
 }
 
@@ -167,7 +165,6 @@ void TMessageWindow::ApplyOp(bool Plus, const std::string& Victim, const std::st
   std::string item = before;
   if (!SetLeadingSymbol(item, '@', Plus, syntax.AllPrefixChars(), RankOf(syntax))) return;
   NamesList.Replace(i, item);
-  if (FView) FView->NamesChanged();
   const bool own = Victim == OwnNick();
   if (!Plus) {
     if (!own) {

@@ -29,51 +29,187 @@ std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes) {
 // The list box's sort: ASCII letters without regard to case.
 bool TNamesList::Less(const std::string& A, const std::string& B) { return CompareText(A, B) < 0; }
 
+namespace {
+// Orders nodes by text, then by arrival.
+bool NodeBefore(const std::string& TextA, uint64_t SeqA, const std::string& TextB, uint64_t SeqB) {
+  const int c = CompareText(TextA, TextB);
+  return c < 0 || (c == 0 && SeqA < SeqB);
+}
+}  // namespace
+
+TNamesList::TNamesList() : FPrefixes("~&@%+") {}
+TNamesList::~TNamesList() { FreeRows(); }
+
+void TNamesList::FreeRows() {
+  for (TNameNode* n : FRows) delete n;
+  FRows.clear();
+}
+
+std::string TNamesList::BareNick(std::string_view Text) const {
+  return StripNickPrefix(Text, FPrefixes).substr(0, MaxNick);
+}
+
+std::string TNamesList::KeyOf(std::string_view Text) const { return AsciiLowerCase(BareNick(Text)); }
+
+size_t TNamesList::InsertionPoint(const std::string& Text, uint64_t Seq) const {
+  auto at = std::upper_bound(FRows.begin(), FRows.end(), 0, [&](int, const TNameNode* n) {
+    return NodeBefore(Text, Seq, n->Item.Text, n->Seq);
+  });
+  return size_t(at - FRows.begin());
+}
+
+int TNamesList::RowOf(const TNameNode& Node) const {
+  auto at = std::lower_bound(FRows.begin(), FRows.end(), 0, [&](const TNameNode* n, int) {
+    return NodeBefore(n->Item.Text, n->Seq, Node.Item.Text, Node.Seq);
+  });
+  return int(at - FRows.begin());
+}
+
+void TNamesList::Unindex(const TNameNode& Node) {
+  auto it = FIndex.find(Node.Key);
+  if (it != FIndex.end() && it->second == &Node) FIndex.erase(it);
+}
+
+void TNamesList::RebuildIndex() const {
+  FIndex.clear();
+  for (TNameNode* n : FRows) {
+    n->Key = KeyOf(n->Item.Text);
+    FIndex.emplace(n->Key, n);  // the first of a clash is found
+  }
+}
+
+void TNamesList::SetPrefixes(std::string_view Prefixes) const {
+  if (Prefixes == FPrefixes) return;
+  FPrefixes = std::string(Prefixes);
+  RebuildIndex();
+}
+
+int TNamesList::Find(std::string_view Nick, bool IgnoreCase) const {
+  if (Nick.size() > MaxNick) return -1;
+  auto it = FIndex.find(AsciiLowerCase(std::string(Nick)));
+  if (it == FIndex.end()) return -1;
+  if (!IgnoreCase && BareNick(it->second->Item.Text) != Nick) return -1;
+  return RowOf(*it->second);
+}
+
 int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
   if (Address && Address->size() > MaxAddress) Address->resize(MaxAddress);
-  auto at = std::upper_bound(FItems.begin(), FItems.end(), Text,
-                             [](const std::string& t, const TNameItem& i) { return Less(t, i.Text); });
-  int index = int(at - FItems.begin());
-  FItems.insert(at, TNameItem{std::move(Text), std::move(Address)});
-  if (ItemIndex >= index) ++ItemIndex;
-  return index;
+  std::string key = KeyOf(Text);
+  if (auto it = FIndex.find(key); it != FIndex.end()) {
+    if (Address) it->second->Item.Address = std::move(Address);
+    return RowOf(*it->second);
+  }
+  auto node =
+      std::make_unique<TNameNode>(TNameNode{TNameItem{std::move(Text), std::move(Address)}, FNextSeq++, key});
+  const size_t at = InsertionPoint(node->Item.Text, node->Seq);
+  if (FListener) FListener->BeginInsert(int(at));
+  FIndex.emplace(std::move(key), node.get());
+  FRows.insert(FRows.begin() + ptrdiff_t(at), node.release());
+  if (ItemIndex >= int(at)) ++ItemIndex;
+  if (FListener) FListener->EndInsert();
+  return int(at);
 }
 
 void TNamesList::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
-  FItems.erase(FItems.begin() + Index);
+  if (FListener) FListener->BeginRemove(Index);
+  TNameNode* gone = FRows[size_t(Index)];
+  Unindex(*gone);
+  FRows.erase(FRows.begin() + Index);
+  delete gone;
   if (ItemIndex == Index)
     ItemIndex = -1;
   else if (ItemIndex > Index)
     --ItemIndex;
+  if (FListener) FListener->EndRemove();
 }
 
 int TNamesList::Replace(int Index, std::string Text) {
   if (Index < 0 || Index >= Count()) return -1;
-  bool selected = ItemIndex == Index;
-  std::optional<std::string> address = std::move(FItems[size_t(Index)].Address);
-  Delete(Index);
-  int at = Add(std::move(Text), std::move(address));
-  if (selected) ItemIndex = at;
-  return at;
+  std::string key = KeyOf(Text);
+  if (auto it = FIndex.find(key); it != FIndex.end() && it->second != FRows[size_t(Index)]) {
+    const int other = RowOf(*it->second);
+    Delete(other);
+    if (other < Index) --Index;
+  }
+  TNameNode& node = *FRows[size_t(Index)];
+  const uint64_t seq = FNextSeq++;
+  size_t at = InsertionPoint(Text, seq);
+  const int to = int(at > size_t(Index) ? at - 1 : at);
+  if (to != Index) {
+    if (FListener) FListener->BeginMove(Index, to);
+    auto first = FRows.begin();
+    if (to > Index)
+      std::rotate(first + Index, first + Index + 1, first + to + 1);
+    else
+      std::rotate(first + to, first + Index, first + Index + 1);
+    if (ItemIndex == Index)
+      ItemIndex = to;
+    else if (to > Index && ItemIndex > Index && ItemIndex <= to)
+      --ItemIndex;
+    else if (to < Index && ItemIndex >= to && ItemIndex < Index)
+      ++ItemIndex;
+  }
+  node.Item.Text = std::move(Text);
+  node.Seq = seq;
+  if (key != node.Key) {
+    Unindex(node);
+    node.Key = std::move(key);
+    FIndex.emplace(node.Key, &node);
+  }
+  if (FListener) {
+    if (to != Index) FListener->EndMove();
+    FListener->Changed(to);
+  }
+  return to;
 }
 
 void TNamesList::SetAddress(int Index, std::string Address) {
   if (Index < 0 || Index >= Count()) return;
   if (Address.size() > MaxAddress) Address.resize(MaxAddress);
-  FItems[size_t(Index)].Address = std::move(Address);
+  FRows[size_t(Index)]->Item.Address = std::move(Address);
 }
 
-std::string TMessageWindow::BareNick(const std::string& Item) const {
-  return StripNickPrefix(Item, ModeSyntaxOf(*FServerWindow).AllPrefixChars()).substr(0, MaxNick);
+void TNamesList::Assign(const std::vector<std::string>& Texts) {
+  if (FListener) FListener->BeginReset();
+  FreeRows();
+  FIndex.clear();
+  ItemIndex = -1;
+  for (const std::string& t : Texts) {
+    std::string key = KeyOf(t);
+    if (FIndex.count(key)) continue;
+    auto node = std::make_unique<TNameNode>(TNameNode{TNameItem{t, std::nullopt}, FNextSeq++, key});
+    FIndex.emplace(std::move(key), node.get());
+    FRows.push_back(node.release());
+  }
+  std::stable_sort(FRows.begin(), FRows.end(), [](const auto& A, const auto& B) {
+    return NodeBefore(A->Item.Text, A->Seq, B->Item.Text, B->Seq);
+  });
+  if (FListener) FListener->EndReset();
+}
+
+void TNamesList::Clear() { Assign({}); }
+
+std::string TMessageWindow::BareNick(const std::string& Item) const { return Names().BareNick(Item); }
+
+const TNamesList& TMessageWindow::Names() const {
+  NamesList.SetPrefixes(ModeSyntaxOf(*FServerWindow).AllPrefixChars());
+  return NamesList;
+}
+
+TNamesList& TMessageWindow::Names() {
+  NamesList.SetPrefixes(ModeSyntaxOf(*FServerWindow).AllPrefixChars());
+  return NamesList;
 }
 
 void TMessageWindow::FillNamesList(const std::vector<std::string>& Entries) {
   if (!IsChannel()) return;
   const bool wasEmpty = NamesList.Count() == 0;
-  NamesList.Clear();
+  std::vector<std::string> entries;
+  entries.reserve(Entries.size());
   for (const std::string& e : Entries)
-    if (!e.empty()) NamesList.Add(e);
+    if (!e.empty()) entries.push_back(e);
+  Names().Assign(entries);
   if (wasEmpty) {
     const std::string prefixes = ModeSyntaxOf(*FServerWindow).AllPrefixChars();
     for (const std::string& e : Entries) {
@@ -87,14 +223,11 @@ void TMessageWindow::FillNamesList(const std::vector<std::string>& Entries) {
     }
   }
   FFillingNames = true;
-  if (FView) FView->NamesChanged();
 }
 
 int TMessageWindow::FindNick(const std::string& Nick) const {
   if (!IsChannel()) return -1;
-  for (int i = 0; i < NamesList.Count(); ++i)
-    if (BareNick(NamesList.Item(i).Text) == Nick) return i;
-  return -1;
+  return Names().Find(Nick, false);
 }
 
 void TMessageWindow::NoteAddress(const std::string& Nick, const std::string& Address) {
@@ -112,7 +245,6 @@ bool TMessageWindow::RemoveNick(const std::string& Nick) {
   int i = FindNick(Nick);
   if (i < 0) return false;
   NamesList.Delete(i);
-  if (FView) FView->NamesChanged();
   return true;
 }
 

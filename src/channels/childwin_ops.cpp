@@ -104,12 +104,8 @@ std::vector<std::string> TMessageWindow::LookupNicks(const std::string& Nicks, b
     }
     const std::string nick = StripNickPrefix(word, prefixes);
     if (nick.empty()) continue;
-    const TNameItem* found = nullptr;
-    for (const TNameItem& item : NamesList.Items())
-      if (SameText(BareNick(item.Text), nick)) {
-        found = &item;
-        break;
-      }
+    const int row = Names().Find(nick, true);
+    const TNameItem* found = row >= 0 ? &NamesList.Item(row) : nullptr;
     if (found) {
       std::string entry = (ItemIsOp(*this, found->Text) ? "@" : "") + nick;
       if (found->Address) entry += "!" + *found->Address;

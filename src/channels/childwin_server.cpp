@@ -40,13 +40,6 @@ std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server) {
   return result;
 }
 
-TMessageWindow* AsMessageWindow(void* Sender) {
-  if (!Sender) return nullptr;
-  for (TTargetWindow* t : TargetWindows())
-    if (auto* w = dynamic_cast<TMessageWindow*>(t); w && static_cast<void*>(w) == Sender) return w;
-  return nullptr;
-}
-
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly) {
   TMessageWindow* w = dynamic_cast<TMessageWindow*>(Server.FindTargetWindow(Name, DccOnly).Window);
   return w && !w->FClosing ? w : nullptr;

@@ -570,6 +570,19 @@ bool WritePrivateProfileString(const std::string& Section, const std::string& Ke
       FileName, [=](TIniDocument& doc) { return doc.WriteString(Section, Key, Value); }, true);
 }
 
+bool WritePrivateProfileKeys(const std::string& Section,
+                             const std::vector<std::pair<std::string, std::string>>& Values,
+                             const std::string& FileName) {
+  return modifyDocument(
+      FileName,
+      [&](TIniDocument& doc) {
+        for (const auto& [key, value] : Values)
+          if (!doc.WriteString(Section, key, value)) return false;
+        return true;
+      },
+      true);
+}
+
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key, const std::string& FileName) {
   return modifyDocument(
       FileName, [=](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);

@@ -41,6 +41,12 @@ int GetPrivateProfileInt(const std::string& Section, const std::string& Key, int
 // cannot be written.
 bool WritePrivateProfileString(const std::string& Section, const std::string& Key,
                                const std::string& Value, const std::string& FileName);
+// Writes every Key=Value of Values into Section in one rewrite of the file
+// (none when nothing changes). False when the file cannot be written or a
+// key is one no line could hold.
+bool WritePrivateProfileKeys(const std::string& Section,
+                             const std::vector<std::pair<std::string, std::string>>& Values,
+                             const std::string& FileName);
 bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key,
                              const std::string& FileName);
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName);

@@ -10,7 +10,7 @@
 #include "platform/prompts.h"
 #include "platform/strings.h"
 #include "server/servwin.h"
-#include "shell/main_settings.h"
+#include "server/utility_ini.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,13 +13,13 @@
 //   servwin_ctcp.cpp      CTCP answers and the CTCP flood guard
 //   chanlist.cpp          the channel listing (321, 322, 323) and its panel
 
-#include "channels/childwin_log.h"
+#include "server/logfile.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "server/ircline.h"
 #include "server/isupport.h"
+#include "server/option32.h"
 #include "server/variables.h"
-#include "shell/option32.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -287,6 +287,9 @@ class TTargetWindow {
   virtual void ClearJoined() {}
   // /CHANMODE from this window: a channel window opens its mode dialog.
   virtual void ChannelModeDialog() {}
+  // Command lines of a popup item or a function key's alias, run as an
+  // alias for this window.
+  virtual void RunPopupCommand(const std::vector<std::string>& Lines) { (void)Lines; }
 };
 void RegisterTargetWindow(TTargetWindow* Window);
 void UnregisterTargetWindow(TTargetWindow* Window);

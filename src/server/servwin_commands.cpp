@@ -78,6 +78,12 @@ std::string CaptionBeforeColon(const std::string& Caption) { return Caption.subs
 
 }  // namespace
 
+TTargetWindow* OpenConversation(const TServerWindow& Server, const std::string& Name, bool Dcc) {
+  TTargetWindow* w = Server.FindTargetWindow(Name, Dcc).Window;
+  auto* ops = dynamic_cast<TChannelOperations*>(w);
+  return ops && !ops->Closing() ? w : nullptr;
+}
+
 std::string TServerWindow::CommandTargetName(void* Sender) const {
   switch (SenderKind(Sender)) {
     case TSenderKind::Conversation:
@@ -143,19 +149,6 @@ void Fallback(TCommandCall& Call) {
 
 namespace {
 
-void NotYet(TCommandCall& Call) { Call.ShowError("/" + Call.Word + " is not available yet"); }
-
-}  // namespace
-
-void WindowNotYet(TCommandCall& Call) { NotYet(Call); }
-void FileNotYet(TCommandCall& Call) { NotYet(Call); }
-void LookupNotYet(TCommandCall& Call) { NotYet(Call); }
-void AliasEngineNotYet(TCommandCall& Call) { NotYet(Call); }
-void AliasFilesNotYet(TCommandCall& Call) { NotYet(Call); }
-void UserLevelsNotYet(TCommandCall& Call) { NotYet(Call); }
-
-namespace {
-
 // Only a channel window has a mode dialog; from anywhere else nothing happens.
 void ChanMode(TCommandCall& Call) {
   if (Call.Window && Call.Window->Kind() == TWindowKind::Channel) Call.Window->ChannelModeDialog();
@@ -175,6 +168,9 @@ struct TCommandRow {
   int16_t Id;
   TCommandHandler Handler;
 };
+
+// A row whose command is built above the server and registered from there.
+constexpr TCommandHandler NotBuilt = nullptr;
 
 // Every id of the command table with its handler, grouped as the commands
 // are: messaging and CTCP; channel, operator and list; window and
@@ -217,14 +213,14 @@ constexpr TCommandRow DispatchRows[] = {
     {95, MaskList},
     {105, ChanMode},
     // Window and application commands.
-    {17, WindowNotYet},
-    {18, WindowNotYet},
-    {19, WindowNotYet},
-    {20, WindowNotYet},
+    {17, NotBuilt},
+    {18, NotBuilt},
+    {19, NotBuilt},
+    {20, NotBuilt},
     {23, Query},
     {30, Clear},
     {33, Display},
-    {41, WindowNotYet},
+    {41, NotBuilt},
     {42, Flush},
     {52, Close},
     {53, Arrange},
@@ -235,57 +231,57 @@ constexpr TCommandRow DispatchRows[] = {
     {64, Broadcast},
     {65, Beep},
     {66, Exit},
-    {68, WindowNotYet},
+    {68, NotBuilt},
     {73, NewWindow},
     {76, WindowState},
     {77, WindowState},
     {78, WindowState},
-    {80, WindowNotYet},
+    {80, NotBuilt},
     {81, Links},
-    {84, WindowNotYet},
+    {84, NotBuilt},
     {85, Login},
     {99, Save},
-    {101, WindowNotYet},
+    {101, NotBuilt},
     // File, DCC and bio commands.
-    {22, FileNotYet},
-    {56, FileNotYet},
-    {57, FileNotYet},
-    {59, FileNotYet},
-    {60, FileNotYet},
-    {61, FileNotYet},
-    {86, FileNotYet},
-    {100, FileNotYet},
+    {22, NotBuilt},
+    {56, NotBuilt},
+    {57, NotBuilt},
+    {59, NotBuilt},
+    {60, NotBuilt},
+    {61, NotBuilt},
+    {86, NotBuilt},
+    {100, NotBuilt},
     // Look-ups, events and scripts.
-    {21, LookupNotYet},
-    {43, LookupNotYet},
-    {44, LookupNotYet},
+    {21, NotBuilt},
+    {43, NotBuilt},
+    {44, NotBuilt},
     {82, Who},
     {89, Userhost},
-    {90, LookupNotYet},
-    {92, LookupNotYet},
-    {96, LookupNotYet},
-    {104, LookupNotYet},
+    {90, NotBuilt},
+    {92, NotBuilt},
+    {96, NotBuilt},
+    {104, NotBuilt},
     // Handed to the alias engine.
-    {45, AliasEngineNotYet},
-    {46, AliasEngineNotYet},
-    {47, AliasEngineNotYet},
-    {48, AliasEngineNotYet},
-    {51, AliasEngineNotYet},
-    {58, AliasEngineNotYet},
-    {72, AliasEngineNotYet},
-    {83, AliasEngineNotYet},
-    {87, AliasEngineNotYet},
-    {97, AliasEngineNotYet},
-    {103, AliasEngineNotYet},
-    {106, AliasEngineNotYet},
-    {107, AliasEngineNotYet},
+    {45, NotBuilt},
+    {46, NotBuilt},
+    {47, NotBuilt},
+    {48, NotBuilt},
+    {51, NotBuilt},
+    {58, NotBuilt},
+    {72, NotBuilt},
+    {83, NotBuilt},
+    {87, NotBuilt},
+    {97, NotBuilt},
+    {103, NotBuilt},
+    {106, NotBuilt},
+    {107, NotBuilt},
     // Handed to the alias files and the user levels.
-    {91, AliasFilesNotYet},
-    {69, UserLevelsNotYet},
-    {70, UserLevelsNotYet},
-    {71, UserLevelsNotYet},
-    {74, UserLevelsNotYet},
-    {75, UserLevelsNotYet},
+    {91, NotBuilt},
+    {69, NotBuilt},
+    {70, NotBuilt},
+    {71, NotBuilt},
+    {74, NotBuilt},
+    {75, NotBuilt},
     // The fallback: no case of their own.
     {4, Fallback},
     {8, Fallback},
@@ -307,9 +303,12 @@ std::array<TCommandHandler, MaxCommandId + 1> BuildDispatch() {
   return table;
 }
 
-const std::array<TCommandHandler, MaxCommandId + 1> Dispatch = BuildDispatch();
+std::array<TCommandHandler, MaxCommandId + 1>& Dispatch() {
+  static std::array<TCommandHandler, MaxCommandId + 1> table = BuildDispatch();
+  return table;
+}
 
-constexpr bool EveryIdHasAHandler() {
+constexpr bool EveryIdHasARow() {
   std::array<bool, MaxCommandId + 1> seen{};
   for (const TCommandRow& row : DispatchRows) {
     if (row.Id < 0 || row.Id > MaxCommandId || seen[size_t(row.Id)]) return false;
@@ -319,14 +318,25 @@ constexpr bool EveryIdHasAHandler() {
     if (!s) return false;
   return true;
 }
-static_assert(EveryIdHasAHandler(), "every command id needs exactly one row in the dispatch table");
+static_assert(EveryIdHasARow(), "every command id needs exactly one row in the dispatch table");
+
+// The one answer of every word whose command is not built (or registered).
+void NotYet(TCommandCall& Call) { Call.ShowError("/" + Call.Word + " is not available yet"); }
 
 TCommandHandler HandlerFor(int16_t Id) {
   if (Id < 0 || Id > MaxCommandId) return Fallback;
-  return Dispatch[size_t(Id)];
+  const TCommandHandler handler = Dispatch()[size_t(Id)];
+  return handler ? handler : NotYet;
 }
 
 }  // namespace
+
+bool RegisterCommandHandler(std::string Word, TCommandHandler Handler) {
+  const int16_t id = KeywordToIndex(Word);
+  if (id < 0 || id > MaxCommandId) return false;
+  Dispatch()[size_t(id)] = Handler ? Handler : BuildDispatch()[size_t(id)];
+  return true;
+}
 
 // --- The entry ----------------------------------------------------------------------
 

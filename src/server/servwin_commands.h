@@ -2,6 +2,8 @@
 // The interpreter's own view of one command call, shared by the files that
 // hold the built-in commands. Nothing outside servwin_commands*.cpp uses it.
 
+#include "server/channel_operations.h"
+#include "server/message_codes.h"
 #include "server/servwin.h"
 
 #include <cstdint>
@@ -43,6 +45,11 @@ struct TCommandCall {
 };
 
 using TCommandHandler = void (*)(TCommandCall& Call);
+
+// The conversation window of Server with target Name (Dcc: the DCC chat of
+// that nick) that takes the channel commands and is not being closed; null
+// when there is none.
+TTargetWindow* OpenConversation(const TServerWindow& Server, const std::string& Name, bool Dcc);
 
 // The variables of an alias or script run for a command: "0" the whole
 // rest, then "1", "2", ... its words.
@@ -109,17 +116,15 @@ void Beep(TCommandCall& Call);
 // WHO and USERHOST with their reply continuations (servwin_commands_lookup.cpp).
 void Who(TCommandCall& Call);
 void Userhost(TCommandCall& Call);
-// Rows whose commands are not built yet: one per group, each showing an
-// Error line that names the command.
-void WindowNotYet(TCommandCall& Call);
-void FileNotYet(TCommandCall& Call);
-void LookupNotYet(TCommandCall& Call);
-void AliasEngineNotYet(TCommandCall& Call);
-void AliasFilesNotYet(TCommandCall& Call);
-void UserLevelsNotYet(TCommandCall& Call);
 // Words without a case of their own: an alias of the connection, else the
 // word and the rest to the server unchanged.
 void Fallback(TCommandCall& Call);
 }  // namespace commands
+
+// The handler of Word's row in the command table, for the subsystems above
+// the server, which register the words they build from src/app. A row
+// without a handler answers "/WORD is not available yet"; Handler null
+// gives the row its own handler back. False when Word is not in the table.
+bool RegisterCommandHandler(std::string Word, TCommandHandler Handler);
 
 }  // namespace vemba

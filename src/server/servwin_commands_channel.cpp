@@ -3,7 +3,6 @@
 // MASSOP, MASSDEOP, MASSKICK) handed to the channel window's operator
 // actions, and the option-list commands IGNORE, PROTECT, AUTOOP and NOTIFY.
 
-#include "channels/childwin.h"
 #include "foundation/addrmask.h"
 #include "foundation/utils.h"
 #include "platform/strings.h"
@@ -40,7 +39,7 @@ void Topic(TCommandCall& Call) {
     const std::string channel = Call.NextTarget();
     Call.Append("TOPIC " + channel + " :");
     Call.AppendRest();
-  } else if (TMessageWindow* w = AsMessageWindow(Call.Sender)) {
+  } else if (auto* w = dynamic_cast<TChannelOperations*>(Call.Window)) {
     w->ShowTopic();
   }
 }
@@ -84,7 +83,7 @@ void MassMode(TCommandCall& Call) {
     Call.ShowErrorBreak("Unable to validate names for " + channel);
     return;
   }
-  auto* w = dynamic_cast<TMessageWindow*>(found.Window);
+  auto* w = dynamic_cast<TChannelOperations*>(found.Window);
   if (!w) return;
   const std::string& word = Call.Word;
   const bool presentOnly = word == "MASSOP" || word == "MASSDEOP" || word == "MASSKICK";
@@ -94,7 +93,7 @@ void MassMode(TCommandCall& Call) {
   else if (word == "MASSOP")
     w->SetOpStatus(entries, '+');
   else if (word == "MASSDEOP")
-    w->DeopNicks(entries);
+    w->SetOpStatus(entries, '-');
   else
     w->KickNicks(entries);
 }

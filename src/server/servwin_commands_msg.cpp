@@ -5,7 +5,6 @@
 
 #include "server/servwin_commands_msg.h"
 
-#include "channels/childwin.h"
 #include "foundation/ircutil.h"
 #include "foundation/utils.h"
 #include "server/servwin_commands.h"
@@ -142,16 +141,17 @@ void Sound(TCommandCall& C) {
 
 void OpNotice(TCommandCall& C) {
   const std::string channel = C.NextTarget();
-  TMessageWindow* w = FindMessageWindow(C.Server, channel, false);
-  if (w && w->Kind() == TWindowKind::Channel)
-    w->SendToAllOps(channel, C.Word == "OPNOTICE" ? "NOTICE" : "PRIVMSG", C.Rest());
+  TTargetWindow* w = OpenConversation(C.Server, channel, false);
+  auto* ops = dynamic_cast<TChannelOperations*>(w);
+  if (ops && w->Kind() == TWindowKind::Channel)
+    ops->SendToAllOps(channel, C.Word == "OPNOTICE" ? "NOTICE" : "PRIVMSG", C.Rest());
   else
     C.ShowError("No window or invalid channel: " + channel);
 }
 
 void DccMsg(TCommandCall& C) {
   const std::string nick = C.NextTarget();
-  if (TMessageWindow* w = FindMessageWindow(C.Server, nick, true))
+  if (TTargetWindow* w = OpenConversation(C.Server, nick, true))
     w->HandleInput(C.Rest(), true);
   else
     C.ShowError("No DCC connection created for " + nick);

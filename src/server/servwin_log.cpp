@@ -4,7 +4,7 @@
 
 #include "server/servwin.h"
 
-#include "channels/childwin_log.h"
+#include "server/logfile.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
 

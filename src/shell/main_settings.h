@@ -4,17 +4,13 @@
 // start (command line, help file, caption).
 
 #include "platform/strings.h"
+#include "server/utility_ini.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vemba {
-
-// Opened by its bare name, so the profile layer keeps it in the settings
-// folder. Every form that keeps its placement there uses this one spelling,
-// so that a case-sensitive file system never ends up with two files.
-inline constexpr const char* UtilityIniName = "DIVODEVE.INI";
 
 // The Windows colour of the application work space, a system colour: it
 // stands for "the desktop's own colour" until the user picks one.

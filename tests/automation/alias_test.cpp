@@ -1,6 +1,6 @@
 // Function-key alias names: the key and the held modifiers.
 
-#include "automation/alias.h"
+#include "server/alias_names.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "channels/ui/chanmode.h"
 #include "channels/ui/chtopic.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "foundation/addrmask.h"
 #include "platform/text.h"
 
@@ -375,7 +376,7 @@ TEST_F(DialogTest, AddUserWithoutUserLevelsCannotBeConfirmed) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->Window().FillNamesList({"@me", "bob"});
   f->Window().NoteAddress("bob", "bob@host.example.org");
-  f->NamesList->item(1)->setSelected(true);
+  f->NamesList->selectionModel()->select(f->NamesList->model()->index(1, 0), QItemSelectionModel::Select);
   const size_t answered = AnswerDialogs<TAddUserDialog>([&] { f->Addtouserlist1Click(); },
                                                         {[](TAddUserDialog& d) {
                                                           EXPECT_EQ(d.windowTitle(), "Add to User List");
@@ -397,7 +398,7 @@ TEST_F(DialogTest, AddUserTakesEachMemberRefusesTheOwnNickAndStopsAtCancel) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->Window().FillNamesList({"@Me", "amy", "bob", "cat"});
   f->Window().NoteAddress("amy", "amy@a.example.org");
-  for (int row = 0; row < 4; ++row) f->NamesList->item(row)->setSelected(true);
+  for (int row = 0; row < 4; ++row) f->NamesList->selectionModel()->select(f->NamesList->model()->index(row, 0), QItemSelectionModel::Select);
   Strings addresses;
   const size_t answered = AnswerDialogs<TAddUserDialog>(
       [&] { f->Addtouserlist1Click(); },

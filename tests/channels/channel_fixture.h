@@ -20,12 +20,11 @@ namespace vemba::test {
 class RecordingMessageView final : public TMessageView {
  public:
   std::vector<std::string> Lines;
-  int Closes = 0, BanDialogs = 0, NamesChanges = 0;
+  int Closes = 0, BanDialogs = 0;
   std::vector<std::string> BanMasks;
   std::string Input;
   bool Active = true, AppActive = true;
   void AddLine(const std::string& Line, bool) override { Lines.push_back(Line); }
-  void NamesChanged() override { ++NamesChanges; }
   bool IsActiveForm() const override { return Active; }
   bool ApplicationActive() const override { return AppActive; }
   void CloseLater() override { ++Closes; }

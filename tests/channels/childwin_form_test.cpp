@@ -5,6 +5,7 @@
 #include "channel_fixture.h"
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "foundation/utils.h"
 #include "textview/colors.h"
 #include "textview/ui/txtscrol.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
@@ -67,13 +67,13 @@ TEST_F(FormTest, EnterSendsTheInputLineAndEmptiesIt) {
 TEST_F(FormTest, TabCompletesFromTheNamesPaneAndTheListShowsTheMembers) {
   auto* f = Make(TWindowKind::Channel, "#chat");
   f->Window().FillNamesList({"zed", "@Alice", "bob+"});
-  ASSERT_EQ(f->NamesList->count(), 3);
-  EXPECT_EQ(f->NamesList->item(0)->text(), "@Alice");
+  ASSERT_EQ(f->NamesList->model()->rowCount(), 3);
+  EXPECT_EQ(f->NamesList->model()->index(0, 0).data().toString(), "@Alice");
   f->CmdLineEdit->setPlainText("hi al");
   Key(f->CmdLineEdit, Qt::Key_Tab);
   EXPECT_EQ(f->CmdLineEdit->toPlainText(), "hi Alice ");
   f->Window().ProcessEvent(ecPart, "zed", "z@h", "");
-  EXPECT_EQ(f->NamesList->count(), 2);
+  EXPECT_EQ(f->NamesList->model()->rowCount(), 2);
 }
 
 TEST_F(FormTest, KindsDifferInPaneInputAndPreset) {
@@ -167,7 +167,7 @@ TEST_F(FormTest, ChannelWindowPicture) {
   EXPECT_TRUE(shot.save(dir + "/channel_window.png"));
   EXPECT_EQ(f->windowTitle(), "#vemba Topic: Welcome to the test channel");
   EXPECT_FALSE(f->OpControlPanel->isHidden());
-  EXPECT_EQ(f->NamesList->count(), 7);
+  EXPECT_EQ(f->NamesList->model()->rowCount(), 7);
 }
 
 QStringList Captions(const QMenu* Menu) {

@@ -8,11 +8,11 @@
 
 #include "channels/ui/adduser.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "support/modal_answer.h"
 #include "foundation/addrmask.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -262,7 +262,7 @@ class NamesFormTest : public ChannelTest {
   }
   void Select(std::initializer_list<const char*> Nicks) {
     Form->NamesList->clearSelection();
-    for (const char* n : Nicks) Form->NamesList->item(Form->Window().FindNick(n))->setSelected(true);
+    for (const char* n : Nicks) Form->NamesList->selectionModel()->select(Form->NamesList->model()->index(Form->Window().FindNick(n), 0), QItemSelectionModel::Select);
   }
   static std::vector<std::string> Captions(QMenu* Menu) {
     std::vector<std::string> c;
@@ -340,7 +340,7 @@ TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQuerie
   Select({"bob", "carol"});
   f->Window().ProcessEvent(ecJoin, "ann", "a@ann.example.com", "#ops");
   f->Window().ProcessMode("me", "", "+o bob");
-  EXPECT_EQ(f->NamesList->count(), 4);
+  EXPECT_EQ(f->NamesList->model()->rowCount(), 4);
   EXPECT_EQ(f->Window().GetSelectedEntries(), (std::vector<std::string>{"@bob", "carol"}));
   EXPECT_EQ(f->OpBtn->text(), "Toggle Ops");
   // A double click does what "Query..." does, for the first selected member.
@@ -354,7 +354,7 @@ TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQuerie
   SetMessageRouter(&router);
   Select({"carol"});
   f->Query1->trigger();
-  emit f->NamesList->itemDoubleClicked(f->NamesList->item(f->Window().FindNick("carol")));
+  emit f->NamesList->doubleClicked(f->NamesList->model()->index(f->Window().FindNick("carol"), 0));
   SetMessageRouter(nullptr);
   EXPECT_EQ(router.Opened, (std::vector<std::string>{"carol/1", "carol/1"}));
 }

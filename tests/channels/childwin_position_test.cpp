@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace vemba::test {
@@ -109,6 +110,33 @@ TEST_F(PositionTest, ASizeBelowOneLeavesTheFramesPlacement) {
     EXPECT_GE(sub->width(), 1);
   }
   EXPECT_FALSE(ReadWindowPosition("#never-saved"));
+}
+
+int Renames = 0;
+int CountingRename(const char* From, const char* To) {
+  ++Renames;
+  return std::rename(From, To);
+}
+
+TEST_F(PositionTest, APositionIsWrittenOnceAtCloseAndOnlyWhenItChanged) {
+  SetRenameFunctionForTests(&CountingRename);
+  Renames = 0;
+  delete Show("#unmoved", TWindowKind::Channel);  // where the frame put it: nothing to keep
+  EXPECT_EQ(Renames, 0);
+  EXPECT_FALSE(std::filesystem::exists(WindowPositionFile()));
+  QMdiSubWindow* sub = Show("#moved", TWindowKind::Channel);
+  sub->setGeometry(15, 25, 300, 200);
+  delete sub;
+  EXPECT_EQ(Renames, 1);  // x, y, w and h in one rewrite
+  EXPECT_EQ(Saved("#moved"), (TWindowPosition{15, 25, 300, 200}));
+  delete Show("#moved", TWindowKind::Channel);  // back where it was kept
+  EXPECT_EQ(Renames, 1);
+  sub = Show("#moved", TWindowKind::Channel);
+  sub->move(40, 50);
+  delete sub;
+  EXPECT_EQ(Renames, 2);
+  EXPECT_EQ(Saved("#moved"), (TWindowPosition{40, 50, 300, 200}));
+  SetRenameFunctionForTests(nullptr);
 }
 
 TEST_F(PositionTest, QueriesKeepNoPosition) {

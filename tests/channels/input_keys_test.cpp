@@ -7,11 +7,11 @@
 #include "input_keys.h"
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/commands_fixture.h"
 #include "server/ui/servwin_form.h"
 
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -182,8 +182,8 @@ TEST_F(InputKeysTest, F5InAChannelFormRunsTheAliasForTheSelectedMembers) {
   Auto.RunLines = true;
   QPointer<TMessageWindowForm> form = TMessageWindowForm::CreateWindow(nullptr, *Win, "#chat", TWindowKind::Channel);
   form->Window().FillNamesList({"@Alice", "bob+", "carl"});
-  form->NamesList->item(0)->setSelected(true);
-  form->NamesList->item(2)->setSelected(true);
+  form->NamesList->selectionModel()->select(form->NamesList->model()->index(0, 0), QItemSelectionModel::Select);
+  form->NamesList->selectionModel()->select(form->NamesList->model()->index(2, 0), QItemSelectionModel::Select);
   form->CmdLineEdit->setPlainText("typed");
   PressIn(form->CmdLineEdit, Qt::Key_F5);
   ASSERT_EQ(Auto.Runs.size(), 1u);

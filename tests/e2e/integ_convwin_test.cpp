@@ -5,6 +5,7 @@
 
 #include "e2e_windows.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 #include "support/ngircd_fixture.h"
@@ -15,7 +16,6 @@
 #include "shell/main_windows_fixture.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -62,7 +62,7 @@ TEST(MainWindowConversationE2E, JoinAndPrivateMessageOpenWindowsWithTabsInTheFra
   QPointer<TMessageWindowForm> chan = Conversation(*main, "#convo");
   ASSERT_GE(tabOf(chan), 0);
   EXPECT_EQ(main->WindowTabs->tabText(tabOf(chan)), "#convo");
-  ASSERT_TRUE(WaitUntil([&] { return chan->NamesList->count() == 2; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return chan->NamesList->model()->rowCount() == 2; }, 5000));
 
   // The server window is the active one when the peer speaks in the channel.
   main->WindowTabsClick(tabOf(form));

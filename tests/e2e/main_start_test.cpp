@@ -4,7 +4,7 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/ui/main.h"
 
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include "channels/ui/childwin_form.h"
 #include "platform/messages.h"
 #include "server/ui/connect.h"
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 #include "support/modal_answer.h"

@@ -14,7 +14,7 @@
 #include "server/connect.h"
 #include "server/linkfile.h"
 #include "shell/main_settings.h"
-#include "shell/option32.h"
+#include "server/option32.h"
 #include "textview/colors.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "server/commands_fixture.h"
 
 #include "foundation/ircutil.h"
+#include "server/servwin_commands.h"
 
 #include <set>
 
@@ -95,6 +96,43 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
   }
   EXPECT_EQ(Win->CommandDepth(), 0);
   EXPECT_EQ(chan.Closes + chat.Closes, 0);
+}
+
+// A subsystem above the server registers the handler of a word it builds:
+// the word then runs it instead of the "not available yet" line, and null
+// gives the row back its own handler.
+TEST_F(CommandRows, ARegisteredHandlerTakesItsWordsRow) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  const TCommandHandler record = [](TCommandCall& Call) {
+    calls.push_back(Call.Word + "|" + Call.Rest());
+    Call.Append("PRIVMSG bob :" + Call.Rest());
+  };
+  struct TRestoreRows {
+    ~TRestoreRows() {
+      RegisterCommandHandler("DCC", nullptr);
+      RegisterCommandHandler("PRIVMSG", nullptr);
+    }
+  } restore;
+  ASSERT_TRUE(RegisterCommandHandler("dcc", record));
+  ASSERT_TRUE(RegisterCommandHandler("PRIVMSG", record));
+  Run(Win.get(), "/dcc chat bob");
+  Run(Win.get(), "/privmsg bob hi");
+  EXPECT_EQ(calls, (std::vector<std::string>{"DCC|chat bob", "PRIVMSG|bob hi"}));
+  EXPECT_EQ(View.Lines, std::vector<std::string>{});
+  EXPECT_EQ(Link().Sent, "PRIVMSG bob :chat bob\r\nPRIVMSG bob :bob hi\r\n");
+
+  ASSERT_TRUE(RegisterCommandHandler("DCC", nullptr));
+  ASSERT_TRUE(RegisterCommandHandler("PRIVMSG", nullptr));
+  View.Lines.clear();
+  Link().Sent.clear();
+  Run(Win.get(), "/dcc chat bob");
+  Run(Win.get(), "/privmsg bob hi");
+  EXPECT_EQ(calls.size(), 2u);
+  // The table's own PRIVMSG again: sent and echoed in the status view.
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0f/DCC is not available yet", "\x01 *bob* hi"}));
+  EXPECT_EQ(Link().Sent, "PRIVMSG bob :hi\r\n");
+  EXPECT_FALSE(RegisterCommandHandler("NOSUCHWORD", record));
 }
 
 TEST_F(CommandRows, CloseActsOnTheSenderOrTheNamedWindow) {

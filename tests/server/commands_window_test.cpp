@@ -5,7 +5,7 @@
 #include "server/commands_fixture.h"
 
 #include "server/mainconn.h"
-#include "shell/option32.h"
+#include "server/option32.h"
 
 #include <list>
 

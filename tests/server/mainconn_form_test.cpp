@@ -3,7 +3,7 @@
 // settings (shown, or only loaded for automatic connections), and windows
 // with forms are found, brought up and told apart when torn off.
 
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 
 #include "platform/messages.h"
 #include "server/connect.h"
@@ -11,7 +11,7 @@
 #include "server/ui/connect.h"
 #include "server/ui/servwin_form.h"
 #include "servwin_fixture.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"
 #include "support/settings_folder.h"

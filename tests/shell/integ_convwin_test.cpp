@@ -7,6 +7,7 @@
 // keyboard where it was, and one the user's event suppresses is not made.
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
 #include "server/servwin_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
@@ -18,7 +19,6 @@
 #include "convwin_fixture.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,7 +43,7 @@ TEST_F(ConversationFormsInMain, AJoinOpensAChannelWindowWithItsTabUntilItIsClose
   // Lines of the channel reach its window, not the status view.
   Receive(":irc.test.local 353 me = #chan :@me other\r\n:irc.test.local 366 me #chan :End\r\n"
           ":irc.test.local 324 me #chan +nt\r\n");
-  EXPECT_EQ(chan->NamesList->count(), 2);
+  EXPECT_EQ(chan->NamesList->model()->rowCount(), 2);
   EXPECT_EQ(chan->windowTitle(), "#chan [+nt]") << "the caption shows the modes; the tab keeps the name";
   EXPECT_EQ(TabText(chan), "#chan");
 

@@ -2,7 +2,7 @@
 // the frame animation and the list box with tab stops in percent.
 
 #include "shell/ui/components/animate.h"
-#include "shell/ui/components/placemnt.h"
+#include "server/ui/placemnt.h"
 #include "shell/ui/components/tablist.h"
 
 #include "main_windows_fixture.h"

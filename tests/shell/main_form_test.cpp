@@ -5,7 +5,7 @@
 
 #include "main_windows_fixture.h"
 #include "platform/profile.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/ui/components/animate.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // local socket. The handing side runs on a thread of its own, as it runs in
 // a process of its own in the program, while the receiving side's loop runs.
 
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "platform/profile.h"
 #include "server/ui/autoconn.h"
 #include "server/ui/connect.h"
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 #include "textview/colors.h"
 #include "textview/txtscrol.h"
 #include "textview/ui/colors.h"

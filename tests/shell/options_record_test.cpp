@@ -1,4 +1,4 @@
-#include "shell/option32.h"
+#include "server/option32.h"
 
 #include "platform/paths.h"
 #include "platform/profile.h"

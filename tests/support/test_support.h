@@ -94,6 +94,8 @@ class ScriptedPrompts final : public TPrompts {
   std::deque<std::string> SaveAnswers, FolderAnswers;
   std::deque<TFontChoice> FontAnswers;
   std::vector<std::string> Queries;
+  // The text each query and folder chooser started with.
+  std::vector<std::string> QueryStarts, FolderStarts;
   int Beeps = 0;
   // Runs while an input query is open, before it is answered: what the
   // dialog's own loop would let happen meanwhile.
@@ -111,6 +113,7 @@ class ScriptedPrompts final : public TPrompts {
   }
   bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
     Queries.push_back(Caption + ": " + Prompt);
+    QueryStarts.push_back(Value);
     if (auto run = WhileInputOpen) run();
     return take(InputAnswers, Value);
   }
@@ -118,7 +121,10 @@ class ScriptedPrompts final : public TPrompts {
     return take(OpenAnswers, Files);
   }
   bool SaveFileName(const TFileDialogRequest&, std::string& File) override { return take(SaveAnswers, File); }
-  bool SelectFolder(const std::string&, std::string& Folder) override { return take(FolderAnswers, Folder); }
+  bool SelectFolder(const std::string&, std::string& Folder) override {
+    FolderStarts.push_back(Folder);
+    return take(FolderAnswers, Folder);
+  }
   void Beep() override { ++Beeps; }
   bool ChooseFont(TFontChoice& Font) override { return take(FontAnswers, Font); }
 

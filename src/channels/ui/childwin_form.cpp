@@ -3,6 +3,9 @@
 
 #include "channels/ui/childwin_form.h"
 
+#include "channels/ui/names_model.h"
+#include "channels/ui/names_view.h"
+
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -10,7 +13,7 @@
 #include "platform/prompts.h"
 #include "platform/ui/appstate.h"
 #include "platform/ui/fonts.h"
-#include "shell/option32.h"
+#include "server/option32.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
@@ -23,7 +26,6 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace vemba {
@@ -120,9 +123,12 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   auto* pane = new QVBoxLayout(ChannelPane);
   pane->setContentsMargins(0, 0, 0, 0);
   pane->setSpacing(0);
-  NamesList = new QListWidget(ChannelPane);
+  NamesList = new TNamesView(ChannelPane);
   NamesList->setObjectName("NamesList");
   NamesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  NamesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  NamesModel = new TNamesModel(FWindow->NamesList, this);
+  NamesList->setModel(NamesModel);
   pane->addWidget(NamesList, 1);
   OpControlPanel = new QWidget(ChannelPane);
   OpControlPanel->setObjectName("OpControlPanel");
@@ -163,8 +169,8 @@ void TMessageWindowForm::LoggingChanged() {
 
 std::vector<int> TMessageWindowForm::SelectedNames() const {
   std::vector<int> rows;
-  for (int row = 0; row < NamesList->count(); ++row)
-    if (NamesList->item(row)->isSelected()) rows.push_back(row);
+  for (const QModelIndex& i : NamesList->selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
@@ -176,6 +182,7 @@ TMessageWindowForm::~TMessageWindowForm() {
   MessageFormFrame().FormDestroyed(*this);
   // The window's logic outlives none of its widgets.
   FWindow->SetView(nullptr);
+  NamesModel->Detach();
 }
 
 TMessageWindowForm* TMessageWindowForm::CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
@@ -282,6 +289,7 @@ void TMessageWindowForm::PositionEvent(QObject* Watched, QEvent* Event) {
       if (Watched == this && !FPositionShown) {
         FPositionShown = true;
         ApplyWindowPosition();
+        if (!FLoadedPosition && FPosition.isValid()) FPlacedPosition = FPosition;
       }
       break;
     case QEvent::Move:
@@ -307,7 +315,7 @@ void TMessageWindowForm::SaveWindowPosition() {
   // bounds come from what was seen, not from the frame.
   QRect r = FPosition;
   if (!r.isValid() && !FHostedInFrame) r = geometry();
-  if (!r.isValid()) return;
+  if (!r.isValid() || (!FLoadedPosition && FPlacedPosition == r)) return;
   WriteWindowPosition(FWindow->Target(), TWindowPosition{r.x(), r.y(), r.width(), r.height()});
 }
 
@@ -497,8 +505,6 @@ void TMessageWindowForm::AddLine(const std::string& Line, bool PChar) {
 int TMessageWindowForm::TextLineCount() const { return TextScroller1->TextCount(); }
 
 void TMessageWindowForm::CaptionChanged() { setWindowTitle(DisplayText(FWindow->Caption())); }
-
-void TMessageWindowForm::NamesChanged() { RefillNamesList(); }
 
 void TMessageWindowForm::OpControlsChanged() {
   const bool on = FWindow->FOpControlsEnabled;

@@ -16,13 +16,14 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 
 namespace vemba {
 
+class TNamesModel;
+class TNamesView;
 class TTextScroller;
 class TMessageWindowForm;
 
@@ -65,7 +66,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QWidget* ChannelPane = nullptr;
   QWidget* OpControlPanel = nullptr;
   QPushButton *TopicBtn = nullptr, *OpBtn = nullptr, *KickBtn = nullptr, *KickBanBtn = nullptr;
-  QListWidget* NamesList = nullptr;
+  TNamesView* NamesList = nullptr;  // over NamesModel
   QSplitter* Splitter = nullptr;
 
   // Menus (childwin_form_menus.cpp). The text pane's popup:
@@ -103,9 +104,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // operator controls, then the focus back to the input line.
   void NamesListClick();
   void UpdateSelectionControls();
-  // The names list shown again from the window's; the members selected
-  // before stay selected, whatever their status now.
-  void RefillNamesList();
+  // The model of the window's names list; a new names reply keeps the
+  // members selected before selected, whatever their status now.
+  TNamesModel* NamesModel = nullptr;
 
   void Setfont1Click();
   void MultiLineInputEditor1Click();
@@ -132,7 +133,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetListWidth(int Width);
   void SavesAsDefSizeClick();
   // Channel and non-dedicated windows keep their place inside the frame in
-  // "vembawin.ini": taken at creation, written when the window goes.
+  // "vembawin.ini": taken at creation, written when the window goes and
+  // only when it has changed (a window never moved from where the frame
+  // put it leaves nothing to keep).
   void LoadWindowPosition();
   void SaveWindowPosition();
   bool TornOff() const { return FTornOff; }
@@ -146,7 +149,6 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   // --- TMessageView
   void AddLine(const std::string& Line, bool PChar) override;
   void CaptionChanged() override;
-  void NamesChanged() override;
   void OpControlsChanged() override;
   void HeaderChanged() override;
   void TabRenamed() override;
@@ -175,6 +177,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetEditHeightFromFont();
   void BuildMenus();
   void BuildNamesControls();
+  void NamesResetting();
+  void NamesReset();
+  std::vector<std::string> FSelectedBeforeReset;
   // Runs a channel dialog modally, centred on the screen: true when it was
   // confirmed and this form and its server window are still there.
   bool RunDialog(QDialog& Dialog);
@@ -189,6 +194,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   std::unique_ptr<TMessageWindow> FWindow;
   QObject* FPositionWatcher = nullptr;  // sees the form's and its frame's moves
   std::optional<QRect> FLoadedPosition;
+  std::optional<QRect> FPlacedPosition;  // where the frame first put a window with no saved place
   QRect FPosition;  // the last normal bounds inside the frame
   bool FHostedInFrame = false;
   bool FPositionShown = false;

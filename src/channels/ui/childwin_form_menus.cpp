@@ -139,8 +139,10 @@ void TMessageWindowForm::BuildMenus() {
   };
   for (const TStyleItem& s : styles) {
     // The shortcuts work while the input line has the focus, menu shown or not.
-    s.Item->setShortcut(QKeySequence(QString::fromLatin1(s.Keys)));
+    // The context first: each change of a set shortcut searches every
+    // shortcut of the program, which grows with the windows.
     s.Item->setShortcutContext(Qt::WidgetShortcut);
+    s.Item->setShortcut(QKeySequence(QString::fromLatin1(s.Keys)));
     CmdLineEdit->addAction(s.Item);
     const char code = s.Code;
     const bool replace = s.Replace;

@@ -4,16 +4,18 @@
 
 #include "channels/ui/childwin_form.h"
 
+#include "channels/ui/names_model.h"
+#include "channels/ui/names_view.h"
+
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -74,9 +76,16 @@ void TMessageWindowForm::BuildNamesControls() {
   NamesList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(NamesList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { ListBoxPopupMenu->popup(NamesList->viewport()->mapToGlobal(At)); });
-  connect(NamesList, &QListWidget::itemSelectionChanged, this, [this] { UpdateSelectionControls(); });
-  connect(NamesList, &QListWidget::itemClicked, this, [this] { NamesListClick(); });
-  connect(NamesList, &QListWidget::itemDoubleClicked, this, run([](TMessageWindow& W) { W.QuerySelected(); }));
+  connect(NamesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { UpdateSelectionControls(); });
+  connect(NamesList, &QAbstractItemView::clicked, this, [this] { NamesListClick(); });
+  connect(NamesList, &QAbstractItemView::doubleClicked, this, run([](TMessageWindow& W) { W.QuerySelected(); }));
+  // A selected member's new status changes the captions.
+  connect(NamesModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& At) {
+    if (NamesList->selectionModel()->isSelected(At)) UpdateSelectionControls();
+  });
+  connect(NamesModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { NamesResetting(); });
+  connect(NamesModel, &QAbstractItemModel::modelReset, this, [this] { NamesReset(); });
   UpdateSelectionControls();
 }
 
@@ -95,20 +104,17 @@ void TMessageWindowForm::UpdateSelectionControls() {
   SetVoiceMenuItem->setEnabled(c.Any);
 }
 
-void TMessageWindowForm::RefillNamesList() {
-  std::vector<std::string> selected;
-  for (QListWidgetItem* i : NamesList->selectedItems()) selected.push_back(FWindow->BareNick(TypedText(i->text())));
-  {
-    const QSignalBlocker quiet(NamesList);
-    NamesList->clear();
-    for (const TNameItem& item : FWindow->NamesList.Items()) NamesList->addItem(DisplayText(item.Text));
-    if (FWindow->NamesList.ItemIndex >= 0 && FWindow->NamesList.ItemIndex < NamesList->count())
-      NamesList->setCurrentRow(FWindow->NamesList.ItemIndex);
-    for (int row = 0; row < NamesList->count() && !selected.empty(); ++row) {
-      const std::string nick = FWindow->BareNick(FWindow->NamesList.Item(row).Text);
-      if (std::find(selected.begin(), selected.end(), nick) != selected.end()) NamesList->item(row)->setSelected(true);
-    }
-  }
+void TMessageWindowForm::NamesResetting() {
+  FSelectedBeforeReset.clear();
+  for (int row : SelectedNames()) FSelectedBeforeReset.push_back(FWindow->BareNick(FWindow->NamesList.Item(row).Text));
+}
+
+void TMessageWindowForm::NamesReset() {
+  QItemSelection selection;
+  for (const std::string& nick : FSelectedBeforeReset)
+    if (int row = FWindow->FindNick(nick); row >= 0) selection.select(NamesModel->index(row), NamesModel->index(row));
+  FSelectedBeforeReset.clear();
+  if (!selection.isEmpty()) NamesList->selectionModel()->select(selection, QItemSelectionModel::Select);
   UpdateSelectionControls();
 }
 

@@ -6,12 +6,12 @@
 
 #include "server/ui/autoexec.h"
 
-#include "channels/childwin.h"
 #include "foundation/usermode_dialog.h"
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "server/inputkeys.h"
 #include "server/ui/servwin_form_view.h"
 #include "server/ui/chanlist_form.h"
 #include "server/chanlist.h"

@@ -5,7 +5,7 @@
 // the form holds the components and their handlers.
 
 #include "server/servwin.h"
-#include "shell/ui/components/placemnt.h"
+#include "server/ui/placemnt.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/ui/components/animate.h"
 
 #include <QApplication>
@@ -124,9 +124,7 @@ void TMainForm::CreateComponents() {
   Animated1->SetInterval(LogoInterval);
   Animated1->SetTransparentColor(Silver);
   Animated1->SetLoop(true);
-  connect(OptionsBtn, &QToolButton::clicked, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(OptionsBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
   column->addWidget(ToolbarPanel);
 
   FMdiArea = new QMdiArea(central);
@@ -183,9 +181,7 @@ void TMainForm::CreateMenus() {
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));
   Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
-  connect(Preferences1, &QAction::triggered, this, [this] {
-    if (OnPreferences) OnPreferences();
-  });
+  connect(Preferences1, &QAction::triggered, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
 
   Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
   Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));

@@ -11,9 +11,10 @@
 #include "platform/strings.h"
 #include "platform/timers.h"
 #include "shell/main_settings.h"
-#include "shell/ui/components/placemnt.h"
+#include "server/ui/placemnt.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -95,8 +97,13 @@ class TWindowTabBar : public QTabBar {
   void paintEvent(QPaintEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+  // The tab bar lays out every tab whenever one is added; the size of a
+  // caption is measured once.
+  QSize tabSizeHint(int Index) const override;
+  void changeEvent(QEvent* Event) override;
 
  private:
+  mutable QHash<QString, QSize> FSizeHints;
   TMainForm* FOwner;
   std::vector<QPointer<QWidget>> FObjects;
   int FTabIndex = -1;
@@ -169,7 +176,6 @@ class TMainForm : public QMainWindow {
   std::function<bool(QWidget* Form)> IsDccChatWindow;
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
-  std::function<void()> OnPreferences;
   std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
   // Every tick of TimeOutTimer: the acceptance and idle time-outs.
   std::function<void()> OnTimeOut;
@@ -193,6 +199,10 @@ class TMainForm : public QMainWindow {
   // --- The frame -------------------------------------------------------------------
   // Hosts Form as an MDI child of the frame.
   QMdiSubWindow* AddMdiChild(QWidget* Form);
+  // Activate runs whenever Form's sub-window becomes the active one, by the
+  // form, not the sub-window: a window torn off and put back sits in a new
+  // one. One look-up per activation, however many windows there are.
+  void SetActivateHandler(QWidget* Form, std::function<void()> Activate);
   // The hosted windows, oldest first.
   std::vector<QWidget*> MdiChildren() const;
   QMdiSubWindow* SubWindowOf(const QWidget* Form) const;
@@ -215,6 +225,8 @@ class TMainForm : public QMainWindow {
   void ArrangeIconsClick();
   void MinimizeAllClick();
   void ExitClick();
+  // The options dialog for the active child's connection; OK applies it.
+  void PreferencesClick();
   void UpdateMenuItems();
   void CloseChatWindows();
   void TimeOutTimerTimer();
@@ -268,6 +280,8 @@ class TMainForm : public QMainWindow {
   bool FDestroyed = false;
   std::vector<QMetaObject::Connection> FActiveFormHooks;
   std::map<const QWidget*, QRect> FSavedBounds;
+  std::unordered_map<const QWidget*, std::function<void()>> FActivateHandlers;
+  bool FActivateHooked = false;
 };
 
 // The one main window; none before it is created and after it is gone.

@@ -6,7 +6,7 @@
 #include "channels/ui/childwin_form.h"
 #include "foundation/proxy_dialog.h"
 #include "server/ui/autoconn.h"
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
 #include "textview/ui/colors.h"

@@ -90,12 +90,7 @@ QMdiSubWindow* NewServerSubWindow(QWidget* Form) {
 QMdiSubWindow* ShowInFrame(TMainForm& Main, QWidget* Form, std::function<void()> Activate,
                            Qt::WindowStates State) {
   QMdiSubWindow* sub = Main.AddMdiChild(Form);
-  // By the form, not the sub-window: a window torn off and put back sits in
-  // a new one.
-  QObject::connect(Main.MdiArea(), &QMdiArea::subWindowActivated, Form,
-                   [Form, Activate = std::move(Activate)](QMdiSubWindow* Active) {
-                     if (Active && Active->widget() == Form) GuardedCall(Activate);
-                   });
+  Main.SetActivateHandler(Form, std::move(Activate));
   if (Form->testAttribute(Qt::WA_ShowWithoutActivating)) {
     // A form that must not take the keyboard (a conversation that starts
     // while the user works in another program) comes up minimised and the

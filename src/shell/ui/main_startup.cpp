@@ -4,9 +4,9 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/ui/widget_prompts.h"
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"
 

@@ -6,6 +6,7 @@
 #include "shell/ui/components/animate.h"
 #include "shell/ui/main.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -117,10 +118,23 @@ void TWindowTabBar::SetTabIndex(int Index) {
   update();
 }
 
-void TWindowTabBar::paintEvent(QPaintEvent*) {
+QSize TWindowTabBar::tabSizeHint(int Index) const {
+  const QString text = tabText(Index);
+  auto it = FSizeHints.constFind(text);
+  if (it == FSizeHints.constEnd()) it = FSizeHints.insert(text, QTabBar::tabSizeHint(Index));
+  return *it;
+}
+
+void TWindowTabBar::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) FSizeHints.clear();
+  QTabBar::changeEvent(Event);
+}
+
+void TWindowTabBar::paintEvent(QPaintEvent* Event) {
   // Painting never opens a box; a failure here only skips the tab.
   QStylePainter p(this);
   for (int i = 0; i < count(); ++i) {
+    if (!tabRect(i).intersects(Event->rect())) continue;
     try {
       QStyleOptionTab opt;
       initStyleOption(&opt, i);
@@ -354,9 +368,26 @@ void TMainForm::MinimizeAllClick() {
 
 void TMainForm::ExitClick() { close(); }
 
+void TMainForm::SetActivateHandler(QWidget* Form, std::function<void()> Activate) {
+  if (!FActivateHooked) {
+    FActivateHooked = true;
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* Active) {
+      auto it = Active ? FActivateHandlers.find(Active->widget()) : FActivateHandlers.end();
+      if (it == FActivateHandlers.end()) return;
+      const std::function<void()> activate = it->second;  // the handler may close the window
+      GuardedCall(activate);
+    });
+  }
+  if (FActivateHandlers.count(Form) == 0)
+    connect(Form, &QObject::destroyed, this, [this, Form] { FActivateHandlers.erase(Form); });
+  FActivateHandlers[Form] = std::move(Activate);
+}
+
 void TMainForm::UpdateMenuItems() {
   if (FDestroyed) return;
-  bool any = !MdiChildren().empty();
+  bool any = false;
+  for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+    if ((any = sub->widget() != nullptr)) break;
   for (QAction* a : {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1, AutoexecCommands1})
     if (a) a->setEnabled(any);
   if (OptionsBtn) OptionsBtn->setEnabled(any);

@@ -1,4 +1,4 @@
-#include "shell/ui/components/placemnt.h"
+#include "server/ui/placemnt.h"
 
 #include "platform/profile.h"
 

@@ -1,4 +1,4 @@
-#include "server/ui/mainconn.h"
+#include "shell/ui/mainconn.h"
 
 #include "platform/text.h"
 #include "server/servwin.h"

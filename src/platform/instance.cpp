@@ -1,4 +1,4 @@
-#include "shell/main_instance.h"
+#include "platform/instance.h"
 
 #include "platform/localsock.h"
 #include "platform/paths.h"

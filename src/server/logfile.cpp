@@ -1,14 +1,14 @@
 // Logs: the file names, the log file, opening and closing with the framing
-// lines, and a conversation window's own log (SetLogging).
+// lines; and the saved window positions.
 
-#include "channels/childwin_log.h"
+#include "server/logfile.h"
 
-#include "channels/childwin.h"
 #include "foundation/utils.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/programs.h"
 #include "platform/strings.h"
+#include "server/message_codes.h"
 #include "server/servwin.h"
 
 #include <QDateTime>
@@ -141,46 +141,18 @@ std::optional<TWindowPosition> ReadWindowPosition(const std::string& Target) {
 }
 
 void WriteWindowPosition(const std::string& Target, const TWindowPosition& Position) {
-  TIniFile ini(WindowPositionFile());
+  const std::string file = WindowPositionFile();
   const std::string section = WindowPositionSection(Target);
+  const TIniFile ini(file);
   const std::pair<const char*, int> keys[] = {
       {"x", Position.Left}, {"y", Position.Top}, {"w", Position.Width}, {"h", Position.Height}};
-  for (const auto& [key, value] : keys) ini.WriteInteger(section, key, value);
-}
-
-// --- A conversation window's log ----------------------------------------------
-
-void TMessageWindow::SetLogging(bool On) {
-  // The window's reports go to the server window's status view; a window
-  // that outlives its server window (at shut-down) closes its log silently.
-  const auto& servers = TServerWindow::ServerWindows();
-  TServerWindow* server =
-      std::find(servers.begin(), servers.end(), FServerWindow) != servers.end() ? FServerWindow : nullptr;
-  OpenCloseLogFile(server, FLogFileName, On, FLogging, FLogFile, false);
-  if (FView) FView->LoggingChanged();
-}
-
-void TMessageWindow::LogToFileClick() { SetLogging(!FLogging); }
-
-void TMessageWindow::ViewLogFile1Click() {
-  // The editor is to see everything written so far: the log is closed
-  // while it starts and then takes up its state again (a new logging
-  // period when it was on).
-  const bool wasLogging = FLogging;
-  if (wasLogging) SetLogging(false);
-  StartEditor(EditorProgram(), FLogFileName);
-  SetLogging(wasLogging);
-}
-
-void TMessageWindow::EditNotes1Click() {
-  const std::string editor = "notepad";
-  const std::string notes = NotesFileName();
-  const int result = StartEditor(editor, notes);
-  if (result < 32) SendStatusLine("Unable to load " + editor + " " + notes + " Error: " + std::to_string(result), true);
-}
-
-void TMessageWindow::WriteLog(const std::string& Line) {
-  if (FLogging) FLogFile.WriteLine(Line);
+  std::vector<std::pair<std::string, std::string>> values;
+  bool same = true;
+  for (const auto& [key, value] : keys) {
+    values.emplace_back(key, std::to_string(value));
+    same = same && ini.ReadString(section, key, "") == values.back().second;
+  }
+  if (!same) WritePrivateProfileKeys(section, values, file);
 }
 
 }  // namespace vemba

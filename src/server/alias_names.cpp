@@ -1,4 +1,4 @@
-#include "automation/alias.h"
+#include "server/alias_names.h"
 
 namespace vemba {
 

@@ -79,6 +79,7 @@ std::string WindowPositionSection(std::string_view Target);
 // Target's saved position; none when its width or height is below 1.
 // Numbers from the file are kept to +-32768, beyond any screen.
 std::optional<TWindowPosition> ReadWindowPosition(const std::string& Target);
+// Stores Position in one rewrite of the file; none when the file holds it.
 void WriteWindowPosition(const std::string& Target, const TWindowPosition& Position);
 
 }  // namespace vemba
