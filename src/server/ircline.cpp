@@ -209,16 +209,8 @@ void TLineAssembler::Put(const char* Data, size_t Count) {
   FText.append(Data, Count);
 }
 
-void TLineAssembler::DropConsumed() {
-  // Not while a line is given out: clearing writes a NUL over its start.
-  if (FStart != FText.size()) return;
-  FText.clear();
-  FStart = 0;
-}
-
 void TLineAssembler::Append(const char* Data, size_t Count) {
   if (Count == 0) return;
-  DropConsumed();
   if (BufferedLength() + Count < FillLimit && FPending.empty()) {
     Put(Data, Count);
     return;
@@ -245,28 +237,29 @@ void TLineAssembler::Refill() {
   }
 }
 
-bool TLineAssembler::TakeLine(char*& Text, size_t& Length) {
-  // The line given out last stays where it is until now.
-  DropConsumed();
-  Refill();
+bool TLineAssembler::NextLine(std::string& Line) {
   for (;;) {
-    char* base = FText.data() + FStart;
+    const char* base = FText.data() + FStart;
     size_t len = BufferedLength();
     const void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
     if (lf) {
       size_t cut = static_cast<size_t>(static_cast<const char*>(lf) - base);
       bool skipped = FSkipToLF;
+      if (!skipped) {
+        // Cut after the copy: with the bound in the copy's length the
+        // compiler inlines a copy that is slow to start, once per line.
+        Line.assign(base, cut);
+        if (Line.size() > MaxIrcLineLength) Line.resize(MaxIrcLineLength);
+      }
       FSkipToLF = false;
       FStart += cut + 1;
       FScanned = 0;
-      if (skipped) {
-        DropConsumed();
-        Refill();
-        continue;
+      if (FStart == FText.size()) {
+        FText.clear();
+        FStart = 0;
       }
-      Length = std::min(cut, MaxIrcLineLength);
-      base[Length] = '\0';
-      Text = base;
+      Refill();
+      if (skipped) continue;
       return true;
     }
     FScanned = len;
@@ -282,25 +275,13 @@ bool TLineAssembler::TakeLine(char*& Text, size_t& Length) {
     if (BufferedLength() != len) continue;
     if (FPending.empty()) return false;
     // Full without an LF: the text can never be cut into a line of its own.
-    FCutLine.assign(base, std::min(len, MaxIrcLineLength));
+    Line.assign(base, std::min(len, MaxIrcLineLength));
     FSkipToLF = true;
     FText.clear();
     FStart = FScanned = 0;
     Refill();
-    Text = FCutLine.data();
-    Length = FCutLine.size();
     return true;
   }
-}
-
-bool TLineAssembler::NextLine(std::string& Line) {
-  char* text = nullptr;
-  size_t length = 0;
-  if (!TakeLine(text, length)) return false;
-  Line.assign(text, length);
-  DropConsumed();
-  Refill();
-  return true;
 }
 
 void TLineAssembler::Clear() {

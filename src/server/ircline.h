@@ -134,10 +134,6 @@ class TLineAssembler {
   // Cuts the next line (without its LF, cut to MaxIrcLineLength) into Line;
   // false when no whole line is waiting.
   bool NextLine(std::string& Line);
-  // The same line without a copy: Text points into the buffer, Text[Length]
-  // is a NUL, and the bytes may be changed. They stay valid until the next
-  // call of TakeLine, Append or Clear.
-  bool TakeLine(char*& Text, size_t& Length);
   // Drops everything (the connection ended).
   void Clear();
 
@@ -148,14 +144,12 @@ class TLineAssembler {
  private:
   void Refill();
   void Compact();
-  void DropConsumed();  // empties the buffer once every line was taken
   void Put(const char* Data, size_t Count);
 
   std::string FText;  // the line buffer; text starts at FStart
   size_t FStart = 0;
   size_t FScanned = 0;       // bytes after FStart known to hold no LF
   bool FSkipToLF = false;    // dropping the tail of an over-long line
-  std::string FCutLine;      // a line cut out of a buffer without an LF
   std::deque<std::string> FPending;
   size_t FPendingBytes = 0;  // the bytes of FPending
 };

@@ -418,8 +418,6 @@ class TServerWindow {
   // where that field holds whatever the last call left.
   void IRCClientSocketRead(bool Notified = true);
   void ParseMessage(std::string& Line);
-  // ParseMessage on a line in place: Text[Length] is a NUL, no CR at its end.
-  void ParseLine(char* Text, size_t Length);
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
@@ -752,6 +750,7 @@ class TServerWindow {
 
   TServerView* FView = nullptr;
   HWND FHandle = NullWindow;
+  std::string FLine;  // the per-line buffer of ParseMessage
   std::vector<std::unique_ptr<TServerLink>> FReleasedSockets;
 };
 

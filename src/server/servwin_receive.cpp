@@ -133,13 +133,8 @@ void TServerWindow::CutLines() {
       if (!Alive.expired()) Window.FInParse = false;
     }
   } parse{*this, LifeGuard()};
-  char* text = nullptr;
-  size_t length = 0;
-  // Each line is parsed where it was received; the handlers' parameter
-  // pointer reads up to the NUL put in place of its LF.
-  while (FLineBuffer.TakeLine(text, length)) {
-    if (length != 0 && text[length - 1] == '\r') text[--length] = '\0';
-    ParseLine(text, length);
+  while (FLineBuffer.NextLine(FLine)) {
+    ParseMessage(FLine);
     if (parse.Alive.expired()) return;
     if (!FRegistered) {
       // The line ended the connection: what is left belongs to it.
@@ -150,19 +145,14 @@ void TServerWindow::CutLines() {
 }
 
 void TServerWindow::ParseMessage(std::string& Line) {
-  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-  ParseLine(Line.data(), Line.size());
-}
-
-void TServerWindow::ParseLine(char* Text, size_t Length) {
   if (!FRegistered) return;
-  const std::string_view Line(Text, Length);
+  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
   TIrcLine split = SplitIrcLine(Line);
   TIrcMessage msg;
   msg.Nick = split.Nick;
   msg.UserHost = split.UserHost;
   msg.Command.assign(split.Command);
-  msg.Rest = Text + split.RestOffset;
+  msg.Rest = Line.c_str() + split.RestOffset;
   if (split.HasPrefix) {
     msg.Prefix = split.Prefix;
     if (!OfferToCallback(msg)) return;
