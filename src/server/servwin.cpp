@@ -92,6 +92,7 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 void TServerWindow::DepthEnded() {
   if (!FReleasedSockets.empty()) PostMessage(FHandle, WM_RELEASESOCKET);
+  if (FView) FView->CommandsReturned();
 }
 
 void TServerWindow::StateChanged() {

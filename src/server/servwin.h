@@ -130,6 +130,9 @@ class TServerView {
   // ChannelListItems or ChannelListHeader changed; Show brings the panel
   // into view.
   virtual void ChannelListChanged(bool Show) { (void)Show; }
+  // The outermost running command or pump has returned (a deletion the
+  // form held back can go now).
+  virtual void CommandsReturned() {}
 };
 
 // Services of the program around the server windows; every default does

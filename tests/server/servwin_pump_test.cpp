@@ -10,8 +10,10 @@
 #include "server/ui/servwin_form.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,41 @@ TEST_F(ClosedInPump, ALookUpOfAConnectAttemptIsCancelledByTheClose) {
     EXPECT_FALSE(Form->Server().FRegistered);
     EXPECT_EQ(Form->Server().ConnectBtnCaption, "Connect");
   }
+}
+
+// Counts the deletions delivered to the objects it watches.
+class DeletionCounter final : public QObject {
+ public:
+  int Count = 0;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::DeferredDelete) ++Count;
+    return QObject::eventFilter(Watched, Event);
+  }
+};
+
+TEST_F(ClosedInPump, AWindowClosedUnderAModalPromptWaitsForItWithoutSpinning) {
+  LogOn();
+  QPointer<TServerWindowForm> f = Form;
+  QPointer<QWidget> sub = Form->parentWidget();
+  ASSERT_TRUE(sub);
+  DeletionCounter deletions;
+  Form->installEventFilter(&deletions);
+  sub->installEventFilter(&deletions);
+  {
+    // A handler of the window holds a prompt open for a while; the user
+    // closes the window meanwhile.
+    TCommandDepth depth(Form->Server());
+    PostClose();
+    QEventLoop prompt;
+    QTimer::singleShot(300, &prompt, &QEventLoop::quit);
+    prompt.exec();
+    EXPECT_FALSE(f.isNull());
+    EXPECT_FALSE(sub.isNull());
+    // Each held deletion is refused once, not once per pass of the loop.
+    EXPECT_LE(deletions.Count, 2);
+  }
+  EXPECT_TRUE(Gone());
+  EXPECT_TRUE(sub.isNull());
 }
 
 }  // namespace

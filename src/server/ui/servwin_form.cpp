@@ -410,17 +410,24 @@ bool TServerWindowForm::event(QEvent* Event) {
     Placement1.RestorePlacement();
   }
   // A form closed by one of its own commands stays until that command has
-  // returned.
+  // returned. The deletion is posted again only then: posted at once, a
+  // nested loop (a prompt) would deliver it on every pass and spin.
   if (Event->type() == QEvent::DeferredDelete && FServer && FServer->CommandDepth() > 0) {
-    deleteLater();
+    FDeleteHeld = true;
     return true;
   }
   return QWidget::event(Event);
 }
 
+void TServerWindowForm::CommandsReturned() {
+  if (std::exchange(FDeleteHeld, false)) deleteLater();
+  auto* sub = dynamic_cast<TServerSubWindow*>(parentWidget());
+  if (sub && std::exchange(sub->DeleteHeld, false)) sub->deleteLater();
+}
+
 bool TServerSubWindow::event(QEvent* Event) {
   if (Event->type() == QEvent::DeferredDelete && CommandDepthBusy(Form)) {
-    deleteLater();
+    DeleteHeld = true;
     return true;
   }
   return QMdiSubWindow::event(Event);

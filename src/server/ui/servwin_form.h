@@ -151,6 +151,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void UserPopupChanged() override;
   void ChannelListProgress(int Position, int Maximum) override;
   void ChannelListChanged(bool Show) override;
+  void CommandsReturned() override;
   // The auto-exec editor of this window's profile, owned by the window.
   void ShowAutoExecDialog();
 
@@ -171,6 +172,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   std::string FTabCaption;  // the caption the frame last heard
   bool FWasConnected = false;  // a connection or an attempt was under way
   bool FPlaced = false;  // the saved placement was applied
+  bool FDeleteHeld = false;  // a deletion waits for the running command
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command
@@ -180,6 +182,7 @@ class TServerSubWindow final : public QMdiSubWindow {
  public:
   explicit TServerSubWindow(QWidget* Parent = nullptr) : QMdiSubWindow(Parent) {}
   QPointer<TServerWindowForm> Form;
+  bool DeleteHeld = false;  // a deletion waits for the form's running command
 
  protected:
   bool event(QEvent* Event) override;
