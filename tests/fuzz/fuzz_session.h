@@ -57,13 +57,7 @@ class Session {
     EnsureApplication();
     SetServerHost(&Host);
     test::UseFakeLinks(Links);
-    Win = std::make_unique<TServerWindow>("", &View);
-    Win->InitServerWindow();
-    Win->FNick = "me";
-    Win->FAltNick = "me_";
-    Win->FUserName = "user";
-    Win->FRealName = "Real Name";
-    Win->ConnectionText = "irc.test.local";
+    Win = test::MakeTestServerWindow(View, "irc.test.local");
   }
   ~Session() {
     Win.reset();

@@ -24,13 +24,7 @@ class ServerWindowTest : public ::testing::Test {
   void SetUp() override {
     SetServerHost(&Host);
     UseFakeLinks(Links);
-    Win = std::make_unique<TServerWindow>("", &View);
-    Win->InitServerWindow();
-    Win->FNick = "me";
-    Win->FAltNick = "me_";
-    Win->FUserName = "user";
-    Win->FRealName = "Real Name";
-    Win->ConnectionText = "irc.test.local";
+    Win = MakeTestServerWindow(View, "irc.test.local");
   }
   void TearDown() override {
     Win.reset();

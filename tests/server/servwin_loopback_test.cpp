@@ -13,13 +13,7 @@ class LoopbackServer : public ::testing::Test {
  protected:
   void SetUp() override {
     SetServerHost(&Host);
-    Win = std::make_unique<TServerWindow>("", &View);
-    Win->InitServerWindow();
-    Win->FNick = "me";
-    Win->FAltNick = "me_";
-    Win->FUserName = "user";
-    Win->FRealName = "Real Name";
-    Win->ConnectionText = "127.0.0.1:" + std::to_string(Peer.Port);
+    Win = MakeTestServerWindow(View, "127.0.0.1:" + std::to_string(Peer.Port));
     Win->OnDispatch = [this](const TIrcMessage& m) { Seen.push_back(m.Command + " " + m.Rest); };
   }
   void TearDown() override {

@@ -110,6 +110,18 @@ inline void UseFakeLinks(std::vector<std::shared_ptr<FakeLinkState>>& Links) {
   });
 }
 
+// A server window made ready to connect under the tests' identity.
+inline std::unique_ptr<TServerWindow> MakeTestServerWindow(TServerView& View, const std::string& ConnectionText) {
+  auto win = std::make_unique<TServerWindow>("", &View);
+  win->InitServerWindow();
+  win->FNick = "me";
+  win->FAltNick = "me_";
+  win->FUserName = "user";
+  win->FRealName = "Real Name";
+  win->ConnectionText = ConnectionText;
+  return win;
+}
+
 class RecordingView final : public TServerView {
  public:
   std::vector<std::string> Lines;
