@@ -15,7 +15,7 @@
 // for scale, the bare window with a menu bar.
 
 #include "rounds.h"
-#include "shell/ui/main.h"
+#include "app/install.h"
 #include "startup/shown_watch.h"
 
 #include <QCoreApplication>

@@ -43,7 +43,8 @@ def lib_floor(lib):
     m = re.fullmatch(r"vemba_([a-z]+?)(_ui)?", lib)
     if not m or m.group(1) not in RANK:
         return None
-    top, ui = m.group(1), bool(m.group(2))
+    top = m.group(1)
+    ui = bool(m.group(2)) or top == "app"  # the composition root is all ui
     return top, SCRIPT_UI_RANK if top == "script" and ui else RANK[top], ui
 
 

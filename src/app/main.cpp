@@ -1,3 +1,3 @@
-#include "shell/ui/main.h"
+#include "app/install.h"
 
 int main(int argc, char** argv) { return vemba::RunApplication(argc, argv); }

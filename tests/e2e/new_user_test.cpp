@@ -4,6 +4,7 @@
 // Connect in the new window, a channel joined from its command line, and
 // IRC > Exit saying goodbye to the server.
 
+#include "app/install.h"
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
 #include "platform/messages.h"
@@ -79,7 +80,7 @@ TEST(NewUserE2E, ConnectsThroughTheMenuFromAnEmptySettingsFolderAndJoinsAChannel
   ASSERT_TRUE(watcher.WaitFor(LineContains("JOIN :#newbies")));
 
   auto main = std::make_unique<TMainForm>();
-  InstallProgramWindows(*main);
+  InstallProgram(*main);
   main->show();
   QApplication::setActiveWindow(main.get());
   PostMessage(main->Handle(), WM_STARTUP);

@@ -3,6 +3,7 @@
 // is made, the colour setup reaches every view of the connection, and
 // leaving the program takes every connection down with its QUIT.
 
+#include "app/install.h"
 #include "foundation/proxy.h"
 #include "foundation/proxy_dialog.h"
 #include "platform/paths.h"
@@ -91,7 +92,7 @@ TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
 TEST_F(MainMenus, NewConnectionOpensTheDialogAndMakesTheServerWindow) {
   test::UseFakeLinks(Links);
   CreateForm();
-  InstallProgramWindows(*Form);
+  InstallProgram(*Form);
   test::AnswerModal<TConnectionDialog>([](TConnectionDialog& D) {
     D.NickEdit->setText("newbie");
     D.EmailEdit->setText("newbie@example.org");

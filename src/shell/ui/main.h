@@ -345,7 +345,4 @@ void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name);
 // window forms in the frame, and the conversation windows they open.
 void InstallProgramWindows(TMainForm& Form);
 
-// Runs the program: the application object, the start-up forms, the loop.
-int RunApplication(int argc, char** argv);
-
 }  // namespace vemba

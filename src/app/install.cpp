@@ -1,0 +1,40 @@
+// Each subsystem above the server adds its registrations here, and nowhere
+// else: a lower floor only offers the table or seam.
+
+#include "app/install.h"
+
+#include "shell/ui/main.h"
+
+namespace vemba {
+namespace {
+
+struct TStartupForm {
+  const char* Name;
+  void (*Create)(TMainForm& Form);
+};
+
+// Filled by the units that build them; until then the slot does nothing.
+void CreateIdentServerForm(TMainForm&) {}
+void CreateFingerClient(TMainForm&) {}
+void CreateNotifyWindow(TMainForm&) {}
+void CreateIrcMediaPlayer(TMainForm&) {}
+void CreateUrlCatcher(TMainForm&) {}
+void CreateDccFileWindow(TMainForm&) {}
+
+constexpr TStartupForm StartupForms[] = {
+    {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
+    {"NotifyWindow", CreateNotifyWindow},       {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
+};
+
+}  // namespace
+
+void CreateStartupForms(TMainForm& Form) {
+  for (const TStartupForm& f : StartupForms) f.Create(Form);
+}
+
+void InstallProgram(TMainForm& Form) {
+  InstallProgramWindows(Form);
+}
+
+}  // namespace vemba

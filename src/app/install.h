@@ -1,0 +1,21 @@
+#pragma once
+// The composition root: the one place that wires the subsystems above the
+// server into its tables and seams, and the shell's windows into the frame.
+
+namespace vemba {
+
+class TMainForm;
+
+// Everything the program installs into the main window Form and the
+// process-wide tables: the shell's connection windows first, then each
+// subsystem's command words, verbs, hooks and engines.
+void InstallProgram(TMainForm& Form);
+
+// The tool windows that live for the whole run, created right after the
+// main window, in their order.
+void CreateStartupForms(TMainForm& Form);
+
+// Runs the program: the application object, the start-up forms, the loop.
+int RunApplication(int argc, char** argv);
+
+}  // namespace vemba
