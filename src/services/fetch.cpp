@@ -265,10 +265,13 @@ void TFetchSession::ClientSocketRead() {
     if (FSocksReply.size() < static_cast<std::size_t>(Socks4ReplySize)) return;
     FSocksPending = false;
     const int code = static_cast<unsigned char>(FSocksReply[1]);
-    if (code == Socks4Granted)
+    if (code == Socks4Granted) {
       SendRequest();
-    else
+    } else {
+      // The proxy's close that follows delivers nothing.
+      FFinished = true;
       Prompts().ShowMessage(SocksReplyText(code));
+    }
     return;
   }
   if (FStartTick < 0) FStartTick = NowMs();

@@ -258,11 +258,13 @@ bool TUrlCatcherModel::OpenEntry(int Index) {
   return true;
 }
 
-void TUrlCatcherModel::OpenUrlInBrowser(const std::string& Url) {
+void TUrlCatcherModel::OpenUrlInBrowser(const std::string& Text) {
   if (BrowserName.empty()) {
     ShowBrowserError();
     return;
   }
+  // An address ends at its first blank.
+  const std::string Url = Text.substr(0, Text.find(' '));
   if (!IsBrowsableUrl(Url)) return;
   if (TheBrowserDde) {
     std::string service, topic, answer;
