@@ -7,6 +7,7 @@
 #include "server/utility_ini.h"
 #include "services/url.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -235,7 +236,11 @@ void TFetchSession::ClientSocketConnect() {
 void TFetchSession::SendRequest() { SendHttpRequest(FPath + FName + FExt); }
 
 void TFetchSession::SendHttpRequest(const std::string& Resource) {
-  FRequest = "GET " + Resource + "\r\n";
+  // A "#" would end the path for the server (a channel's MOTD file is
+  // named after the channel): it goes escaped.
+  std::string path;
+  for (char c : Resource) path += c == '#' ? std::string("%23") : std::string(1, c);
+  FRequest = "GET " + path + "\r\n";
   FPending += FRequest;
   FlushPending();
 }

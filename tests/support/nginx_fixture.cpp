@@ -24,6 +24,8 @@ bool TNginxFixture::Start() {
 }
 
 std::string TNginxFixture::Put(const std::string& Name, const std::string& Bytes) const {
+  const std::size_t slash = Name.rfind('/');
+  if (slash != std::string::npos) FPeer.MakeFolder("www/" + Name.substr(0, slash));
   return FPeer.WriteFile("www/" + Name, Bytes);
 }
 
