@@ -11,9 +11,15 @@ TUrlBrowser& Browser() {
 void SetUrlBrowser(TUrlBrowser B) { Browser() = std::move(B); }
 
 bool BrowseUrlFromView(const std::string& Url) {
-  if (!Browser()) return false;
-  Browser()(Url);
+  if (!Browser().Open) return false;
+  Browser().Open(Url);
   return true;
+}
+
+std::string SelectedCaughtUrl() { return Browser().SelectedUrl ? Browser().SelectedUrl() : std::string(); }
+
+std::string BrowserPage(int Mode) {
+  return Browser().BrowserPage ? Browser().BrowserPage(Mode) : std::string();
 }
 
 }  // namespace vemba

@@ -12,6 +12,8 @@
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -48,6 +50,9 @@ class FetchTest : public ::testing::Test {
     FetchOptions = TFetchOptionValues{};
   }
   void TearDown() override {
+    // A finished download's window stays until it is closed.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<TURLFetcher*>(w)) delete w;
     SocksSettings = TSocksSettings{};
     LastFetchUrl().clear();
     UrlHistory().Clear();

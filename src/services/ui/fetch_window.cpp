@@ -43,14 +43,19 @@ TURLFetcher::TURLFetcher(QWidget* Parent, TServerLinkFactory Factory)
               StatusLabel->setText(Q(Status));
               CPSLabel->setText(Q(Cps));
             };
-            e.Close = [this] { deleteLater(); };
+            // A finished download stays to say what arrived.
+            e.Close = [this] {
+              if (!FKeepOpen) deleteLater();
+            };
             e.Error = [this](const std::string& Line) {
               StatusLabel->setText(Q(Line));
               if (OnError) OnError(Line);
             };
             e.Arrived = [this](const std::string& Summary) {
+              FKeepOpen = true;
               StatusLabel->setText(Q(Summary));
               CPSLabel->clear();
+              Cancel->setText(QStringLiteral("Close"));
             };
             return e;
           }(),
@@ -83,11 +88,10 @@ bool TURLFetcher::StartFetch(HWND NotifyWindow, const std::string& Url, const st
 }
 
 void TURLFetcher::CancelClick() {
+  FKeepOpen = false;
   if (!Session.Finished()) Session.Cancel();
   close();
 }
-
-void TURLFetcher::showEvent(QShowEvent* Event) { QWidget::showEvent(Event); }
 
 void SetFetchWindowParent(QWidget* Parent) { FetchParent() = Parent; }
 void SetFetchLinkFactory(TServerLinkFactory Factory) { LinkFactory() = std::move(Factory); }

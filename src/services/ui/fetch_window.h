@@ -31,8 +31,8 @@ class TURLFetcher : public QWidget {
   bool StartFetch(HWND NotifyWindow, const std::string& Url, const std::string& FileName);
   void CancelClick();
 
- protected:
-  void showEvent(QShowEvent* Event) override;
+ private:
+  bool FKeepOpen = false;
 };
 
 // Who asks for a fetch: the window that takes a page, where its Error

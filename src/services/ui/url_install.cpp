@@ -90,7 +90,15 @@ void InstallWebSubsystem(QWidget* Main, TStringList& History, QMenu* Tools) {
   SetUrlCatcher([](const std::string& Text) {
     if (TUrlCatcherModel* model = UrlCatcher(); model && model->EnableCatcher) model->CatchUrls(Text);
   });
-  SetUrlBrowser([](const std::string& Url) { BrowseUrl(Url); });
+  TUrlBrowser browser;
+  browser.Open = [](const std::string& Url) { BrowseUrl(Url); };
+  browser.SelectedUrl = [] { return Catcher() ? Catcher()->SelectedUrl() : std::string(); };
+  browser.BrowserPage = [](int Mode) {
+    std::string value;
+    if (TUrlCatcherModel* model = UrlCatcher()) model->GetBrowserUrl(Mode, value);
+    return value;
+  };
+  SetUrlBrowser(std::move(browser));
   SetUrlOpener(
       [](const std::string& Url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(Url))); });
   RegisterCommandHandler("FETCH", FetchCommand);
