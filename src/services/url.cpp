@@ -26,8 +26,8 @@ int ParseUrl(const std::string& Url, std::string& Scheme, std::string& Host, std
   const std::size_t slash = rest.find('/');
   Host = rest.substr(0, slash);
   rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-  rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
-  rest = "/" + rest;
+  // One "/" however many led the rest.
+  rest = "/" + rest.substr(std::min(rest.find_first_not_of('/'), rest.size()));
   const std::size_t last = rest.rfind('/');
   Path = rest.substr(0, last + 1);
   const std::string segment = rest.substr(last + 1);
@@ -317,7 +317,7 @@ void WriteTrue(const std::string& File, const char* Key, bool Value) {
 void TUrlCatcherModel::LoadUrlList(const std::string& FileName) {
   EnableCatcher = ReadTrue(FileName, "urlEnabled", false);
   EnablePurge = ReadTrue(FileName, "urlPurge", true);
-  BrowserName = AsciiLowerCase(ReadProfileString(FileName, OptionsSection, "browser", "netscape.exe"));
+  BrowserName = ReadProfileString(FileName, OptionsSection, "browser", "netscape.exe");
   App = ReadProfileString(FileName, OptionsSection, "app", "Custom");
   ServiceTopic = ReadProfileString(FileName, OptionsSection, "ddeservice", BrowserServiceTable[0]);
   DdeFormat = ReadProfileString(FileName, OptionsSection, "ddeformat", DefaultDdeFormat);

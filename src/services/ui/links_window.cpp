@@ -1,6 +1,7 @@
 #include "services/ui/links_window.h"
 
 #include "platform/messages.h"
+#include "server/utility_ini.h"
 #include "services/url.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,7 @@ QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast
 }  // namespace
 
 TZorLinkWindow::TZorLinkWindow(QWidget* Parent)
-    : QDialog(Parent), Placement1(this, "divodeve.ini", "ZorLinkWindow") {
+    : QDialog(Parent), Placement1(this, UtilityIniName, "ZorLinkWindow") {
   setObjectName(QStringLiteral("ZorLinkWindow"));
   setWindowTitle(QStringLiteral("Links"));
   resize(370, 226);

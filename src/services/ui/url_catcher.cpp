@@ -1,6 +1,7 @@
 #include "services/ui/url_catcher.h"
 
 #include "platform/messages.h"
+#include "server/utility_ini.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ std::string S(const QString& Q) { return Q.toUtf8().toStdString(); }
 
 TUrlCatcher::TUrlCatcher(QWidget* Parent, std::string IniFileName)
     : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      Placement1(this, "divodeve.ini", "UrlCatcher85"),
+      Placement1(this, UtilityIniName, "UrlCatcher85"),
       FIniFileName(std::move(IniFileName)) {
   setObjectName(QStringLiteral("UrlCatcher"));
   setWindowTitle(QStringLiteral("WWW Links"));

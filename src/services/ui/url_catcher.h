@@ -4,6 +4,7 @@
 // created and written when it is destroyed.
 
 #include "server/ui/placemnt.h"
+#include "server/utility_ini.h"
 #include "services/url.h"
 
 #include <QWidget>
@@ -22,7 +23,7 @@ namespace vemba {
 class TUrlCatcher : public QWidget {
  public:
   // IniFileName: where [URLOptions] and [URLList] are kept.
-  explicit TUrlCatcher(QWidget* Parent = nullptr, std::string IniFileName = "DIVODEVE.INI");
+  explicit TUrlCatcher(QWidget* Parent = nullptr, std::string IniFileName = UtilityIniName);
   ~TUrlCatcher() override;
 
   TUrlCatcherModel Model;
@@ -47,6 +48,7 @@ class TUrlCatcher : public QWidget {
   QLineEdit* DDEFormatEdit = nullptr;
   QMenu* PopupMenu1 = nullptr;
   TPlacement Placement1;
+  static constexpr int HelpContext = 90;
 
   // The text of the selected entry (the alias identifier URL); empty when
   // none is selected.

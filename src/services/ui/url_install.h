@@ -4,6 +4,7 @@
 // composition root.
 
 #include "platform/strings.h"
+#include "server/utility_ini.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace vemba {
 class TUrlCatcher;
 
 // The start-up form "UrlCatcher": created once, hidden, owned by Main.
-void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName = "DIVODEVE.INI");
+void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName = UtilityIniName);
 TUrlCatcher* UrlCatcherWindow();
 // "&World Wide Web Links...": shows the catcher and brings it to the front.
 void ShowUrlCatcher();
