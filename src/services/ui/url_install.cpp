@@ -10,6 +10,7 @@
 #include "services/ui/fetch_window.h"
 #include "services/ui/url_catcher.h"
 #include "services/url.h"
+#include "textview/line_codes.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -49,7 +50,7 @@ void FetchCommand(TCommandCall& Call) {
   auto guard = Call.Server.LifeGuard();
   TServerWindow* server = &Call.Server;
   requester.ErrorLine = [guard, server](const std::string& Line) {
-    if (!guard.expired()) server->DisplayMessage("\x0f" + Line);
+    if (!guard.expired()) server->DisplayMessage(TypeTag(mtError) + Line);
   };
   FetchUrl(requester, address);
 }

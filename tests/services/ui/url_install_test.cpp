@@ -16,6 +16,8 @@
 #include "services/ui/links_window.h"
 #include "services/url.h"
 #include "support/nginx_fixture.h"
+#include "textview/line_codes.h"
+#include "textview/line_codes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,10 +130,8 @@ TEST_F(FetchCommandTest, TheTopicsAddressGivesTheMotdAndErrorsGoToTheStatusView)
   Win->ProcessCommand(Channel.get(), "/fetch http://127.0.0.1/" + std::string(300, 'x') + "/");
   std::string shown;
   for (const std::string& l : View.Lines) shown += l + "\n";
-  EXPECT_TRUE(
-      View.Has("\x0f"
-               "The address is too long to fetch: http://127.0.0.1/" +
-               std::string(63, 'x')))
+  EXPECT_TRUE(View.Has(TypeTag(mtError) + "The address is too long to fetch: http://127.0.0.1/" +
+                       std::string(63, 'x')))
       << shown;
 }
 
