@@ -527,6 +527,7 @@ void ExecBuiltinStatement(TScriptRun& Run, const TScriptNode* Node) {
       std::string& s = a[1]->Symbol->StrValue;
       int64_t index = num(2);
       index = std::clamp<int64_t>(index, 1, static_cast<int64_t>(s.size()) + 1);
+      if (s.size() + source.size() > MaxScriptString) throw EScriptException("string too long");
       s.insert(static_cast<size_t>(index - 1), source);
       return;
     }

@@ -327,6 +327,10 @@ int32_t TScriptRun::CompareStrings(const TScriptNode* Node) {
 
 // --- Strings -------------------------------------------------------------------
 
+void TScriptRun::CheckLength(const std::string& Text) {
+  if (Text.size() > MaxScriptString) throw EScriptException("string too long");
+}
+
 std::string TScriptRun::EvalString(const TScriptNode* Node) {
   std::string out;
   AppendString(Node, out);
@@ -341,6 +345,7 @@ void TScriptRun::AppendString(const TScriptNode* Node, std::string& Out) {
       return;
     case tkStrVar:
       Out += Node->Symbol->StrValue;
+      CheckLength(Out);
       return;
     case tkLParen:
       AppendString(Node->Op1, Out);
@@ -348,9 +353,11 @@ void TScriptRun::AppendString(const TScriptNode* Node, std::string& Out) {
     case tkStrConcat:
       AppendString(Node->Op1, Out);
       AppendString(Node->Op2, Out);
+      CheckLength(Out);
       return;
     case tkSysVar:
       SystemVariable(Node->Symbol->Name, Out);
+      CheckLength(Out);
       return;
     case tkStrCompare:
       // A comparison's type is integer; kinds of string type go below.

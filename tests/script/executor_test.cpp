@@ -171,6 +171,15 @@ TEST(ScriptExecutor, StepLimitHaltsAnEndlessLoop) {
   EXPECT_TRUE(run.Halted);
 }
 
+TEST(ScriptExecutor, EndlessStringGrowthHalts) {
+  TRecordingHost host;
+  RunText(host, "$s := 'ab'; while 1 do $s := $s + $s");
+  EXPECT_EQ(host.Status.at(0), Halted);
+  TRecordingHost wide;
+  RunText(wide, "$s := 'ab'; while 1 do begin writeln(strlen($s)); strins($s, $s, 1) end");
+  EXPECT_EQ(wide.Status.at(0), Halted);
+}
+
 TEST(ScriptExecutor, ShapesAndTheResultCarryOverRuns) {
   TRecordingHost host;
   auto script = Compile(host, "n := n + 1; writeln(n); if n = 2 then scriptresult := 5");
