@@ -88,12 +88,12 @@ void TScriptRun::ExecStatement(const TScriptNode* Node) {
         FScript->ScriptResult = v;
         target->Symbol->IntValue = v;
       } else {
-        target->Symbol->IntValue = EvalInteger(Node->Op2);
+        target->Symbol->IntValue = Operand(Node->Op2);
       }
       return;
     }
     case tkIf:
-      if (EvalInteger(Node->Op1) != 0)
+      if (Operand(Node->Op1) != 0)
         ExecStatement(Node->Op3);
       else
         ExecStatement(Node->Op4);
@@ -193,7 +193,7 @@ int32_t TScriptRun::EvalInteger(const TScriptNode* Node) {
     case tkIntVar:
       return Node->Symbol->IntValue;
     case tkLParen:
-      return EvalInteger(Node->Op1);
+      return Operand(Node->Op1);
     case tkScriptResult:
       return FScript->ScriptResult;
     case tkSysVar:
@@ -240,20 +240,20 @@ int32_t TScriptRun::EvalOperator(const TScriptNode* Node) {
   // Operators that do not always evaluate both sides.
   switch (op) {
     case tkAnd:
-      return EvalInteger(Node->Op1) != 0 && EvalInteger(Node->Op2) != 0 ? 1 : 0;
+      return Operand(Node->Op1) != 0 && Operand(Node->Op2) != 0 ? 1 : 0;
     case tkOr:
-      return EvalInteger(Node->Op1) != 0 || EvalInteger(Node->Op2) != 0 ? 1 : 0;
+      return Operand(Node->Op1) != 0 || Operand(Node->Op2) != 0 ? 1 : 0;
     case tkNegate:
-      return Wrap(0u - static_cast<uint32_t>(EvalInteger(Node->Op1)));
+      return Wrap(0u - static_cast<uint32_t>(Operand(Node->Op1)));
     case tkNot:
-      return EvalInteger(Node->Op1) == 0 ? 1 : 0;
+      return Operand(Node->Op1) == 0 ? 1 : 0;
     case tkBitNot:
-      return ~EvalInteger(Node->Op1);
+      return ~Operand(Node->Op1);
     default:
       break;
   }
-  const int32_t a = EvalInteger(Node->Op1);
-  const int32_t b = EvalInteger(Node->Op2);
+  const int32_t a = Operand(Node->Op1);
+  const int32_t b = Operand(Node->Op2);
   const uint32_t ua = static_cast<uint32_t>(a);
   const uint32_t ub = static_cast<uint32_t>(b);
   switch (op) {

@@ -74,6 +74,15 @@ class TScriptRun {
   void AssignString(TSymbol* Target, const TScriptNode* Value);
   void BuildOutput(const TScriptNode* Node, std::string& Out, const char* TypeError);
   int32_t EvalOperator(const TScriptNode* Node);
+  // EvalInteger with the leaves read in place: most operands are variables
+  // and constants, and the call saved is most of a loop's time.
+  int32_t Operand(const TScriptNode* Node) {
+    if (Node) {
+      if (Node->Kind == tkIntVar) return Node->Symbol->IntValue;
+      if (Node->Kind == tkIntConst) return Node->Value;
+    }
+    return EvalInteger(Node);
+  }
   int32_t CompareStrings(const TScriptNode* Node);
   void SystemVariable(const std::string& Name, std::string& Out);
   static void CheckLength(const std::string& Text);
