@@ -184,6 +184,36 @@ TEST(ScriptBuiltins, WindowCallsWithoutWindowsFailOrRaise) {
   }
 }
 
+// The built-ins that need the connection hand their arguments to the host
+// in order; a host that throws during a names look-up is a script error.
+class TConnectionHost : public TRecordingHost {
+ public:
+  std::string DdeRequest(const std::string& S, const std::string& T, const std::string& I) override {
+    return "dde:" + S + "/" + T + "/" + I;
+  }
+  void DdePoke(const std::string& S, const std::string& T, const std::string& I,
+               const std::string& D) override {
+    Commands.push_back("poke:" + S + "/" + T + "/" + I + "/" + D);
+  }
+  std::string UserLevel(const std::string& Address, const std::string& Channel) override {
+    return "level:" + Address + "@" + Channel;
+  }
+  bool FindNamesList(const std::string& Channel, int32_t& Count, int32_t& Selected) override {
+    if (Channel == "#broken") throw std::runtime_error("gone");
+    return TRecordingHost::FindNamesList(Channel, Count, Selected);
+  }
+};
+
+TEST(ScriptBuiltins, ConnectionBuiltinsGoThroughTheHost) {
+  TConnectionHost host;
+  EXPECT_EQ(RunText(host,
+                    "writeln(dderequest('svc', 'top', 'it'), '|', userlevel('n!u@h', '#c')); "
+                    "ddepoke('s', 't', 'i', 'd'); writeln(isop('#broken', 'x'))"),
+            (std::vector<std::string>{"dde:svc/top/it|level:n!u@h@#c",
+                                      "\x0f*** Script Error (line 1) : Exception in script", "0"}));
+  EXPECT_EQ(host.Commands, std::vector<std::string>{"poke:s/t/i/d"});
+}
+
 // Every built-in the parser knows has an entry here and a token of the
 // keyword table.
 TEST(ScriptBuiltins, EverySignatureBelongsToAKeyword) {
