@@ -70,15 +70,18 @@ inline void TScriptRun::Step(int32_t Line) {
 
 void TScriptRun::ExecStatement(const TScriptNode* Node) {
   if (!Node || Halted) return;
+  // A sequence is no statement of its own: the debugger and the step count
+  // see the statements in it.
+  if (Node->Kind == tkSequence) {
+    for (const TScriptNode* s : Node->Args) {
+      ExecStatement(s);
+      if (Halted) break;
+    }
+    return;
+  }
   Step(Node->Line);
   if (Halted) return;
   switch (Node->Kind) {
-    case tkSequence:
-      for (const TScriptNode* s : Node->Args) {
-        ExecStatement(s);
-        if (Halted) break;
-      }
-      return;
     case tkAssign: {
       const TScriptNode* target = Node->Op1;
       if (target->Kind == tkStrVar) {

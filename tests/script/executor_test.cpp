@@ -115,9 +115,9 @@ TEST(ScriptExecutor, Loops) {
 
 TEST(ScriptExecutor, AndDoesNotEvaluateItsRightOperandAfterZero) {
   TRecordingHost host;
-  RunText(host, "x := 0 and fileexists('x'); y := 1 or (1 / 0); writeln(y)");
+  RunText(host, "x := 0 and (1 / 0); y := 1 or (1 / 0); writeln(x, y)");
   EXPECT_TRUE(host.Status.empty());
-  EXPECT_EQ(host.Lines(), std::vector<std::string>{"1"});
+  EXPECT_EQ(host.Lines(), std::vector<std::string>{"01"});
 }
 
 TEST(ScriptExecutor, OutputAndCommands) {
@@ -178,6 +178,29 @@ TEST(ScriptExecutor, EndlessStringGrowthHalts) {
   TRecordingHost wide;
   RunText(wide, "$s := 'ab'; while 1 do begin writeln(strlen($s)); strins($s, $s, 1) end");
   EXPECT_EQ(wide.Status.at(0), Halted);
+}
+
+// A debugging host sees every statement's line before it runs, and each
+// loop's line after each round.
+class TDebugHost : public TRecordingHost {
+ public:
+  bool Debugging() override { return true; }
+  void DebugHook(TScriptRun& Run, int32_t Line) override {
+    Hooks.push_back(Line);
+    if (Hooks.size() == 50) Run.Halted = true;
+  }
+  std::vector<int32_t> Hooks;
+};
+
+TEST(ScriptExecutor, DebugHookRunsPerStatementAndRound) {
+  TDebugHost host;
+  RunText(host, "x := 1;\nfor i := 1 to 2 do\n  x := i");
+  EXPECT_EQ(host.Hooks, (std::vector<int32_t>{1, 2, 3, 2, 3, 2}));
+  TDebugHost stopper;
+  RunText(stopper, "while 1 do x := x + 1");
+  EXPECT_EQ(stopper.Hooks.size(), 50u);
+  TRecordingHost plain;
+  EXPECT_FALSE(plain.Debugging());
 }
 
 TEST(ScriptExecutor, ShapesAndTheResultCarryOverRuns) {
