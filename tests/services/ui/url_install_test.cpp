@@ -15,7 +15,12 @@
 #include "services/ui/fetch_options.h"
 #include "services/ui/links_window.h"
 #include "services/url.h"
+#include "support/dante_fixture.h"
 #include "support/nginx_fixture.h"
+#include "foundation/proxy.h"
+#include "platform/paths.h"
+#include "services/ui/fetch_window.h"
+#include <QApplication>
 #include "textview/line_codes.h"
 #include "textview/line_codes.h"
 
@@ -133,6 +138,26 @@ TEST_F(FetchCommandTest, TheTopicsAddressGivesTheMotdAndErrorsGoToTheStatusView)
   EXPECT_TRUE(View.Has(TypeTag(mtError) + "The address is too long to fetch: http://127.0.0.1/" +
                        std::string(63, 'x')))
       << shown;
+}
+
+TEST_F(FetchCommandTest, FetchOfAFileThroughTheProxyWritesItWhole) {
+  TDanteFixture dante;
+  ASSERT_TRUE(dante.Start()) << dante.Output();
+  SocksSettings.Enabled = true;
+  SocksSettings.SocksHost = "127.0.0.1";
+  SocksSettings.SocksPort = std::to_string(dante.Port());
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131);
+  Web.Put("files/tune.bin", bytes);
+  const std::string target = ProgramFolder() + "tune.bin";
+  Prompts.SaveAnswers.push_back(target);
+  Channel->HandleInput("/fetch " + Web.Url("/files/tune.bin"), false);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(target).size() == bytes.size(); }, 10000))
+      << dante.Output();
+  EXPECT_EQ(ReadFileBytes(target), bytes);
+  SocksSettings = TSocksSettings{};
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (dynamic_cast<TURLFetcher*>(w)) delete w;
 }
 
 TEST(LinksWindowTest, BookmarksAndEmptyChoices) {
