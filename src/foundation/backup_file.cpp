@@ -9,15 +9,15 @@
 
 namespace vemba {
 
-std::string BackupFileName(const std::string& FileName) {
+namespace {
+
+std::string BackupPath(const std::string& FileName) {
   const size_t slash = FileName.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = FileName.rfind('.');
   if (dot == std::string::npos || dot < nameStart) return FileName + ".bak";
   return FileName.substr(0, dot) + ".bak";
 }
-
-namespace {
 
 bool Exists(const std::string& Path) {
   struct stat st {};
@@ -34,7 +34,7 @@ TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Byte
     result.Unchanged = true;
     return result;
   }
-  const std::string backup = BackupFileName(Path);
+  const std::string backup = BackupPath(Path);
   std::string oldBackup;
   bool hadBackup = false;
   const bool keepBackup = Backup && existed && backup != Path;

@@ -9,10 +9,6 @@
 
 namespace vemba {
 
-// FileName with its extension (the part after the last '.' of the file
-// name, if any) replaced by ".bak"; folders are left as they stand.
-std::string BackupFileName(const std::string& FileName);
-
 struct TBackupSave {
   bool Written = false;    // the file now holds the new text
   bool Unchanged = false;  // it already did: nothing was written
@@ -21,7 +17,8 @@ struct TBackupSave {
 };
 
 // Replaces Path by Bytes. With Backup and an existing file whose content
-// differs, the old content becomes BackupFileName(Path) first; should the
+// differs, the old content first becomes Path with its extension replaced
+// by ".bak" (folders and case kept); should the
 // file itself then fail, the backup gets its previous content back (or goes
 // again when there was none). Messages: "Unable to maintain backup file: "
 // + backup name, "Unable to write file: " + Path.
