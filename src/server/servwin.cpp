@@ -37,6 +37,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 
 TServerWindow::~TServerWindow() {
   MessageRouter().ServerWindowGone(*this);
+  Automation().ServerWindowGone(*this);
   FView = nullptr;
   if (FLogFile.IsOpen()) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());
