@@ -3,6 +3,7 @@
 
 #include "app/install.h"
 
+#include "automation/bots.h"
 #include "automation/engine.h"
 #include "shell/ui/main.h"
 
@@ -49,6 +50,7 @@ void CreateStartupForms(TMainForm& Form) {
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
   InstallAliasEngine(ProgramFacts(Form));
+  InstallUserLevelCommands(GetEventSet);
 }
 
 }  // namespace vemba
