@@ -43,6 +43,11 @@ struct TEventSystemRec {
   TStringList Levels;    // level name -> TBotList, in file order; owns its objects
   bool Enabled = false;  // the master switch
   TEventSystemRec() { Levels.OwnsObjects = true; }
+  // A copy would share the levels it does not own: moves only.
+  TEventSystemRec(const TEventSystemRec&) = delete;
+  TEventSystemRec& operator=(const TEventSystemRec&) = delete;
+  TEventSystemRec(TEventSystemRec&&) = default;
+  TEventSystemRec& operator=(TEventSystemRec&&) = default;
 };
 
 // The level of Levels at Index (null when the line carries none).
