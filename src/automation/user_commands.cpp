@@ -7,6 +7,7 @@
 #include "foundation/usermode.h"
 #include "foundation/utils.h"
 #include "server/servwin_commands.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 namespace {
@@ -21,8 +22,8 @@ TEventSystemRec* EventSetOfCall(TCommandCall& Call) { return EventSetOf ? EventS
 // showing a line may run other commands, which must find the set settled.
 struct TReport {
   std::vector<std::string> Lines;
-  void Note(const std::string& Text) { Lines.push_back("\x07" + Text); }
-  void Error(const std::string& Text) { Lines.push_back("\x0f" + Text); }
+  void Note(const std::string& Text) { Lines.push_back(TypeTag(mtNote) + Text); }
+  void Error(const std::string& Text) { Lines.push_back(TypeTag(mtError) + Text); }
   void Separator() { Lines.push_back("-"); }
 };
 
