@@ -71,7 +71,8 @@ std::string NthWord(const std::string& Text, int N) {
   return N >= 1 && size_t(N) <= words.size() ? words[size_t(N) - 1] : std::string();
 }
 
-const std::string* UserOrCallVariable(TServerWindow& Server, const TCommandVariables& Vars, const std::string& Name) {
+const std::string* UserOrCallVariable(TServerWindow& Server, const TCommandVariables& Vars,
+                                      const std::string& Name) {
   if (const std::string* v = Server.UserVariables.Value(Name)) return v;
   return Vars.Value(Name);
 }
@@ -85,7 +86,8 @@ bool StillThere(const std::weak_ptr<const TServerWindow>& Guard, const TTargetWi
 TMessageWindow* ConversationOf(void* Sender) {
   if (!Sender) return nullptr;
   for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return dynamic_cast<TMessageWindow*>(w);
+    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender)
+      return dynamic_cast<TMessageWindow*>(w);
   return nullptr;
 }
 
@@ -106,8 +108,8 @@ std::string PathWithBackslash(const std::string& Path) {
   return Path.back() == '/' ? Path : Path + "/";
 }
 
-bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key, std::string& Value,
-                   const std::string& Default) {
+bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key,
+                   std::string& Value, const std::string& Default) {
   try {
     GetPrivateProfileString(Section, Key, Default, Value, 4096, File);
     return true;
@@ -126,7 +128,8 @@ bool ReadIniWords(std::string& Rest, std::string& Value) {
   return ReadIniString(file, section, key, Value, def);
 }
 
-bool ReadFileLine(const std::string& FileName, const std::string& Option, std::string& Line, bool& BadNumber) {
+bool ReadFileLine(const std::string& FileName, const std::string& Option, std::string& Line,
+                  bool& BadNumber) {
   BadNumber = false;
   int32_t number = -1;
   if (Option.size() >= 2 && Option[0] == '-' && Option[1] == 'L') {
@@ -158,8 +161,8 @@ bool ReadFileLine(const std::string& FileName, const std::string& Option, std::s
 
 // --- Identifiers -----------------------------------------------------------------
 
-bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value, bool& Abort,
-                     bool Optional) {
+bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value,
+                     bool& Abort, bool Optional) {
   Value.clear();
   const std::string name = AsciiUpperCase(Name);
   TMessageWindow* window = ConversationOf(Sender);
@@ -184,7 +187,8 @@ bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Nam
   } else if (name == "TIME") {
     Value = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
   } else if (name == "DAY") {
-    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
     Value = days[(QDate::currentDate().dayOfWeek() + 6) % 7];
   } else if (name == "HOST") {
     Value = Server.FLocalHost;
@@ -357,12 +361,16 @@ struct TLineExpander {
     (void)Word;
   }
 
-  // '$FILE "title" mask': the open dialog; the two words after it are used.
+  // '$FILE "title" mask': the open dialog; the title (its words up to the
+  // closing quote) and the mask are used up.
   void FileDialog(bool NameOnly) {
-    std::string title = Index + 1 < Words.size() ? Words[Index + 1] : std::string();
-    const std::string mask = Index + 2 < Words.size() ? Words[Index + 2] : std::string();
-    Index += 2;
-    if (title.size() >= 2 && title.front() == '"' && title.back() == '"') title = title.substr(1, title.size() - 2);
+    std::string title = Index + 1 < Words.size() ? Words[++Index] : std::string();
+    if (!title.empty() && title[0] == '"') {
+      while ((title.size() < 2 || title.back() != '"') && Index + 1 < Words.size())
+        title += " " + Words[++Index];
+      title = title.substr(1, title.back() == '"' ? title.size() - 2 : std::string::npos);
+    }
+    const std::string mask = Index + 1 < Words.size() ? Words[++Index] : std::string();
     TFileDialogRequest request;
     request.Title = title;
     const size_t slash = mask.rfind('/');
@@ -383,7 +391,8 @@ struct TLineExpander {
   }
 
   void InputDialog(const std::string& Word, size_t PrefixLength) {
-    std::string prompt = "Enter parameter #" + std::to_string(Index + 1) + " for line " + std::to_string(LineNumber);
+    std::string prompt =
+        "Enter parameter #" + std::to_string(Index + 1) + " for line " + std::to_string(LineNumber);
     if (Word.size() > PrefixLength + 1 && Word[PrefixLength] == '=') {
       prompt = Word.substr(PrefixLength + 1);
       const bool closed = prompt.size() > 1 && prompt.back() == '"';
@@ -448,7 +457,8 @@ struct TLineExpander {
 
 }  // namespace
 
-bool ExpandAliasLines(TAliasRun& Run, const std::vector<std::string>& Lines, std::vector<TExpandedLine>& Out) {
+bool ExpandAliasLines(TAliasRun& Run, const std::vector<std::string>& Lines,
+                      std::vector<TExpandedLine>& Out) {
   Out.clear();
   auto guard = Run.Server.LifeGuard();
   for (size_t i = 0; i < Lines.size(); ++i) {

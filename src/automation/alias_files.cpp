@@ -97,7 +97,8 @@ bool SaveFileWithBackup(const std::string& FileName, const std::string& Bytes, b
   }
   if (Backup && hadOld) {
     const std::string backup = BackupFileName(FileName);
-    if (!WriteFileReplacing(backup, old, false)) Prompts().ShowMessage("Unable to maintain backup file: " + backup);
+    if (!WriteFileReplacing(backup, old, false))
+      Prompts().ShowMessage("Unable to maintain backup file: " + backup);
   }
   return true;
 }

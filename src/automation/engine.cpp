@@ -50,7 +50,9 @@ bool TAliasEngine::MatchEvent(TServerWindow& Server, const TEventQuery& Query, s
   return vemba::MatchEvent(Query, Command, GetEventSet(Server));
 }
 
-std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) { return LevelNames(GetEventSet(Server)); }
+std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) {
+  return LevelNames(GetEventSet(Server));
+}
 
 // --- Shared event sets ------------------------------------------------------------
 

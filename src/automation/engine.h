@@ -17,8 +17,7 @@
 
 namespace vemba {
 
-
-class TAliasEngine final : public TAutomation {
+class TAliasEngine : public TAutomation {
  public:
   bool FindAlias(TServerWindow& Server, const std::string& Word, std::vector<std::string>& Body) override;
   bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
