@@ -94,16 +94,25 @@ TEST_F(AliasEngineTest, UserhostContinuationGetsTheReplyFields) {
   EXPECT_EQ(Sent(), Lines{"UH bob ident host.example.org host example.org"});
 }
 
-TEST_F(AliasEngineTest, IgnoreWithABareNickAddsTheMaskOnceTheWhoisIsIn) {
+TEST_F(AliasEngineTest, OptionListWithABareNickAddsTheMaskOnceTheWhoisIsIn) {
   LogOn();
-  Command("/ignore bob 2");
-  EXPECT_EQ(Sent(), Lines{"WHOIS bob"});
-  Receive(
-      ":irc.test.local 311 me bob buser host.example.org * :Bob\r\n"
-      ":irc.test.local 318 me bob :End of WHOIS list\r\n");
-  ASSERT_TRUE(Win->FOptions.IgnoreList);
-  ASSERT_EQ(Win->FOptions.IgnoreList->Count(), 1);
-  EXPECT_EQ((*Win->FOptions.IgnoreList)[0], MakeAddressMask(TBanMethod(2), "bob!buser@host.example.org"));
+  struct Case {
+    const char* Command;
+    TOptionList OptionsRecord::*List;
+  } cases[] = {{"/ignore", &OptionsRecord::IgnoreList},
+               {"/protect", &OptionsRecord::ProtectList},
+               {"/autoop", &OptionsRecord::AutoOpList}};
+  for (const Case& c : cases) {
+    Command(std::string(c.Command) + " bob 2");
+    EXPECT_EQ(Sent(), Lines{"WHOIS bob"}) << c.Command;
+    Receive(
+        ":irc.test.local 311 me bob buser host.example.org * :Bob\r\n"
+        ":irc.test.local 318 me bob :End of WHOIS list\r\n");
+    const TOptionList& list = Win->FOptions.*c.List;
+    ASSERT_TRUE(list) << c.Command;
+    ASSERT_EQ(list->Count(), 1) << c.Command;
+    EXPECT_EQ((*list)[0], MakeAddressMask(TBanMethod(2), "bob!buser@host.example.org")) << c.Command;
+  }
 }
 
 TEST_F(AliasEngineTest, LookupAddressRunsTheContinuationForItsTarget) {
@@ -175,6 +184,14 @@ TEST_F(EngineEventTest, TriggerRaisesTheEventInTheNamedWindowWithItsVariables) {
   Engine.Events["ON NOTIFY"] = "/quote N $nick $address";
   Command("/trigger NOTIFY irc.test.local bob b@h -");
   EXPECT_EQ(Sent(), Lines{"N bob b@h"});
+}
+
+TEST_F(EngineEventTest, BanOfANickWithoutAddressRunsOnceTheWhoisIsIn) {
+  OpenChannel("#a");
+  Command("/ban #a dave 2");
+  EXPECT_EQ(Sent(), Lines{"WHOIS dave"});
+  Receive(":irc.test.local 311 me dave du dave.example * :Dave\r\n:irc.test.local 318 me dave :End\r\n");
+  EXPECT_EQ(Sent(), Lines{"MODE #a +b " + MakeAddressMask(TBanMethod(2), "dave!du@dave.example")});
 }
 
 TEST_F(EngineEventTest, PeersTextStaysDataInAnEventLine) {
