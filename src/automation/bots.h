@@ -9,6 +9,7 @@
 //   [<name>] UserCount, User1.. (entries "mask" or "mask:#a;#b")
 //            EventCount, Event1.. (event lines, see events.h)
 
+#include "foundation/backup_file.h"
 #include "platform/strings.h"
 
 #include <string>
@@ -52,18 +53,11 @@ TBotList* LevelAt(const TStringList& Levels, int Index);
 // holds one message per skipped level, for the caller to show.
 std::vector<std::string> LoadEventFile(TEventSystemRec& Rec);
 
-// The outcome of an event-file save, for the caller to report.
-struct TEventFileSave {
-  bool Written = false;    // the file now holds the levels
-  bool Unchanged = false;  // it already did: nothing was written
-  std::string Error;       // the message of a failure, else empty
-};
 // Writes the levels and the master switch to FileName through a temporary
 // file and a rename. With Backup, the previous content is kept as the ".bak"
 // file when the content changes. A failure leaves the file and its backup as
-// they were.
-TEventFileSave SaveEventFile(const std::string& FileName, const TStringList& Levels, bool Enabled,
-                             bool Backup);
+// they were; the result says what happened, for the caller to report.
+TBackupSave SaveEventFile(const std::string& FileName, const TStringList& Levels, bool Enabled, bool Backup);
 // The bytes SaveEventFile would write (tests, the events editor).
 std::string EventFileText(const std::string& OldText, const TStringList& Levels, bool Enabled);
 

@@ -12,6 +12,7 @@
 #include "server/servwin.h"
 
 #include <string>
+#include <vector>
 
 namespace vemba {
 
