@@ -333,7 +333,10 @@ struct TLineExpander {
   bool Failed = false;   // ... with "Unable to execute alias!"
 
   void Code(std::string Text, bool Blank = true) { Out.push_back({std::move(Text), false, Blank}); }
-  void Data(std::string Text, bool Blank = true) { Out.push_back({std::move(Text), true, Blank}); }
+  // An empty value gives no word at all.
+  void Data(std::string Text, bool Blank = true) {
+    if (!Text.empty()) Out.push_back({std::move(Text), true, Blank});
+  }
   void Fail() { Stopped = Failed = true; }
 
   void Numbered(const std::string& Word, const std::string& Name, bool Required) {

@@ -80,7 +80,8 @@ TEventResult FireWindowEvent(TMessageWindow& Window, const std::string& Name, co
 void AddExtraVariables(const std::vector<std::string>& Pairs, TCommandVariables& Vars);
 
 // Installs the engine, the conversation windows' event hook, the engine's
-// command words (TRIGGER) and what the identifiers read of the program.
+// command words (TRIGGER), the user-level commands over the event sets the
+// windows hold, and what the identifiers read of the program.
 void InstallAliasEngine(TProgramFacts Facts = {});
 
 }  // namespace vemba

@@ -61,6 +61,7 @@ TEST_F(AliasExpandTest, TableOfAliasTextParametersAndTheLineBuilt) {
       {"/say $READINI " + ini + " sect nokey $1 $+ x", "v", "/say v $+ x"},
       {"/say $me on $server", "", "/say me on irc.test.local"},
       {"/say $# $1", "chan", "/say #chan"},
+      {"/say *1 x $1 y", "", "/say x y"},
   };
   for (const Case& c : cases) {
     TCommandVariables vars = CommandParameters(c.Params);

@@ -60,6 +60,21 @@ TEST_F(AliasEngineTest, SwitchAliasFileMovesTheProfilesWindowsAndReadsTheFileOnc
   EXPECT_EQ(body, Lines{"/quote new"});
 }
 
+TEST_F(AliasEngineTest, FirstStartSeedsAnEmptyDefaultAliasFileAndSaysNothing) {
+  std::string seeded = "aliases.irc";
+  QualifyFileName("", seeded);
+  Win->FAliasFile = seeded;
+  Lines body;
+  EXPECT_FALSE(AliasEngine().FindAlias(*Win, "JOIN", body));
+  EXPECT_TRUE(Prompts.Boxes.empty());
+  EXPECT_EQ(ReadFileBytes(seeded), "");
+  // Any other missing file is reported.
+  Win->FAliasFile = Folder.Path("gone.irc");
+  EXPECT_FALSE(AliasEngine().FindAlias(*Win, "JOIN", body));
+  ASSERT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(Prompts.Boxes[0].Text, "Alias file: " + Folder.Path("gone.irc") + " not found.");
+}
+
 TEST_F(AliasEngineTest, AliasFromTheFileRunsWithItsParameters) {
   LogOn();
   Aliases("GREET  :/msg $1 hi $2|  /msg $1 *2\r\n");
@@ -191,7 +206,10 @@ TEST_F(EngineEventTest, BanOfANickWithoutAddressRunsOnceTheWhoisIsIn) {
   Command("/ban #a dave 2");
   EXPECT_EQ(Sent(), Lines{"WHOIS dave"});
   Receive(":irc.test.local 311 me dave du dave.example * :Dave\r\n:irc.test.local 318 me dave :End\r\n");
-  EXPECT_EQ(Sent(), Lines{"MODE #a +b " + MakeAddressMask(TBanMethod(2), "dave!du@dave.example")});
+  const Lines sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  // The channel window's MODE lines end with the blank after their last mask.
+  EXPECT_EQ(sent[0], "MODE #a +b " + MakeAddressMask(TBanMethod(2), "dave!du@dave.example") + " ");
 }
 
 TEST_F(EngineEventTest, PeersTextStaysDataInAnEventLine) {
