@@ -83,13 +83,14 @@ bool StillThere(const std::weak_ptr<const TServerWindow>& Guard, const TTargetWi
 
 }  // namespace
 
-TMessageWindow* ConversationOf(void* Sender) {
+TTargetWindow* TargetWindowOf(void* Sender) {
   if (!Sender) return nullptr;
   for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender)
-      return dynamic_cast<TMessageWindow*>(w);
+    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return w;
   return nullptr;
 }
+
+TMessageWindow* ConversationOf(void* Sender) { return dynamic_cast<TMessageWindow*>(TargetWindowOf(Sender)); }
 
 void SetDdeRequestFunction(TDdeRequestFunction Function) { DdeFunction() = std::move(Function); }
 void SetProgramFacts(TProgramFacts F) { Facts() = std::move(F); }
@@ -338,6 +339,15 @@ struct TLineExpander {
     if (!Text.empty()) Out.push_back({std::move(Text), true, Blank});
   }
   void Fail() { Stopped = Failed = true; }
+  // The dialogs let messages run: the window (or the conversation the
+  // lines run for) may have gone meanwhile, and then the run ends.
+  std::weak_ptr<const TServerWindow> Guard = Run.Server.LifeGuard();
+  const TTargetWindow* Window = TargetWindowOf(Run.Sender);
+  bool Gone() {
+    if (StillThere(Guard, Window)) return false;
+    Stopped = true;
+    return true;
+  }
 
   void Numbered(const std::string& Word, const std::string& Name, bool Required) {
     const TCommandVariables& vars = Run.Vars;
@@ -382,15 +392,16 @@ struct TLineExpander {
     request.FileName = name;
     request.Filter = "Filter files|" + name;
     std::vector<std::string> files;
-    if (!Prompts().OpenFileName(request, files) || files.empty()) {
+    const bool chosen = Prompts().OpenFileName(request, files);
+    if (Gone()) return;
+    if (!chosen || files.empty()) {
       Stopped = true;
       return;
     }
-    std::string chosen = files.front();
-    if (NameOnly) chosen = chosen.substr(chosen.rfind('/') == std::string::npos ? 0 : chosen.rfind('/') + 1);
-    // Only the name part is lower-cased for comparisons elsewhere; the path
-    // keeps its case.
-    Data(chosen);
+    std::string file = files.front();
+    if (NameOnly) file = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
+    // The path keeps its case.
+    Data(file);
   }
 
   void InputDialog(const std::string& Word, size_t PrefixLength) {
@@ -408,7 +419,9 @@ struct TLineExpander {
       }
     }
     std::string answer;
-    if (!Prompts().InputQuery("Parameter Input", prompt, answer)) {
+    const bool answered = Prompts().InputQuery("Parameter Input", prompt, answer);
+    if (Gone()) return;
+    if (!answered) {
       Stopped = true;
       return;
     }
@@ -558,11 +571,10 @@ bool BuildAliasLine(TAliasRun& Run, const TExpandedLine& Words, std::string& Lin
 
 void ExpandWordsAndRun(TAliasRun& Run, const std::vector<TExpandedLine>& Lines) {
   auto guard = Run.Server.LifeGuard();
-  TMessageWindow* window = ConversationOf(Run.Sender);
-  const TTargetWindow* target = window;
+  TTargetWindow* window = TargetWindowOf(Run.Sender);
   TCommandDepth depth(Run.Server);
   for (const TExpandedLine& words : Lines) {
-    if (!StillThere(guard, target)) return;
+    if (!StillThere(guard, window)) return;
     std::string line;
     if (!BuildAliasLine(Run, words, line)) return;
     if (line.empty()) continue;

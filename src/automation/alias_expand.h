@@ -42,6 +42,7 @@ struct TAliasRun {
 };
 
 // The conversation window Sender stands for, if it is one.
+TTargetWindow* TargetWindowOf(void* Sender);
 TMessageWindow* ConversationOf(void* Sender);
 
 // Step 1. False (after an Error line, a separator and a beep) when the

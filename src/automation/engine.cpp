@@ -221,7 +221,7 @@ void SwitchEventFile(const std::string& ProfileFile, const std::string& OldFile,
 
 void RunAliasLines(TServerWindow& Server, void* Sender, const std::vector<std::string>& Lines,
                    const std::string& TargetName, TCommandVariables& Vars) {
-  Server.RunAliasLines(Sender, Lines, TargetName, Vars, ConversationOf(Sender));
+  Server.RunAliasLines(Sender, Lines, TargetName, Vars, TargetWindowOf(Sender));
 }
 
 void AddExtraVariables(const std::vector<std::string>& Pairs, TCommandVariables& Vars) {

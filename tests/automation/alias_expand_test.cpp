@@ -5,6 +5,7 @@
 #include "automation/alias_expand.h"
 
 #include "engine_fixture.h"
+#include "server/commands_fixture.h"
 #include "server/servwin_commands.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,29 @@ TEST_F(AliasExpandTest, CancelledDialogRunsNoLineAndSaysNothing) {
   Prompts.OpenAnswers = {{"/Some/Dir/File.TXT"}, {"/Some/Dir/Other.txt"}};
   Command("/pick");
   EXPECT_EQ(Sent(), (std::vector<std::string>{"got /Some/Dir/File.TXT", "Other.txt"}));
+}
+
+TEST_F(AliasExpandTest, WindowsClosedWhileTheDialogIsOpenEndTheRun) {
+  LogOn();
+  Aliases("ASK:/quote $? $me $server|/quote two\r\n");
+  // The conversation the lines run for goes while the dialog is open.
+  auto channel = std::make_unique<FakeTarget>(Win.get(), "#c", TWindowKind::Channel);
+  Prompts.InputAnswers = {"x"};
+  Prompts.WhileInputOpen = [&] { channel.reset(); };
+  std::vector<std::string> body;
+  ASSERT_TRUE(AliasEngine().FindAlias(*Win, "ASK", body));
+  TCommandVariables vars;
+  void* sender = static_cast<TTargetWindow*>(channel.get());
+  Win->RunAliasLines(sender, body, "#c", vars);
+  EXPECT_TRUE(Sent().empty());
+  // The server window itself goes: nothing of it is touched afterwards.
+  Prompts.InputAnswers = {"y"};
+  Prompts.WhileInputOpen = [&] { Win.reset(); };
+  ASSERT_TRUE(AliasEngine().FindAlias(*Win, "ASK", body));
+  TServerWindow* server = Win.get();
+  server->RunAliasLines(server, body, "#c", vars);
+  EXPECT_EQ(Win, nullptr);
+  EXPECT_TRUE(Link().Sent.empty());
 }
 
 TEST_F(AliasExpandTest, RecursiveAliasesAreHaltedAndSendNothing) {
