@@ -9,6 +9,7 @@
 #include "automation/alias_files.h"
 #include "automation/bots.h"
 #include "channels/childwin.h"
+#include "server/automation_seam.h"
 #include "server/servwin.h"
 
 #include <map>

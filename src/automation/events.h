@@ -9,6 +9,7 @@
 // rest of the line, ":" included. "ON ANY" matches every event but ON INPUT.
 
 #include "automation/bots.h"
+#include "server/automation_seam.h"
 #include "server/servwin.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "server/servwin.h"
 
 #include "platform/prompts.h"
+#include "server/automation_seam.h"
 
 #include <algorithm>
 

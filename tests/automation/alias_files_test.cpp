@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace vemba::test {
 namespace {
@@ -121,9 +122,15 @@ TEST_F(AliasFileTest, SaveKeepsTheBackupAsThePreviousGoodCopy) {
   EXPECT_TRUE(Prompts.Boxes.empty());
 }
 
-int FailingRename(const char*, const char*) {
-  errno = ENOSPC;
-  return -1;
+// The alias file's own rename fails (a full disk); the backup's goes
+// through, so the save has to put the backup back.
+int FailingRename(const char* From, const char* To) {
+  const std::string to = To;
+  if (to.size() > 4 && to.compare(to.size() - 4, 4, ".vaf") == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::rename(From, To);
 }
 
 TEST_F(AliasFileTest, FailedSaveLeavesTheFileAndItsBackupAndSaysSo) {
@@ -136,7 +143,7 @@ TEST_F(AliasFileTest, FailedSaveLeavesTheFileAndItsBackupAndSaysSo) {
   EXPECT_EQ(Folder.Read("x.vaf"), "CUR:/current\r\n");
   EXPECT_EQ(Folder.Read("x.bak"), "PREV:/previous\r\n");
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
-  EXPECT_EQ(Prompts.Boxes[0].Text, "Unable to write alias file: " + file);
+  EXPECT_EQ(Prompts.Boxes[0].Text, "Unable to write file: " + file);
 }
 
 }  // namespace
