@@ -186,7 +186,10 @@ bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Nam
   } else if (name == "DATE") {
     Value = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
   } else if (name == "TIME") {
-    Value = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
+    // The locale's long time format without its time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    Value = QTime::currentTime().toString(format.trimmed()).toStdString();
   } else if (name == "DAY") {
     static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                        "Friday", "Saturday", "Sunday"};

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QLocale>
+
 namespace vemba::test {
 namespace {
 
@@ -261,6 +264,11 @@ TEST_F(AliasExpandTest, IdentifiersOfTheConnection) {
   }
   std::string value;
   bool abort = false;
+  ASSERT_TRUE(IdentifierValue(*Win, Win.get(), "TIME", value, abort, false));
+  EXPECT_NE(value.find(':'), std::string::npos) << value;
+  EXPECT_EQ(value.find("UTC"), std::string::npos) << "no time zone: " << value;
+  ASSERT_TRUE(IdentifierValue(*Win, Win.get(), "DAY", value, abort, false));
+  EXPECT_EQ(value, QLocale::c().dayName(QDate::currentDate().dayOfWeek()).toStdString());
   EXPECT_TRUE(IdentifierValue(*Win, Win.get(), "SNICK", value, abort, false));
   EXPECT_TRUE(abort) << "no names list selection: a required value is missing";
   EXPECT_FALSE(IdentifierValue(*Win, Win.get(), "NOSUCH", value, abort, true));
