@@ -3,7 +3,6 @@
 
 #include "app/install.h"
 
-#include "automation/bots.h"
 #include "automation/engine.h"
 #include "shell/ui/main.h"
 
@@ -50,7 +49,6 @@ void CreateStartupForms(TMainForm& Form) {
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
   InstallAliasEngine(ProgramFacts(Form));
-  InstallUserLevelCommands(GetEventSet);
 }
 
 }  // namespace vemba

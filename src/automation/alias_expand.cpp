@@ -71,7 +71,8 @@ std::string NthWord(const std::string& Text, int N) {
   return N >= 1 && size_t(N) <= words.size() ? words[size_t(N) - 1] : std::string();
 }
 
-const std::string* UserOrCallVariable(TServerWindow& Server, const TCommandVariables& Vars, const std::string& Name) {
+const std::string* UserOrCallVariable(TServerWindow& Server, const TCommandVariables& Vars,
+                                      const std::string& Name) {
   if (const std::string* v = Server.UserVariables.Value(Name)) return v;
   return Vars.Value(Name);
 }
@@ -82,12 +83,14 @@ bool StillThere(const std::weak_ptr<const TServerWindow>& Guard, const TTargetWi
 
 }  // namespace
 
-TMessageWindow* ConversationOf(void* Sender) {
+TTargetWindow* TargetWindowOf(void* Sender) {
   if (!Sender) return nullptr;
   for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return dynamic_cast<TMessageWindow*>(w);
+    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return w;
   return nullptr;
 }
+
+TMessageWindow* ConversationOf(void* Sender) { return dynamic_cast<TMessageWindow*>(TargetWindowOf(Sender)); }
 
 void SetDdeRequestFunction(TDdeRequestFunction Function) { DdeFunction() = std::move(Function); }
 void SetProgramFacts(TProgramFacts F) { Facts() = std::move(F); }
@@ -106,8 +109,8 @@ std::string PathWithBackslash(const std::string& Path) {
   return Path.back() == '/' ? Path : Path + "/";
 }
 
-bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key, std::string& Value,
-                   const std::string& Default) {
+bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key,
+                   std::string& Value, const std::string& Default) {
   try {
     GetPrivateProfileString(Section, Key, Default, Value, 4096, File);
     return true;
@@ -126,7 +129,8 @@ bool ReadIniWords(std::string& Rest, std::string& Value) {
   return ReadIniString(file, section, key, Value, def);
 }
 
-bool ReadFileLine(const std::string& FileName, const std::string& Option, std::string& Line, bool& BadNumber) {
+bool ReadFileLine(const std::string& FileName, const std::string& Option, std::string& Line,
+                  bool& BadNumber) {
   BadNumber = false;
   int32_t number = -1;
   if (Option.size() >= 2 && Option[0] == '-' && Option[1] == 'L') {
@@ -158,8 +162,8 @@ bool ReadFileLine(const std::string& FileName, const std::string& Option, std::s
 
 // --- Identifiers -----------------------------------------------------------------
 
-bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value, bool& Abort,
-                     bool Optional) {
+bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value,
+                     bool& Abort, bool Optional) {
   Value.clear();
   const std::string name = AsciiUpperCase(Name);
   TMessageWindow* window = ConversationOf(Sender);
@@ -182,9 +186,13 @@ bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Nam
   } else if (name == "DATE") {
     Value = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
   } else if (name == "TIME") {
-    Value = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
+    // The locale's long time format without its time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    Value = QTime::currentTime().toString(format.trimmed()).toStdString();
   } else if (name == "DAY") {
-    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
     Value = days[(QDate::currentDate().dayOfWeek() + 6) % 7];
   } else if (name == "HOST") {
     Value = Server.FLocalHost;
@@ -329,8 +337,20 @@ struct TLineExpander {
   bool Failed = false;   // ... with "Unable to execute alias!"
 
   void Code(std::string Text, bool Blank = true) { Out.push_back({std::move(Text), false, Blank}); }
-  void Data(std::string Text, bool Blank = true) { Out.push_back({std::move(Text), true, Blank}); }
+  // An empty value gives no word at all.
+  void Data(std::string Text, bool Blank = true) {
+    if (!Text.empty()) Out.push_back({std::move(Text), true, Blank});
+  }
   void Fail() { Stopped = Failed = true; }
+  // The dialogs let messages run: the window (or the conversation the
+  // lines run for) may have gone meanwhile, and then the run ends.
+  std::weak_ptr<const TServerWindow> Guard = Run.Server.LifeGuard();
+  const TTargetWindow* Window = TargetWindowOf(Run.Sender);
+  bool Gone() {
+    if (StillThere(Guard, Window)) return false;
+    Stopped = true;
+    return true;
+  }
 
   void Numbered(const std::string& Word, const std::string& Name, bool Required) {
     const TCommandVariables& vars = Run.Vars;
@@ -357,12 +377,16 @@ struct TLineExpander {
     (void)Word;
   }
 
-  // '$FILE "title" mask': the open dialog; the two words after it are used.
+  // '$FILE "title" mask': the open dialog; the title (its words up to the
+  // closing quote) and the mask are used up.
   void FileDialog(bool NameOnly) {
-    std::string title = Index + 1 < Words.size() ? Words[Index + 1] : std::string();
-    const std::string mask = Index + 2 < Words.size() ? Words[Index + 2] : std::string();
-    Index += 2;
-    if (title.size() >= 2 && title.front() == '"' && title.back() == '"') title = title.substr(1, title.size() - 2);
+    std::string title = Index + 1 < Words.size() ? Words[++Index] : std::string();
+    if (!title.empty() && title[0] == '"') {
+      while ((title.size() < 2 || title.back() != '"') && Index + 1 < Words.size())
+        title += " " + Words[++Index];
+      title = title.substr(1, title.back() == '"' ? title.size() - 2 : std::string::npos);
+    }
+    const std::string mask = Index + 1 < Words.size() ? Words[++Index] : std::string();
     TFileDialogRequest request;
     request.Title = title;
     const size_t slash = mask.rfind('/');
@@ -371,19 +395,21 @@ struct TLineExpander {
     request.FileName = name;
     request.Filter = "Filter files|" + name;
     std::vector<std::string> files;
-    if (!Prompts().OpenFileName(request, files) || files.empty()) {
+    const bool chosen = Prompts().OpenFileName(request, files);
+    if (Gone()) return;
+    if (!chosen || files.empty()) {
       Stopped = true;
       return;
     }
-    std::string chosen = files.front();
-    if (NameOnly) chosen = chosen.substr(chosen.rfind('/') == std::string::npos ? 0 : chosen.rfind('/') + 1);
-    // Only the name part is lower-cased for comparisons elsewhere; the path
-    // keeps its case.
-    Data(chosen);
+    std::string file = files.front();
+    if (NameOnly) file = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
+    // The path keeps its case.
+    Data(file);
   }
 
   void InputDialog(const std::string& Word, size_t PrefixLength) {
-    std::string prompt = "Enter parameter #" + std::to_string(Index + 1) + " for line " + std::to_string(LineNumber);
+    std::string prompt =
+        "Enter parameter #" + std::to_string(Index + 1) + " for line " + std::to_string(LineNumber);
     if (Word.size() > PrefixLength + 1 && Word[PrefixLength] == '=') {
       prompt = Word.substr(PrefixLength + 1);
       const bool closed = prompt.size() > 1 && prompt.back() == '"';
@@ -396,7 +422,9 @@ struct TLineExpander {
       }
     }
     std::string answer;
-    if (!Prompts().InputQuery("Parameter Input", prompt, answer)) {
+    const bool answered = Prompts().InputQuery("Parameter Input", prompt, answer);
+    if (Gone()) return;
+    if (!answered) {
       Stopped = true;
       return;
     }
@@ -448,7 +476,8 @@ struct TLineExpander {
 
 }  // namespace
 
-bool ExpandAliasLines(TAliasRun& Run, const std::vector<std::string>& Lines, std::vector<TExpandedLine>& Out) {
+bool ExpandAliasLines(TAliasRun& Run, const std::vector<std::string>& Lines,
+                      std::vector<TExpandedLine>& Out) {
   Out.clear();
   auto guard = Run.Server.LifeGuard();
   for (size_t i = 0; i < Lines.size(); ++i) {
@@ -545,11 +574,10 @@ bool BuildAliasLine(TAliasRun& Run, const TExpandedLine& Words, std::string& Lin
 
 void ExpandWordsAndRun(TAliasRun& Run, const std::vector<TExpandedLine>& Lines) {
   auto guard = Run.Server.LifeGuard();
-  TMessageWindow* window = ConversationOf(Run.Sender);
-  const TTargetWindow* target = window;
+  TTargetWindow* window = TargetWindowOf(Run.Sender);
   TCommandDepth depth(Run.Server);
   for (const TExpandedLine& words : Lines) {
-    if (!StillThere(guard, target)) return;
+    if (!StillThere(guard, window)) return;
     std::string line;
     if (!BuildAliasLine(Run, words, line)) return;
     if (line.empty()) continue;

@@ -42,6 +42,7 @@ struct TAliasRun {
 };
 
 // The conversation window Sender stands for, if it is one.
+TTargetWindow* TargetWindowOf(void* Sender);
 TMessageWindow* ConversationOf(void* Sender);
 
 // Step 1. False (after an Error line, a separator and a beep) when the
@@ -61,8 +62,8 @@ void ExpandWordsAndRun(TAliasRun& Run, const std::vector<TExpandedLine>& Lines);
 
 // The value of a $-identifier. True when Name (any case) is one; Abort is
 // set when the value is required (Optional false) and missing.
-bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value, bool& Abort,
-                     bool Optional);
+bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value,
+                     bool& Abort, bool Optional);
 
 // A DDE request through the installed client: nothing when Service or
 // Topic is empty, when no client is installed, or when the service does
@@ -84,8 +85,8 @@ void SetProgramFacts(TProgramFacts Facts);
 // The next three words of Rest are file, section and key; the rest is the
 // default; Rest becomes empty. False only when reading failed.
 bool ReadIniWords(std::string& Rest, std::string& Value);
-bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key, std::string& Value,
-                   const std::string& Default);
+bool ReadIniString(const std::string& File, const std::string& Section, const std::string& Key,
+                   std::string& Value, const std::string& Default);
 // Path with a trailing "/" unless it has one; "/" for an empty path.
 std::string PathWithBackslash(const std::string& Path);
 

@@ -1,5 +1,6 @@
 #include "automation/alias_files.h"
 
+#include "foundation/backup_file.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
@@ -77,35 +78,12 @@ bool ReadAliasFile(const std::string& FileName, TAliasList& Aliases) {
   return true;
 }
 
-std::string BackupFileName(const std::string& FileName) {
-  const size_t slash = FileName.rfind('/');
-  const size_t dot = FileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileName + ".bak";
-  return FileName.substr(0, dot) + ".bak";
-}
-
-bool SaveFileWithBackup(const std::string& FileName, const std::string& Bytes, bool Backup,
-                        const std::string& Kind) {
-  std::string old;
-  const bool hadOld = ReadWholeFile(FileName, old);
-  if (hadOld && old == Bytes) return true;  // nothing changed: the backup stays the previous good copy
-  // The new content is in place before the backup changes, so a failed
-  // write leaves both files as they were.
-  if (!WriteFileReplacing(FileName, Bytes, false)) {
-    Prompts().ShowMessage("Unable to write " + Kind + " file: " + FileName);
-    return false;
-  }
-  if (Backup && hadOld) {
-    const std::string backup = BackupFileName(FileName);
-    if (!WriteFileReplacing(backup, old, false)) Prompts().ShowMessage("Unable to maintain backup file: " + backup);
-  }
-  return true;
-}
-
 bool SaveAliasFile(const std::string& FileName, const TAliasList& Aliases, bool Backup) {
   std::string bytes;
   for (const TAlias& alias : Aliases) bytes += FormatAliasLine(alias) + "\r\n";
-  return SaveFileWithBackup(FileName, bytes, Backup, "alias");
+  const TBackupSave saved = WriteFileWithBackup(FileName, bytes, Backup);
+  if (!saved) Prompts().ShowMessage(saved.Error);
+  return bool(saved);
 }
 
 bool FindAlias(const TAliasList* Aliases, const std::string& Name, std::vector<std::string>& Body) {

@@ -29,21 +29,10 @@ std::string FormatAliasLine(const TAlias& Alias);
 // skipped. False (with the message box "Unable to load alias file") when
 // the file cannot be read at all.
 bool ReadAliasFile(const std::string& FileName, TAliasList& Aliases);
-// Rewrites FileName from the list in list order. With Backup the previous
-// content becomes FileName with the extension ".bak", made only when the
-// content changes. A failure is reported by a message box and leaves the
-// file (and its backup) as they were; false then.
+// Rewrites FileName from the list in list order (WriteFileWithBackup). A
+// failure is reported by a message box and leaves the file and its backup
+// as they were; false then.
 bool SaveAliasFile(const std::string& FileName, const TAliasList& Aliases, bool Backup);
-
-// Replaces FileName by Bytes through a temporary file and a rename; with
-// Backup the old content goes to the ".bak" beside it once the new file is
-// in place, and only when the content changed. Kind names the file in the
-// reports ("alias", "event"). Every failure is shown as a message box; the
-// old file and its backup stay as they were when the write fails.
-bool SaveFileWithBackup(const std::string& FileName, const std::string& Bytes, bool Backup,
-                        const std::string& Kind);
-// FileName with its extension (if any) replaced by ".bak".
-std::string BackupFileName(const std::string& FileName);
 
 // The lines of the alias Name (any case) without its comment lines; false
 // when there is no such alias. An alias whose lines are all comments gives

@@ -2,8 +2,12 @@
 
 #include "automation/events.h"
 #include "channels/childwin.h"
+#include "foundation/utils.h"
+#include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,7 +54,9 @@ bool TAliasEngine::MatchEvent(TServerWindow& Server, const TEventQuery& Query, s
   return vemba::MatchEvent(Query, Command, GetEventSet(Server));
 }
 
-std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) { return LevelNames(GetEventSet(Server)); }
+std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) {
+  return LevelNames(GetEventSet(Server));
+}
 
 // --- Shared event sets ------------------------------------------------------------
 
@@ -125,7 +131,18 @@ std::map<const TServerWindow*, THeldSets>& Held() {
   return held;
 }
 
+// The program's folder is seeded with an empty default alias file, so a
+// first start reads an empty set instead of reporting a missing file.
+void SeedDefaultAliasFile(const std::string& FileName) {
+  std::string seeded = "aliases.irc";
+  QualifyFileName("", seeded);
+  std::string bytes;
+  if (FileName == seeded && !ReadWholeFile(FileName, bytes) && ::access(FileName.c_str(), F_OK) != 0)
+    WriteFileReplacing(FileName, "", false);
+}
+
 void HoldAliasSet(TServerWindow& Server, bool Reload) {
+  SeedDefaultAliasFile(Server.FAliasFile);
   THeldSets& h = Held()[&Server];
   if (h.HasAlias) ReleaseAliasSet(h.AliasFile);
   AcquireAliasSet(Server.FAliasFile, Reload);
@@ -204,7 +221,7 @@ void SwitchEventFile(const std::string& ProfileFile, const std::string& OldFile,
 
 void RunAliasLines(TServerWindow& Server, void* Sender, const std::vector<std::string>& Lines,
                    const std::string& TargetName, TCommandVariables& Vars) {
-  Server.RunAliasLines(Sender, Lines, TargetName, Vars, ConversationOf(Sender));
+  Server.RunAliasLines(Sender, Lines, TargetName, Vars, TargetWindowOf(Sender));
 }
 
 void AddExtraVariables(const std::vector<std::string>& Pairs, TCommandVariables& Vars) {
@@ -258,6 +275,7 @@ void InstallAliasEngine(TProgramFacts Facts) {
   SetAutomation(&AliasEngine());
   SetEventHook(FireWindowEvent);
   InstallEngineCommands();
+  InstallUserLevelCommands(GetEventSet);
 }
 
 }  // namespace vemba

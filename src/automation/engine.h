@@ -18,8 +18,7 @@
 
 namespace vemba {
 
-
-class TAliasEngine final : public TAutomation {
+class TAliasEngine : public TAutomation {
  public:
   bool FindAlias(TServerWindow& Server, const std::string& Word, std::vector<std::string>& Body) override;
   bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
@@ -82,7 +81,8 @@ TEventResult FireWindowEvent(TMessageWindow& Window, const std::string& Name, co
 void AddExtraVariables(const std::vector<std::string>& Pairs, TCommandVariables& Vars);
 
 // Installs the engine, the conversation windows' event hook, the engine's
-// command words (TRIGGER) and what the identifiers read of the program.
+// command words (TRIGGER), the user-level commands over the event sets the
+// windows hold, and what the identifiers read of the program.
 void InstallAliasEngine(TProgramFacts Facts = {});
 
 }  // namespace vemba

@@ -20,7 +20,8 @@ void TServerWindow::LookupAddress(const std::string& Nick, const std::string& Co
   const std::string nick = Nick.substr(0, 45);
   try {
     if (AsciiUpperCase(Command) == "/WHOIS")
-      FPendingLookups.emplace_back(AsciiLowerCase(nick), std::make_unique<TDeferredCommands>(Continuation, TargetName));
+      FPendingLookups.emplace_back(AsciiLowerCase(nick),
+                                   std::make_unique<TDeferredCommands>(Continuation, TargetName));
     ProcessCommand(this, Command + " " + nick);
   } catch (const std::exception&) {
     DisplayMessageBreak("\x0fUnable to process address lookup");

@@ -33,8 +33,7 @@ TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevels
                "[Levels]\nEnabled=1\nCount=2\nLevel1=All\nLevel2=Friends\n"
                "[Friends]\nEventCount=1\nEvent1=ON INVITE:#room:/msg $nick welcome $nick\n");
   folder.Write("aliases.irc", "");
-  InstallAliasEngine();
-  InstallUserLevelCommands(GetEventSet);
+  InstallAliasEngine();  // with the user-level commands over its event sets
 
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
