@@ -324,3 +324,57 @@ TEST(ScriptWindows, CardPanelShowsCardsAndTurnsOverUnlessItHasAnEvent) {
 
 }  // namespace
 }  // namespace vemba
+
+namespace vemba {
+namespace {
+
+TEST(ScriptWindows, WindowPlacementAndBorder) {
+  TWindowHost host;
+  QWidget main;
+  host.Owner.setParent(&main);
+  const auto out = host.Run(
+      "w := createwindow('P', 0, 0, 100, 60); writeln(w); setwindowattr(w, 12, 0); "
+      "writeln(getwindowattr(w, 7)); setwindowattr(w, 11, 1)");
+  auto* window = host.Object<TQELWindow>(out.at(0));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(out.at(1), "1");
+  // A child of the main window, no longer a window of its own.
+  EXPECT_FALSE(window->isWindow());
+  EXPECT_EQ(window->parentWidget(), &main);
+  host.Run("setwindowattr(" + out[0] + ", 11, 0)");
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  host.Owner.setParent(nullptr);
+}
+
+TEST(ScriptWindows, TextViewTakesTheStatusViewsLooksAndItsLines) {
+  QWidget owner;
+  TTextScroller status;
+  status.SetMaxLines(300);
+  status.SetShowGlyphs(true);
+  std::vector<std::string> commands;
+  TScriptWindows windows(
+      &owner, [&](const std::string& L) { commands.push_back(L); }, &status);
+  TRecordingHost host;
+  auto script = test::Compile(host, "x := 0");
+  TScriptRun run(script, host);
+  const int32_t w =
+      windows.WindowBuiltin(run, tkCreateWindow, {{0, "t"}, {0, {}}, {0, {}}, {100, {}}, {50, {}}}).Int;
+  const int32_t t =
+      windows.WindowBuiltin(run, tkCreateGadget, {{w, {}}, {13, {}}, {0, {}}, {0, {}}, {90, {}}, {40, {}}})
+          .Int;
+  auto* view = qobject_cast<TTextScroller*>(windows.Find(t));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->MaxLines(), 300);
+  EXPECT_TRUE(view->ShowGlyphs());
+  EXPECT_TRUE(view->BorderSingle());
+  EXPECT_EQ(windows.WindowBuiltin(run, tkListAppend, {{t, {}}, {0, "a line"}}).Int, 1);
+  ASSERT_EQ(view->TextCount(), 1);
+  EXPECT_NE(view->Text(0).find("a line"), std::string::npos);  // after its time stamp
+  windows.WindowBuiltin(run, tkListClear, {{t, {}}});
+  EXPECT_EQ(view->TextCount(), 0);
+}
+
+}  // namespace
+}  // namespace vemba
