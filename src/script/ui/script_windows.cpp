@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -67,16 +68,17 @@ QStringList MemoLines(const QPlainTextEdit* Memo) {
 
 void SetMemoLines(QPlainTextEdit* Memo, const QStringList& Lines) { Memo->setPlainText(Lines.join('\n')); }
 
-QStringList ReadLines(const std::string& File) {
+// A file's lines; false, and Lines untouched, when it cannot be read.
+bool ReadLines(const std::string& File, QStringList& Lines) {
   QFile f(QString::fromStdString(File));
-  QStringList lines;
-  if (!f.open(QIODevice::ReadOnly)) return lines;
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  Lines.clear();
   for (QByteArray line : f.readAll().split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
-    lines << DisplayText(line.toStdString());
+    Lines << DisplayText(line.toStdString());
   }
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
+  if (!Lines.isEmpty() && Lines.last().isEmpty()) Lines.removeLast();
+  return true;
 }
 
 void WriteLines(const std::string& File, const QStringList& Lines) {
@@ -195,6 +197,13 @@ void TScriptWindows::Forget(QObject* Object) {
     else
       ++it;
   }
+}
+
+bool TScriptWindows::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Resize)
+    for (QWidget* child : Watched->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (const int align = child->property("qelAlign").toInt()) ApplyAlign(child, align);
+  return QObject::eventFilter(Watched, Event);
 }
 
 QObject* TScriptWindows::Find(int32_t Handle) const {
@@ -499,10 +508,11 @@ void TScriptWindows::SetAttr(TScriptRun& Run, int32_t Handle, int32_t Attr, int3
       }
       break;
     case 3:
-      if (kind != gkLabel && kind != gkWindow) return ApplyAlign(w, Value);
-      break;
     case 4:
-      if (kind == gkLabel) return ApplyAlign(w, Value);
+      if ((Attr == 4) == (kind == gkLabel) && kind != gkWindow) {
+        if (QWidget* parent = w->parentWidget()) parent->installEventFilter(this);
+        return ApplyAlign(w, Value);
+      }
       break;
     case 5:
       if (panel) return static_cast<QFrame*>(w)->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
@@ -661,14 +671,18 @@ TScriptValue TScriptWindows::ListBuiltin(uint8_t Token, QObject* Object,
       if (memo) memo->clear();
       if (view) view->Clear();
       return {};
-    case tkLoadFromFile:
-      if (list) {
-        list->clear();
-        list->addItems(ReadLines(Args.at(1).Str));
+    case tkLoadFromFile: {
+      QStringList lines;
+      if ((list || memo) && ReadLines(Args.at(1).Str, lines)) {
+        if (list) {
+          list->clear();
+          list->addItems(lines);
+        }
+        if (memo) SetMemoLines(memo, lines);
       }
-      if (memo) SetMemoLines(memo, ReadLines(Args.at(1).Str));
       if (image) image->LoadPicture(QString::fromStdString(Args.at(1).Str));
       return {};
+    }
     case tkSaveToFile:
       if (list) {
         QStringList lines;

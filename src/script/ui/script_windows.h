@@ -33,6 +33,10 @@ class TScriptWindows : public QObject {
   // The live object of a handle, nothing for a stale one (tests).
   QObject* Find(int32_t Handle) const;
 
+ protected:
+  // Keeps aligned gadgets at their parent's edges as the parent resizes.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
   int32_t Register(QObject* Object, int Kind);
   void Forget(QObject* Object);

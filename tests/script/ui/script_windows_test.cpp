@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -374,6 +375,45 @@ TEST(ScriptWindows, TextViewTakesTheStatusViewsLooksAndItsLines) {
   EXPECT_NE(view->Text(0).find("a line"), std::string::npos);  // after its time stamp
   windows.WindowBuiltin(run, tkListClear, {{t, {}}});
   EXPECT_EQ(view->TextCount(), 0);
+}
+
+}  // namespace
+}  // namespace vemba
+
+namespace vemba {
+namespace {
+
+TEST(ScriptWindows, AlignedGadgetsFollowTheirParent) {
+  TWindowHost host;
+  const auto out = host.Run(
+      "w := createwindow('A', 0, 0, 200, 100); writeln(w); p := creategadget(w, 10, 0, 0, 50, 20); "
+      "setwindowattr(p, 1 + 2, 2); writeln(p); writeln(getwindowattr(p, 3))");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[2], "2");
+  auto* panel = host.Object<QWidget>(out[1]);
+  EXPECT_EQ(panel->geometry(), QRect(0, 80, 200, 20));
+  host.Object<QWidget>(out[0])->resize(300, 150);
+  EXPECT_EQ(panel->geometry(), QRect(0, 130, 300, 20));
+}
+
+TEST(ScriptWindows, ListsAndMemosLoadAndSaveTextFiles) {
+  TWindowHost host;
+  const std::string dir = ::testing::TempDir();
+  const std::string in = dir + "/qel_list_in.txt", out = dir + "/qel_list_out.txt";
+  {
+    QFile f(QString::fromStdString(in));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("one\r\ntwo\nthree\n");
+  }
+  EXPECT_EQ(host.Run("w := createwindow('F', 0, 0, 200, 100); l := creategadget(w, 7, 0, 0, 50, 50); "
+                     "m := creategadget(w, 3, 0, 0, 50, 50); writeln(loadfromfile(l, '" +
+                     in + "'), listcount(l), listget(l, 2)); x := loadfromfile(m, '" + in +
+                     "'); writeln(listcount(m), listget(m, 3)); a := listdelete(l, 1); x := savetofile(l, '" +
+                     out + "'); x := loadfromfile(l, '/no/such/file'); writeln(listcount(l))"),
+            (std::vector<std::string>{"03two", "3three", "2"}));
+  QFile f(QString::fromStdString(out));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "two\nthree\n");
 }
 
 }  // namespace
