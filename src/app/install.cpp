@@ -3,6 +3,7 @@
 
 #include "app/install.h"
 
+#include "services/ui/url_install.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -18,7 +19,7 @@ void CreateIdentServerForm(TMainForm&) {}
 void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
-void CreateUrlCatcher(TMainForm&) {}
+void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm&) {}
 
 constexpr TStartupForm StartupForms[] = {
@@ -35,6 +36,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
 }
 
 }  // namespace vemba
