@@ -4,6 +4,7 @@
 #include "app/install.h"
 
 #include "automation/engine.h"
+#include "services/ui/url_install.h"
 #include "shell/ui/main.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ void CreateIdentServerForm(TMainForm&) {}
 void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
-void CreateUrlCatcher(TMainForm&) {}
+void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm&) {}
 
 constexpr TStartupForm StartupForms[] = {
@@ -48,6 +49,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
 }
 
