@@ -49,8 +49,8 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallAliasEngine(ProgramFacts(Form));
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallAliasEngine(ProgramFacts(Form));
 }
 
 }  // namespace vemba
