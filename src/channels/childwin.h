@@ -375,6 +375,10 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool CompleteNick(std::string& Line) const;
   // DCC chat transport (the DCC chat unit sets it): sends one chat line.
   std::function<void(const std::string& Line)> DccSend;
+  // Ends the DCC chat session; closing the window ends it first.
+  std::function<void()> DccClose;
+  // The DCC chat session, which lives as long as the window.
+  std::shared_ptr<void> DccSession;
   // Runs command lines for this window as a popup item does: "#" is the
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and

@@ -11,6 +11,7 @@
 //     word "chat" or "file" already skipped);
 //   - the /DCC handler calls StartDccChat(Server, Nick) for "/DCC CHAT nick".
 
+#include <functional>
 #include <string>
 
 namespace vemba {
@@ -32,6 +33,12 @@ TMessageWindow* StartDccChat(TServerWindow& Server, const std::string& Nick);
 
 // Ends the session of a chat window (the window stays open).
 void CloseDccChat(TMessageWindow& Window);
+
+// Where chat windows come from: the main window's conversation windows by
+// default; a test gives headless ones. Mode: 0 normal, 2 maximised.
+using TDccChatWindowMaker =
+    std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, int Mode)>;
+void SetDccChatWindowMaker(TDccChatWindowMaker Maker);
 
 // Registers what DCC chat, the file commands and the DCC file windows add
 // to the program; called once from the composition root.
