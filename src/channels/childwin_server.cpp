@@ -62,7 +62,7 @@ TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) {
 }
 
 bool TChannelRouter::NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) {
-  const bool known = (Kind >= 0 && Kind <= 3) || Kind == int(TWindowKind::Display);
+  const bool known = (Kind >= 0 && Kind <= 2) || Kind == int(TWindowKind::Display);
   if (!Factory || !known) return false;
   return Factory(Server, Name, static_cast<TWindowKind>(Kind), Mode) != nullptr;
 }
