@@ -5,6 +5,7 @@
 #include "channels/childwin.h"
 #include "server/servwin.h"
 #include "services/dccchat_session.h"
+#include "services/dccfile_commands.h"
 
 namespace vemba {
 namespace {
@@ -63,6 +64,6 @@ void CloseDccChat(TMessageWindow& Window) {
   if (TDccChatSession* s = SessionOf(Window)) s->Close();
 }
 
-void InstallDccChat() {}
+void InstallDccChat() { RegisterFileCommands(); }
 
 }  // namespace vemba
