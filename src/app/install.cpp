@@ -3,6 +3,8 @@
 
 #include "app/install.h"
 
+#include "services/dccsend.h"
+#include "services/ui/dccwin.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -35,6 +37,11 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallDccWindows();
+  Form.OnTimeOut = [previous = Form.OnTimeOut] {
+    if (previous) previous();
+    CheckDccSendTimeOuts();
+  };
 }
 
 }  // namespace vemba
