@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include <sys/stat.h>
+
 namespace vemba {
 namespace {
 
@@ -59,10 +63,14 @@ int TDccSend::Percent() const {
 bool TDccSend::Start() {
   TServerWindow* server = Server();
   FFile = std::fopen(FPath.c_str(), "rb");
-  if (FFile &&
-      (fseeko(FFile, 0, SEEK_END) != 0 || (FFileSize = ftello(FFile)) < 0 || fseeko(FFile, 0, SEEK_SET))) {
+  struct stat st;
+  if (FFile && (::fstat(fileno(FFile), &st) != 0 || !S_ISREG(st.st_mode))) {
     std::fclose(FFile);
     FFile = nullptr;
+    errno = EISDIR;
+  } else if (FFile) {
+    FFileSize = int64_t(st.st_size);
+    FOpened = true;
   }
   if (!FFile) {
     // A file that cannot be read is a failed send, not an empty one.
@@ -239,7 +247,7 @@ void TDccSend::FinishDccSend() {
     link->Close();
   }
   // With TSEND the receiver's close after the last byte is the only word.
-  FCompleted = FFileSize >= 0 && FSent == FFileSize && (FNoAck || FAcked == FSent);
+  FCompleted = FOpened && FSent == FFileSize && (FNoAck || FAcked == FSent);
   TCommandVariables vars{{"filename", FFileName},
                          {"-filename", FFileName},
                          {"filesize", std::to_string(FFileSize)},

@@ -61,7 +61,8 @@ class TDccSend final : public TDccTransfer {
   int64_t FFileSize = 0, FSent = 0, FAcked = 0, FResumeBase = 0, FRate = 0;
   uint64_t FCreateTick, FStartTick = 0;
   int FAcceptTimeout = 30;
-  bool FAccepted = false, FSending = false, FEof = false, FStarted = false, FCompleted = false;
+  bool FOpened = false, FAccepted = false, FSending = false, FEof = false, FStarted = false,
+       FCompleted = false;
   unsigned char FAckBytes[4] = {};
   int FAckHave = 0;  // acknowledgement bytes gathered so far
   char FBuffer[8192];
