@@ -3,7 +3,10 @@
 
 #include "app/install.h"
 
-#include "services/dccchat.h"
+#include "services/dccsend.h"
+#include "services/ui/dccchat_install.h"
+#include "services/ui/dccfile_window.h"
+#include "services/ui/dccwin.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -20,7 +23,7 @@ void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm&) {}
-void CreateDccFileWindow(TMainForm&) {}
+void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
@@ -36,7 +39,12 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallDccChat();
+  InstallDccWindows();
+  Form.OnTimeOut = [previous = Form.OnTimeOut] {
+    if (previous) previous();
+    CheckDccSendTimeOuts();
+  };
+  InstallDccChat(Form, Form.ExtMapList);
 }
 
 }  // namespace vemba

@@ -328,6 +328,11 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void QuerySelected();  // also the double click
   void CtcpSelected(const std::string& Request);
   void ChatSelected();
+  // "&Send..." (the first selected member preset) and "&Drag && Drop
+  // Sender...": the DCC file sender window.
+  void SendSelected(bool DragDrop);
+  // A file dropped for Nick: offered by DCC with Word ("SEND" or "TSEND").
+  void OfferDroppedFile(const std::string& Nick, const std::string& Path, const std::string& Word);
   void LookupUserIP();
   // The state of the selected members for the operator and voice captions.
   struct TSelectionCaptions {

@@ -5,7 +5,6 @@
 #include "channels/childwin.h"
 #include "server/servwin.h"
 #include "services/dccchat_session.h"
-#include "services/dccfile_commands.h"
 
 namespace vemba {
 namespace {
@@ -63,7 +62,5 @@ TMessageWindow* StartDccChat(TServerWindow& Server, const std::string& Nick) {
 void CloseDccChat(TMessageWindow& Window) {
   if (TDccChatSession* s = SessionOf(Window)) s->Close();
 }
-
-void InstallDccChat() { RegisterFileCommands(); }
 
 }  // namespace vemba

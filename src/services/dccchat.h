@@ -40,8 +40,4 @@ using TDccChatWindowMaker =
     std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, int Mode)>;
 void SetDccChatWindowMaker(TDccChatWindowMaker Maker);
 
-// Registers what DCC chat, the file commands and the DCC file windows add
-// to the program; called once from the composition root.
-void InstallDccChat();
-
 }  // namespace vemba

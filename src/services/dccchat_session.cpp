@@ -15,8 +15,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 constexpr char CtcpMark = '\x01';
@@ -191,7 +189,7 @@ void TDccChatSession::HandleLine(std::string Line) {
   const std::string address = W.FPartnerAddress;
   if (Line.empty() || Line[0] != CtcpMark) {
     while (!Line.empty() && (Line.back() == '\r' || Line.back() == '\n')) Line.pop_back();
-    const std::string shown = Cut(std::string(1, mtNormal) + "<" + nick + "> " + Line, MaxShownLine);
+    const std::string shown = Cut(TypeTag(mtNormal) + "<" + nick + "> " + Line, MaxShownLine);
     const TEventResult r = W.FireEvent("ON CHAT", nick, address, "", {}, Line);
     if (!WindowAlive()) return;
     if (r.Show >= 0) W.AddLine(shown);

@@ -11,8 +11,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 std::string FullPath(const std::string& Path) {
@@ -27,7 +25,7 @@ bool IsFile(const std::string& Path) {
 }
 
 void ShowInfoBreak(TCommandCall& C, const std::string& Text) {
-  C.Server.DisplayMessageBreak(std::string(1, mtInfo) + Text);
+  C.Server.DisplayMessageBreak(TypeTag(mtInfo) + Text);
 }
 
 }  // namespace
