@@ -16,7 +16,16 @@ TDccChatLinkFactory& Factory() {
 class TSocketChatLink final : public TDccChatLink {
  public:
   explicit TSocketChatLink(TDccChatLinkEvents Events) : FEvents(std::move(Events)) {}
-  ~TSocketChatLink() override { Close(); }
+  // Let go without closing: a close lets messages run, which a destructor
+  // must not; the sockets close quietly as they are freed.
+  ~TSocketChatLink() override {
+    FEvents = {};
+    FPeer = nullptr;
+    for (TSockCtrl* c : {static_cast<TSockCtrl*>(FServer.get()), static_cast<TSockCtrl*>(FClient.get())})
+      if (c) Unwire(*c);
+    if (FServer) FServer->OnAccept = nullptr;
+    if (FClient) FClient->OnConnect = nullptr;
+  }
 
   int Listen() override {
     FServer = MakeOwned<TServerSocket>();

@@ -39,9 +39,7 @@ std::string WithoutClosingMark(std::string S) {
 TDccChatSession::TDccChatSession(TMessageWindow& Window, bool Offerer)
     : W(Window), S(*Window.FServerWindow), FOfferer(Offerer) {}
 
-TDccChatSession::~TDccChatSession() {
-  if (FLink) FLink->Close();
-}
+TDccChatSession::~TDccChatSession() = default;
 
 bool TDccChatSession::WindowAlive() const { return IsTargetWindow(&W); }
 
@@ -240,12 +238,15 @@ void TDccChatSession::Disconnected() {
 
 void TDccChatSession::Close() {
   auto self = shared_from_this();
+  auto guard = S.LifeGuard();
   FLineBuffer.clear();
   FSkipping = false;
   FOut.clear();
   W.FDccClosed = true;
-  if (FLink) FLink->Close();
   W.FDccListening = false;
+  // Closing lets messages run: the window or its server may go meanwhile.
+  if (FLink) FLink->Close();
+  if (TServerWindow::ClosedMeanwhile(guard)) return;
   S.DisplayMessageBreak("\tConnection closed");
   if (!WindowAlive()) return;
   W.FireEvent("ON CHATCLOSE", W.FTarget, W.FPartnerAddress, "", {}, "");

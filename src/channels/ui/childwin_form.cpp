@@ -135,6 +135,7 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   // Files dragged from the DCC sender's list are offered to the member
   // under the pointer.
   NamesList->setAcceptDrops(true);
+  NamesList->viewport()->setAcceptDrops(true);
   NamesList->viewport()->installEventFilter(this);
   pane->addWidget(NamesList, 1);
   OpControlPanel = new QWidget(ChannelPane);

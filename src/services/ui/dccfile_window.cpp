@@ -186,6 +186,7 @@ TDCCFileWindow::TDCCFileWindow(QWidget* Parent) : QDialog(Parent) {
     return [this, Handler] { GuardedCall([&] { (this->*Handler)(); }); };
   };
   connect(FileListBox, &QListWidget::currentRowChanged, this, guarded(&TDCCFileWindow::FileListBoxChange));
+  connect(FileListBox, &QListWidget::itemSelectionChanged, this, guarded(&TDCCFileWindow::FileListBoxChange));
   connect(FileListBox, &QListWidget::itemDoubleClicked, this, guarded(&TDCCFileWindow::AddBtnClick));
   connect(FileListBox, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { FilePopupMenu->popup(FileListBox->viewport()->mapToGlobal(At)); });
@@ -251,8 +252,7 @@ void TDCCFileWindow::RefreshBtnClick() {
   QDir dir(Q(FDirectory));
   // "*.*" is every file, as the platform's own masks have it.
   if (FMask != "*.*" && FMask != "*") dir.setNameFilters({Q(FMask)});
-  const QStringList files =
-      dir.entryList(QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
+  const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
   FileListBox->addItems(files);
   QApplication::restoreOverrideCursor();
   FileListBoxChange();
