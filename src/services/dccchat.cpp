@@ -4,6 +4,7 @@
 
 #include "channels/childwin.h"
 #include "server/servwin.h"
+#include "services/dcc_handover.h"
 #include "services/dccchat_session.h"
 
 namespace vemba {
@@ -57,6 +58,16 @@ TMessageWindow* StartDccChat(TServerWindow& Server, const std::string& Nick) {
   std::string mask = Nick;
   if (mask.find('!') == std::string::npos) mask += "!*@*";
   return CreateDccChatWindow(Server, mask.substr(0, 80), true, "");
+}
+
+void InstallDccChatHandOver() {
+  TDccHandOver& h = DccHandOver();
+  h.OpenChat = [](TServerWindow& Server, const std::string& FullAddress, const std::string& Args) {
+    CreateDccChatWindow(Server, FullAddress, false, Args);
+  };
+  h.OfferChat = [](TServerWindow& Server, const std::string& Mask) {
+    CreateDccChatWindow(Server, Mask, true, "");
+  };
 }
 
 void CloseDccChat(TMessageWindow& Window) {

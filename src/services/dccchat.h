@@ -40,4 +40,8 @@ using TDccChatWindowMaker =
     std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, int Mode)>;
 void SetDccChatWindowMaker(TDccChatWindowMaker Maker);
 
+// Fills the DCC commands' hand-over: an accepted chat offer and /DCC CHAT
+// open chat windows here.
+void InstallDccChatHandOver();
+
 }  // namespace vemba

@@ -3,7 +3,11 @@
 // go both ways; a raw partner sends a line of 100,000 bytes without LF.
 
 #include "channels/childwin.h"
+#include "server/dcc_offers.h"
 #include "server/servwin.h"
+#include "server/servwin_commands.h"
+#include "services/dcc_commands.h"
+#include "services/dcc_handover.h"
 #include "services/dccchat.h"
 #include "support/ngircd_fixture.h"
 #include "support/peer_process.h"
@@ -85,10 +89,17 @@ class DccChatPeers : public ::testing::Test {
       return Windows.back().get();
     });
     ASSERT_TRUE(Watcher.Connect(Ircd.Port()) && Watcher.Register("watcher")) << Ircd.Output();
+    // The program's way: offers through the offer timer and /DCC CHAT.
+    InstallDccSubsystem();
+    InstallDccChatHandOver();
+    Win->FOptions.AutoAcceptDccChat = true;
   }
   void TearDown() override {
     Windows.clear();
     SetDccChatWindowMaker(nullptr);
+    DccHandOver() = {};
+    RegisterCommandHandler("DCC", nullptr);
+    SetDccOfferHandler(nullptr);
     Win.reset();
     ProcessMessages();
     Ircd.Stop();
@@ -104,17 +115,15 @@ class DccChatPeers : public ::testing::Test {
     }
     return false;
   }
-  // The chat offer the server window has queued, accepted as the dispatch does.
-  TMessageWindow* AcceptQueuedOffer() {
-    if (!WaitUntil([&] { return !Win->FDccOffers.empty(); }, 10000)) return nullptr;
-    const std::string entry = Win->FDccOffers.front();
-    Win->FDccOffers.erase(Win->FDccOffers.begin());
-    const char* p = entry.c_str();
-    const std::string full = NextToken(p, WordDelims);
-    const std::string kind = NextToken(p, WordDelims);
-    EXPECT_EQ(kind, "CHAT") << entry;
-    NextToken(p, WordDelims);  // "chat"
-    return CreateDccChatWindow(*Win, full, false, p);
+  // The chat window an offer opened (through the offer timer).
+  TMessageWindow* OfferedChat() {
+    if (!WaitUntil([&] { return !Windows.empty(); }, 10000)) return nullptr;
+    return Windows.back().get();
+  }
+  // "/DCC CHAT nick" typed in the status view.
+  TMessageWindow* Offer(const std::string& Nick) {
+    Win->ProcessCommand(Win.get(), "/DCC CHAT " + Nick);
+    return Windows.empty() ? nullptr : Windows.back().get();
   }
   static bool Open(TMessageWindow* W) {
     return WaitUntil([W] { return !W->FDccClosed; }, 10000);
@@ -174,7 +183,7 @@ TEST_F(DccChatPeers, WeechatAcceptsOurOfferAndLinesGoBothWays) {
   WeechatPeer peer;
   ASSERT_TRUE(peer.Start(Ircd.Port())) << peer.Output();
   ASSERT_TRUE(Online("peer")) << peer.Output();
-  TMessageWindow* w = StartDccChat(*Win, "peer");
+  TMessageWindow* w = Offer("peer");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Open(w)) << peer.Output();
   w->HandleInput("hello from vemba", false);
@@ -190,7 +199,7 @@ TEST_F(DccChatPeers, WeOpenTheChatWeechatOffersAndLinesGoBothWays) {
   ASSERT_TRUE(peer.Start(Ircd.Port())) << peer.Output();
   ASSERT_TRUE(Online("peer")) << peer.Output();
   ASSERT_TRUE(peer.Command("irc.server.t */dcc chat vemba"));
-  TMessageWindow* w = AcceptQueuedOffer();
+  TMessageWindow* w = OfferedChat();
   ASSERT_NE(w, nullptr) << peer.Logs();
   ASSERT_TRUE(Open(w)) << peer.Logs();
   w->HandleInput("answer from vemba", false);
@@ -238,7 +247,7 @@ TEST_F(DccChatPeers, IrssiAcceptsOurOfferAndLinesGoBothWays) {
   IrssiPeer peer;
   ASSERT_TRUE(peer.Start(Ircd.Port()));
   ASSERT_TRUE(Online("irpeer"));
-  TMessageWindow* w = StartDccChat(*Win, "irpeer");
+  TMessageWindow* w = Offer("irpeer");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Open(w));
   w->HandleInput("hello irssi", false);
@@ -254,7 +263,7 @@ TEST_F(DccChatPeers, WeOpenTheChatIrssiOffersAndLinesGoBothWays) {
   ASSERT_TRUE(peer.Start(Ircd.Port()));
   ASSERT_TRUE(Online("irpeer"));
   ASSERT_TRUE(peer.Type("/dcc chat vemba"));
-  TMessageWindow* w = AcceptQueuedOffer();
+  TMessageWindow* w = OfferedChat();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Open(w));
   w->HandleInput("answer to irssi", false);
@@ -270,7 +279,7 @@ TEST_F(DccChatPeers, WeOpenTheChatIrssiOffersAndLinesGoBothWays) {
 TEST_F(DccChatPeers, ARawPartnersLineOf100000BytesWithoutLfIsCutAndTheChatGoesOn) {
   TRawIrcClient bob;
   ASSERT_TRUE(bob.Connect(Ircd.Port()) && bob.Register("bob"));
-  TMessageWindow* w = StartDccChat(*Win, "bob");
+  TMessageWindow* w = Offer("bob");
   ASSERT_NE(w, nullptr);
   std::string offer;
   ASSERT_TRUE(bob.WaitFor(LineContains("DCC CHAT chat "), 10000, &offer));

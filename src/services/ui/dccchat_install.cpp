@@ -46,13 +46,8 @@ void InstallDccChat(QMainWindow& Main, TStringList& ExtMapList) {
   RegisterFileCommands();
   SetExtMapList(&ExtMapList);
 
+  InstallDccChatHandOver();
   TDccHandOver& h = DccHandOver();
-  h.OpenChat = [](TServerWindow& Server, const std::string& FullAddress, const std::string& Args) {
-    CreateDccChatWindow(Server, FullAddress, false, Args);
-  };
-  h.OfferChat = [](TServerWindow& Server, const std::string& Mask) {
-    CreateDccChatWindow(Server, Mask, true, "");
-  };
   h.Directory = [](const std::string& Default, const std::string& Name) {
     std::string program, folder;
     GetDirectory(Default, Name, program, folder);

@@ -7,9 +7,11 @@
 #include "services/ui/dccchat_install.h"
 
 #include "platform/profile.h"
+#include "server/dcc_offers.h"
 #include "server/dcc_sender.h"
 #include "server/servwin_commands.h"
 #include "server/utility_ini.h"
+#include "services/dcc_commands.h"
 #include "services/dcc_handover.h"
 #include "services/extmap.h"
 #include "services/ui/dccfile_window.h"
@@ -74,6 +76,7 @@ class DccChatInstalled : public ConversationFormsInMain {
     RegisterCommandHandler("DCC", nullptr);
     for (const char* w : {"FILECOPY", "FILEMOVE", "FILEDEL"}) RegisterCommandHandler(w, nullptr);
     SetDccSenderHook(nullptr);
+    SetDccOfferHandler(nullptr);
     DccHandOver() = {};
     SetExtMapList(nullptr);
     // The conversation windows go before their server window.
@@ -253,13 +256,14 @@ TEST_F(DccChatInstalled, TheExtensionMapItemEditsTheMapAndWritesItOnOk) {
 }
 
 TEST_F(DccChatInstalled, ANamesListChatOfferOpensAChatWindowInTheFrame) {
-  RegisterCommandHandler("DCC", nullptr);
+  InstallDccSubsystem();  // the real /DCC
   Receive(
       ":me!user@host JOIN #c\r\n:irc.test.local 353 me = #c :me bob\r\n:irc.test.local 366 me #c :End\r\n");
   TMessageWindowForm* channel = Conversation("#c");
   ASSERT_NE(channel, nullptr);
-  // /DCC CHAT goes through the hand-over the DCC commands call.
-  DccHandOver().OfferChat(Server->Server(), "bob!*@*");
+  channel->NamesList->selectionModel()->select(channel->NamesList->model()->index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect);
+  channel->Chat1->trigger();  // "/DCC CHAT bob"
   TMessageWindowForm* chat = nullptr;
   for (QWidget* w : Form->MdiChildren())
     if (auto* f = dynamic_cast<TMessageWindowForm*>(w); f && f->Window().Kind() == TWindowKind::DccChat)
