@@ -1,8 +1,8 @@
 // 1 GiB by DCC SEND with acknowledgements over loopback, at 1024, 4096 and
-// 8192-byte blocks: our send and receive sessions on one thread, driven by
-// the socket notifications, beside a plain ack-paced pair (blocking
-// sockets, a sender thread and a receiver thread, one block outstanding
-// after each acknowledgement, file to file) in the same run.
+// 8192-byte blocks: two of our clients (a sending and a receiving process,
+// each driven by its socket notifications) beside a plain ack-paced pair
+// (blocking sockets, a sender thread and a receiver thread, one block
+// outstanding after each acknowledgement, file to file) in the same run.
 //
 //   bench_dcc_transfer [MiB]
 
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,25 +37,43 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double OursMBs(const std::string& Source, const std::string& Target, int64_t Size, int Block) {
+// The receiving client: a process of its own (forked before any Qt object
+// exists), which waits for the sender's port on a pipe and then receives.
+[[noreturn]] void ReceiverProcess(int Pipe, const std::string& Target, int64_t Size, int argc, char** argv) {
+  int port = 0;
+  if (read(Pipe, &port, sizeof port) != sizeof port || port == 0) _exit(1);
+  QCoreApplication app(argc, argv);
+  TServerWindow server("");
+  server.InitServerWindow();
+  TDccGetOffer offer;
+  offer.Nick = "peer";
+  offer.OfferName = "bench.bin";
+  offer.Target = Target;
+  offer.Args = "2130706433 " + std::to_string(port) + " " + std::to_string(Size);
+  auto* get = new TDccGet(server, offer);
+  get->Start();
+  while (!TDccTransfer::All().empty())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  _exit(std::filesystem::file_size(Target) == uintmax_t(Size) ? 0 : 1);
+}
+
+double OursMBs(const std::string& Source, int Pipe, pid_t Receiver, int64_t Size, int Block) {
   TServerWindow server("");
   server.InitServerWindow();
   server.FLocalAddr = WsHtonl(0x7f000001);
   server.FOptions.DCCBufSize = Block;
   auto* send = new TDccSend(server, "peer", Source, false, false);
   if (!send->Start()) return 0;
-  TDccGetOffer offer;
-  offer.Nick = "peer";
-  offer.OfferName = "bench.bin";
-  offer.Target = Target;
-  offer.Args = "2130706433 " + std::to_string(send->Port()) + " " + std::to_string(Size);
+  const int port = send->Port();
   const auto start = std::chrono::steady_clock::now();
-  auto* get = new TDccGet(server, offer);
-  get->Start();
+  if (write(Pipe, &port, sizeof port) != sizeof port) return 0;
+  // The sender ends after the final acknowledgement: the receiver has it all.
   while (!TDccTransfer::All().empty())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   const double s = Seconds(start);
-  return std::filesystem::file_size(Target) == uintmax_t(Size) ? double(Size) / s / 1e6 : 0;
+  int status = 0;
+  waitpid(Receiver, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? double(Size) / s / 1e6 : 0;
 }
 
 void SetNoDelay(int Fd) {
@@ -125,7 +144,6 @@ double PlainMBs(const std::string& Source, const std::string& Target, int64_t Si
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
   const int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
   const int64_t size = mib * 1048576;
   const std::string dir =
@@ -140,12 +158,30 @@ int main(int argc, char** argv) {
       if (write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size())) return 1;
     close(fd);
   }
-  std::printf("DCC SEND with acknowledgements, %lld MiB over loopback, file to file\n", (long long)mib);
+  const int blocks[] = {1024, 4096, 8192};
+  int pipes[3];
+  pid_t receivers[3];
+  for (int i = 0; i < 3; ++i) {
+    int p[2];
+    if (pipe(p) != 0) return 1;
+    receivers[i] = fork();
+    if (receivers[i] == 0) {
+      close(p[1]);
+      ReceiverProcess(p[0], dir + "/ours" + std::to_string(i) + ".bin", size, argc, argv);
+    }
+    close(p[0]);
+    pipes[i] = p[1];
+  }
+  QCoreApplication app(argc, argv);
+  std::printf("DCC SEND with acknowledgements, %lld MiB over loopback, file to file, two processes\n",
+              (long long)mib);
   std::printf("%8s %14s %14s %8s\n", "block", "ours MB/s", "plain MB/s", "ratio");
-  for (int block : {1024, 4096, 8192}) {
-    const double plain = PlainMBs(source, dir + "/plain.bin", size, block);
-    const double ours = OursMBs(source, dir + "/ours.bin", size, block);
-    std::printf("%8d %14.1f %14.1f %7.0f%%\n", block, ours, plain, plain > 0 ? 100 * ours / plain : 0.0);
+  for (int i = 0; i < 3; ++i) {
+    const double plain = PlainMBs(source, dir + "/plain.bin", size, blocks[i]);
+    const double ours = OursMBs(source, pipes[i], receivers[i], size, blocks[i]);
+    std::filesystem::remove(dir + "/ours" + std::to_string(i) + ".bin");
+    std::printf("%8d %14.1f %14.1f %7.0f%%\n", blocks[i], ours, plain, plain > 0 ? 100 * ours / plain : 0.0);
+    std::fflush(stdout);
   }
   std::filesystem::remove_all(dir);
   return 0;
