@@ -4,6 +4,8 @@
 #include "app/install.h"
 
 #include "services/dccsend.h"
+#include "services/ui/dccchat_install.h"
+#include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
 #include "shell/ui/main.h"
 
@@ -21,7 +23,7 @@ void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm&) {}
-void CreateDccFileWindow(TMainForm&) {}
+void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
@@ -42,6 +44,7 @@ void InstallProgram(TMainForm& Form) {
     if (previous) previous();
     CheckDccSendTimeOuts();
   };
+  InstallDccChat(Form, Form.ExtMapList);
 }
 
 }  // namespace vemba

@@ -9,9 +9,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
-
 namespace {
 
 constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDedicated", "DccChatWindow",
@@ -21,7 +18,8 @@ constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDe
 
 const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<int>(Kind) % 5]; }
 
-TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View)
+TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind,
+                               TMessageView* View)
     : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
   RegisterTargetWindow(this);
 }
@@ -45,8 +43,17 @@ TMessageWindow::TLayoutOptions TMessageWindow::LayoutOptions() const {
   const std::string& font = FKind == TWindowKind::Channel ? o.ChannelFont
                             : FKind == TWindowKind::Query ? o.MessageFont
                                                           : o.DccChatFont;
-  return {o.EnhEvents,  o.LeftNickList,  o.WideNickList, o.MultiLine, o.WindowTags,
-          o.UseOpPanel, o.Usetimestamps, o.AutoWrap,     o.ScrollBufSz, font, FServerWindow->FProfileFile};
+  return {o.EnhEvents,
+          o.LeftNickList,
+          o.WideNickList,
+          o.MultiLine,
+          o.WindowTags,
+          o.UseOpPanel,
+          o.Usetimestamps,
+          o.AutoWrap,
+          o.ScrollBufSz,
+          font,
+          FServerWindow->FProfileFile};
 }
 
 int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const {
@@ -59,16 +66,19 @@ void TMessageWindow::InitWindow() {
   SetTarget(FTarget);
   FNewText = false;
   const bool display = FKind == TWindowKind::Display;
-  if (!display && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
+  const bool dcc = FKind == TWindowKind::DccChat;
+  if (!display && !dcc && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
     Prompts().Beep();
     if (Options().AutoWhoisOnMsg) FServerWindow->ProcessCommand(this, "/WHOIS " + FTarget);
   }
   FOwnOp = false;
   FModeS = FModeT = FModeI = FModeM = FModeN = FModeK = FModeP = FModeL = false;
   FKey.clear();
-  FLogFileName = LogFilePath(Options().LogDir, FTarget, ".log");
+  FLogFileName = LogFilePath(Options().LogDir, FTarget, dcc ? ".dcc" : ".log");
   if (FKind == TWindowKind::Channel) NamesList.Clear();
-  if (FKind == TWindowKind::Channel ? Options().LogChannels : Options().LogPrivMsg) SetLogging(true);
+  const bool log = dcc ? Options().LogDCCChats : FKind == TWindowKind::Channel ? Options().LogChannels
+                                                                               : Options().LogPrivMsg;
+  if (log) SetLogging(true);
   if (display) return;
   FInputHistory = std::make_unique<std::deque<std::string>>();
   FBanList.reset();
@@ -94,8 +104,12 @@ void TMessageWindow::UpdateCaption() {
       if (!FModeText.empty()) FCaption += " [" + FModeText + "]";
       if (!FTopic.empty()) FCaption += " Topic: " + FTopic;
       break;
-    case TWindowKind::DccChat: FCaption = "DCC-" + FTarget; break;
-    default: FCaption = FTarget; break;
+    case TWindowKind::DccChat:
+      FCaption = "DCC-" + FTarget;
+      break;
+    default:
+      FCaption = FTarget;
+      break;
   }
   if (FView) FView->CaptionChanged();
 }
@@ -108,6 +122,7 @@ void TMessageWindow::UpdateHeader(const std::string& Nick) {
 void TMessageWindow::FormClose() {
   if (FClosing) return;
   FClosing = true;
+  if (DccClose && (!FDccClosed || FDccListening)) DccClose();
   FDccListening = false;
   if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
 }

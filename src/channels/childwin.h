@@ -40,7 +40,10 @@ namespace vemba {
 const char* KindSectionName(TWindowKind Kind);
 
 // The target of the non-dedicated window, in the program's 8-bit text.
-inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
+inline const std::string NonDedicatedTarget =
+    "\xAB"
+    "Messages"
+    "\xBB";
 
 // --- Channel mode syntax of a server (ISUPPORT, numeric 005) ----------------
 
@@ -325,6 +328,11 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void QuerySelected();  // also the double click
   void CtcpSelected(const std::string& Request);
   void ChatSelected();
+  // "&Send..." (the first selected member preset) and "&Drag && Drop
+  // Sender...": the DCC file sender window.
+  void SendSelected(bool DragDrop);
+  // A file dropped for Nick: offered by DCC with Word ("SEND" or "TSEND").
+  void OfferDroppedFile(const std::string& Nick, const std::string& Path, const std::string& Word);
   void LookupUserIP();
   // The state of the selected members for the operator and voice captions.
   struct TSelectionCaptions {
@@ -375,6 +383,10 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool CompleteNick(std::string& Line) const;
   // DCC chat transport (the DCC chat unit sets it): sends one chat line.
   std::function<void(const std::string& Line)> DccSend;
+  // Ends the DCC chat session; closing the window ends it first.
+  std::function<void()> DccClose;
+  // The DCC chat session, which lives as long as the window.
+  std::shared_ptr<void> DccSession;
   // Runs command lines for this window as a popup item does: "#" is the
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and
@@ -430,13 +442,11 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool FCloseRequested = false;  // closes itself once the current call returns
 
  private:
-  void ShowJoinPartLine(const std::string& Line);
   void ApplyVoice(bool Plus, const std::string& Nick);
   void ApplyOp(bool Plus, const std::string& Nick, const std::string& Setter, const std::string& Address,
                bool ByServer);
   void ApplyMemberPrefix(char Symbol, bool Plus, const std::string& Nick);
   std::string ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const;
-  void SendPiece(const std::string& Piece);
 
   TMessageView* FView = nullptr;
 };
@@ -459,8 +469,6 @@ void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code,
 
 // --- The seam to the server window (childwin_server.cpp) -----------------------------
 
-// Every live conversation window of a server window, oldest first.
-std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server);
 // The conversation window of a server with that target (without regard to
 // case); with DccOnly, the DCC chat window of that nick.
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);
@@ -474,12 +482,13 @@ TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
 // factory (the main window's, or a test's).
 class TChannelRouter : public TMessageRouter {
  public:
-  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name, TWindowKind Kind,
-                                                 int Mode)>;
+  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name,
+                                                 TWindowKind Kind, int Mode)>;
   TFactory Factory;
   bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
   bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
-  int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+  int FillNamesList(TServerWindow& Server, const std::string& Name,
+                    const std::vector<std::string>& Names) override;
   void ServerWindowGone(TServerWindow& Server) override;
 };
 
@@ -487,10 +496,9 @@ class TChannelRouter : public TMessageRouter {
 void ForgetServerWindow(const TServerWindow& Server);
 
 // The event matcher of the user's events; without one nothing matches.
-using TEventHook = std::function<TEventResult(TMessageWindow& Window, const std::string& Name,
-                                              const std::string& Nick, const std::string& Address,
-                                              const std::string& Victim, const std::vector<std::string>& Extra,
-                                              const std::string& Text)>;
+using TEventHook = std::function<TEventResult(
+    TMessageWindow& Window, const std::string& Name, const std::string& Nick, const std::string& Address,
+    const std::string& Victim, const std::vector<std::string>& Extra, const std::string& Text)>;
 void SetEventHook(TEventHook Hook);
 
 // The web-address catcher: handed text of messages when enabled.
