@@ -141,10 +141,12 @@ void TDccGet::LinkRead() {
     }
     FReceived += n;
     got = true;
+    // Acknowledged at once, before the read that finds the socket empty:
+    // the sender's next block is then on its way meanwhile.
+    if (!FOffer.NoAck) SendAck();
+    if (alive.expired() || FDone) return;
     if (FFileSize > 0 && FReceived >= FFileSize) break;
   }
-  if (alive.expired() || FDone) return;
-  if (got && !FOffer.NoAck) SendAck();
   if (alive.expired() || FDone) return;
   const uint64_t now = DccTick();
   if (now > FStartTick) {

@@ -86,6 +86,8 @@ class TSocketDccLink final : public TDccLink {
     if (Event) Event();
   }
   void State(TSockInfo Code) {
+    // Every send and receive reports these two: not worth a text each.
+    if (Code == siReading || Code == siSending) return;
     if (FEvents.OnState && Code >= siInactive && Code <= siError) FEvents.OnState(SocketStateText[Code]);
   }
   void HookData(TSockCtrl& C) {

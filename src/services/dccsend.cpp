@@ -164,11 +164,19 @@ void TDccSend::LinkWrite() {
 }
 
 void TDccSend::LinkRead() {
-  if (FDone || !FLink) return;
+  if (FDone || !FLink || FNoAck) {
+    // TSEND receivers send nothing that counts; what comes is drained.
+    char drain[1024];
+    try {
+      while (FLink && FLink->Receive(drain, sizeof drain) > 0) {
+      }
+    } catch (const std::exception&) {
+    }
+    return;
+  }
   std::weak_ptr<int> alive = FAlive;
-  bool any = false;
   unsigned char buf[1024];
-  while (FLink) {
+  while (FLink && !FDone) {
     int n;
     try {
       n = FLink->Receive(reinterpret_cast<char*>(buf), sizeof buf);
@@ -178,6 +186,7 @@ void TDccSend::LinkRead() {
     }
     if (n <= 0) break;
     // Acknowledgements may come split anywhere: only whole ones count.
+    bool any = false;
     for (int i = 0; i < n; ++i) {
       FAckBytes[FAckHave++] = buf[i];
       if (FAckHave == 4) {
@@ -186,17 +195,21 @@ void TDccSend::LinkRead() {
         any = true;
       }
     }
+    if (!any) continue;
+    if (FAcked >= FFileSize || (FEof && FAcked >= FSent)) {
+      UpdateStatus();
+      // The sender closes after the final acknowledgement: some receivers
+      // never close a finished transfer.
+      FinishDccSend();
+      if (!alive.expired()) CloseWindow();
+      return;
+    }
+    // The next block goes before the read that finds the socket empty.
+    if (FSent < FFileSize && FSent - FAcked <= FBlockSize) SendDccBlock();
+    if (alive.expired()) return;
   }
-  if (!any || FNoAck) return;
-  UpdateStatus();
-  if (FAcked >= FFileSize || (FEof && FAcked >= FSent)) {
-    // The sender closes after the final acknowledgement: some receivers
-    // never close a finished transfer.
-    FinishDccSend();
-    if (!alive.expired()) CloseWindow();
-    return;
-  }
-  if (FSent < FFileSize && FSent - FAcked <= FBlockSize) SendDccBlock();
+  if (!FDone) UpdateStatus();
+  Changed();
 }
 
 void TDccSend::LinkClose() {

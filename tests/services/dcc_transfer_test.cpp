@@ -2,6 +2,9 @@
 
 #include "services/dcc_pair.h"
 
+#include "platform/programs.h"
+#include "services/dcc_handover.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +163,99 @@ TEST_F(DccTransfer, AnOfferNobodyTakesTimesOutAsFailed) {
   ProcessMessages();
   EXPECT_TRUE(NoTransfers());
   EXPECT_TRUE(Shown(ViewA, "DCC Send of w.bin to nobody failed!"));
+}
+
+}  // namespace
+}  // namespace vemba::test
+
+namespace vemba::test {
+namespace {
+
+class RecordingRouter final : public TMessageRouter {
+ public:
+  struct Event {
+    std::string Name, Nick, Text;
+    TCommandVariables Vars;
+  };
+  std::vector<Event> Events;
+  bool FireServerEvent(TServerWindow&, const std::string& EventName, const std::string& Nick,
+                       const std::string&, const std::string&, const TCommandVariables& ExtraVars,
+                       const std::string& Text) override {
+    Events.push_back({EventName, Nick, Text, ExtraVars});
+    return true;
+  }
+  const Event* Find(const std::string& Name) const {
+    for (const Event& e : Events)
+      if (e.Name == Name) return &e;
+    return nullptr;
+  }
+};
+
+class DccTransferEvents : public DccPairTest {
+ protected:
+  void SetUp() override {
+    DccPairTest::SetUp();
+    SetMessageRouter(&Router);
+  }
+  void TearDown() override {
+    DccPairTest::TearDown();
+    SetMessageRouter(nullptr);
+    DccHandOver().MappedProgram = nullptr;
+    SetProgramStarterForTests(nullptr);
+  }
+  RecordingRouter Router;
+};
+
+TEST_F(DccTransferEvents, CompletionRaisesEventsAndRunsTheMappedProgramWithAnArgumentList) {
+  std::vector<TProgramStart> started;
+  SetProgramStarterForTests([&](const TProgramStart& What) {
+    started.push_back(What);
+    return 33;
+  });
+  DccHandOver().MappedProgram = [](const std::string& Target) {
+    return Target.size() > 4 && Target.substr(Target.size() - 4) == ".txt" ? std::string("viewer")
+                                                                           : std::string();
+  };
+  WriteFile(Path("a b;rm.txt"), RandomBytes(5000, 6));
+  std::string cmd = "/DCC SEND bob " + Path("a b;rm.txt");
+  A->ExecuteCommand(nullptr, cmd);
+  ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
+  // Offered as a_b;rm.txt (blanks filled), stored under that name.
+  const std::string target = B->FOptions.DCCGetPath + "/a_b;rm.txt";
+  const auto* done = Router.Find("ON DCCDONE");
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->Nick, "al");
+  EXPECT_EQ(done->Text, target);
+  EXPECT_EQ(*done->Vars.Value("filesize"), "5000");
+  EXPECT_EQ(*done->Vars.Value("filename"), "a_b;rm.txt");
+  const auto* sent = Router.Find("ON DCCSENT");
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->Nick, "bob");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].Program, "viewer");
+  EXPECT_EQ(started[0].Arguments, std::vector<std::string>{target});
+}
+
+TEST_F(DccTransferEvents, AWriteErrorEndsTheReceiveAsFailed) {
+  struct ToDevFull final : TDccFrontEnd {
+    int ConfirmOffer(const std::string&, std::string& Target) override {
+      Target = "/dev/full";
+      return 1;
+    }
+  } full;
+  SetDccFrontEnd(&full);
+  B->FOptions.AutoAcceptDcc = false;
+  WriteFile(Path("f.bin"), RandomBytes(1048576, 7));
+  std::string cmd = "/DCC SEND bob " + Path("f.bin");
+  A->ExecuteCommand(nullptr, cmd);
+  ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
+  EXPECT_TRUE(Shown(ViewB, "DCC get of /dev/full from al failed!"));
+  const auto* fail = Router.Find("ON DCCFAIL");
+  ASSERT_NE(fail, nullptr);
+  EXPECT_EQ(Router.Find("ON DCCDONE"), nullptr);
+  EXPECT_NE(fail->Vars.Value("percent"), nullptr);
+  EXPECT_TRUE(Shown(ViewA, "DCC Send of f.bin to bob failed!"));
+  EXPECT_NE(Router.Find("ON DCCSENDFAIL"), nullptr);
 }
 
 }  // namespace

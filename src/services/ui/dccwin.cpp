@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vemba {
@@ -188,7 +189,14 @@ TDCCTransferWindow::TDCCTransferWindow(TDccTransfer& Session) : QWidget(nullptr)
   AckLabel->setVisible(send && acks);
   BytesAcknowledgedLabel->setVisible(send && acks);
   ProgressBar->setVisible(!get || get->FileSize() > 0);
-  Session.OnChanged = [this] { Refresh(); };
+  // Sessions change with every block: the labels follow a few times a
+  // second, not thousands.
+  FRefreshTimer.setSingleShot(true);
+  FRefreshTimer.setInterval(100);
+  connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
+  Session.OnChanged = [this] {
+    if (!FRefreshTimer.isActive()) FRefreshTimer.start();
+  };
   Session.OnClose = [this] {
     Detach();
     close();

@@ -3,6 +3,7 @@
 // session, the confirmation of a file offer, and the rename question.
 
 #include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -83,6 +84,7 @@ class TDCCTransferWindow : public QWidget {
   void Refresh();
   void Detach();
   TDccTransfer* FSession;
+  QTimer FRefreshTimer;
 };
 
 }  // namespace vemba
