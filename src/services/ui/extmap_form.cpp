@@ -175,9 +175,9 @@ void TDCCExtMapForm::resizeEvent(QResizeEvent* Event) {
   UpdateTabStops();
 }
 
-void TDCCExtMapForm::closeEvent(QCloseEvent* Event) {
+void TDCCExtMapForm::done(int Result) {
   Placement.SavePlacement();
-  QDialog::closeEvent(Event);
+  QDialog::done(Result);
 }
 
 void TDCCExtMapForm::AddRow(const std::string& Extensions, const std::string& Folder,

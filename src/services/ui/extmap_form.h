@@ -60,7 +60,7 @@ class TDCCExtMapForm final : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* Event) override;
-  void closeEvent(QCloseEvent* Event) override;
+  void done(int Result) override;
 
  private:
   void UpdateTabStops();

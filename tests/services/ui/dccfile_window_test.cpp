@@ -6,6 +6,7 @@
 
 #include "foundation/utils.h"
 #include "platform/profile.h"
+#include "platform/programs.h"
 #include "server/utility_ini.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
@@ -167,6 +168,27 @@ TEST_F(DccFileWindowTest, RenameAndDeleteActOnTheSelectedFile) {
   W->DeleteFile1->trigger();
   EXPECT_FALSE(std::filesystem::exists(P("renamed.txt")));
   EXPECT_TRUE(W->FileListBox->findItems("renamed.txt", Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(DccFileWindowTest, ExecuteOpensTheSelectedFileAndReportsAFailure) {
+  std::vector<TProgramStart> starts;
+  int answer = 2;
+  SetProgramStarterForTests([&](const TProgramStart& What) {
+    starts.push_back(What);
+    return answer;
+  });
+  Select("Two.TXT");
+  W->Execute1->trigger();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].Document, P("Two.TXT"));
+  EXPECT_TRUE(starts[0].Program.empty());
+  ASSERT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(Prompts.Boxes[0].Text, "Unable to execute file. Error 2");
+  answer = 33;
+  W->Execute1->trigger();
+  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_EQ(Prompts.Boxes.size(), 1u);
+  SetProgramStarterForTests(nullptr);
 }
 
 TEST_F(DccFileWindowTest, TheDragAndDropFormShowsOnlyTheBrowser) {
