@@ -7,6 +7,7 @@
 #include "services/dccchat_session.h"
 
 #include "channels/channel_fixture.h"
+#include "support/peer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,35 @@ TEST_F(DccChatTest, AConnectThatCannotStartIsReportedAndTheWindowCloses) {
                "Error 10061 (Connection refused) connecting"));
   ASSERT_FALSE(Windows.empty());
   EXPECT_TRUE(Windows.back()->FCloseRequested);
+}
+
+TEST_F(DccChatTest, AFailedConnectClosesTheSession) {
+  TMessageWindow* w = CreateDccChatWindow(*Win, "bob!bu@h", false, "2130706433 4000");
+  ASSERT_NE(w, nullptr);
+  Events.clear();
+  auto failed = Chat().Events.OnFailed;
+  failed("Error 10061 (Connection refused)");
+  EXPECT_EQ(ViewOf(*w).Last(),
+            "\x0f"
+            "Error 10061 (Connection refused)");
+  EXPECT_TRUE(w->FDccClosed);
+  EXPECT_TRUE(Chat().Closed);
+  EXPECT_TRUE(View.Has("\tConnection closed"));
+  EXPECT_EQ(EventNames(), std::vector<std::string>{"ON CHATCLOSE"});
+}
+
+// The socket components: a refused connect arrives as a failure.
+TEST_F(DccChatTest, ARefusedConnectOverRealSocketsIsReported) {
+  SetDccChatLinkFactory(nullptr);
+  TRefusingPort refusing;
+  const std::string args = "2130706433 " + std::to_string(refusing.Port());
+  TMessageWindow* w = CreateDccChatWindow(*Win, "bob!bu@h", false, args);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return View.Has("\tConnection closed"); }, 5000));
+  EXPECT_TRUE(w->FDccClosed);
+  EXPECT_EQ(ViewOf(*w).Last(),
+            "\x0f"
+            "Connection refused");
 }
 
 TEST_F(DccChatTest, TimeOutOfTheAttemptIsAnErrorLineAndTheWindowStays) {
