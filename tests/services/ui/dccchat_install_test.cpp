@@ -21,11 +21,14 @@
 #include "channels/ui/names_view.h"
 #include "shell/convwin_fixture.h"
 #include "support/modal_answer.h"
+#include "support/peer_process.h"
 #include "support/settings_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -37,6 +40,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vemba {
 namespace {
@@ -275,6 +281,35 @@ TEST_F(DccChatInstalled, ANamesListChatOfferOpensAChatWindowInTheFrame) {
                         "DCC CHAT chat "),
             std::string::npos);
   EXPECT_TRUE(Form->IsDccChatWindow(chat));
+
+  // A partner connects; what is typed goes to it and what it sends shows.
+  const std::string sent = Sent();
+  const size_t at = sent.find("DCC CHAT chat ");
+  const char* p = sent.c_str() + at + 14;
+  NextToken(p, WordDelims);
+  const int port = std::atoi(NextToken(p, TCharSet{'\0', ' ', '\x01'}).c_str());
+  const int fd = test::ConnectToLoopback(port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return !chat->Window().FDccClosed; }, 5000));
+  chat->CmdLineEdit->setPlainText("hello bob");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(chat->CmdLineEdit, &enter);
+  std::string got;
+  test::WaitUntil(
+      [&] {
+        char buffer[64];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) got.append(buffer, size_t(n));
+        return got.find('\n') != std::string::npos;
+      },
+      5000);
+  EXPECT_EQ(got, "hello bob\r\n");
+  const std::string line = "hi there\r\n";
+  ASSERT_EQ(::send(fd, line.data(), line.size(), 0), ssize_t(line.size()));
+  EXPECT_TRUE(test::WaitUntil([&] { return Shows(*chat, "<bob> hi there"); }, 5000));
+  ::close(fd);
+  EXPECT_TRUE(test::WaitUntil([&] { return chat->Window().FDccClosed; }, 5000));
+  EXPECT_TRUE(Shows(*chat, "DCC Session Closed"));
 }
 
 }  // namespace
