@@ -7,6 +7,7 @@
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
+#include "services/ui/url_install.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -22,7 +23,7 @@ void CreateIdentServerForm(TMainForm&) {}
 void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
-void CreateUrlCatcher(TMainForm&) {}
+void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
@@ -45,6 +46,7 @@ void InstallProgram(TMainForm& Form) {
     CheckDccSendTimeOuts();
   };
   InstallDccChat(Form, Form.ExtMapList);
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
 }
 
 }  // namespace vemba
