@@ -40,13 +40,13 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallDccWindows();
   Form.OnTimeOut = [previous = Form.OnTimeOut] {
     if (previous) previous();
     CheckDccSendTimeOuts();
   };
   InstallDccChat(Form, Form.ExtMapList);
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
 }
 
 }  // namespace vemba

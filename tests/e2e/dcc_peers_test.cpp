@@ -271,6 +271,34 @@ TEST_P(DccPeers, PastFourGibibytesTheReceiverResumesNearTheEnd) {
   EXPECT_TRUE(got.substr(1048576) == tail);
 }
 
+TEST_P(DccPeers, NamesWithBlanksGoInTheFormsBothPeersRead) {
+  const std::string bytes = RandomBytes(300000, 6);
+  WriteFile(Path("my file.bin"), bytes);
+  // Quoted (FillSpaces off): weechat fills the blanks itself, irssi keeps
+  // them.
+  Win->FOptions.FillSpaces = false;
+  std::string cmd = "/DCC SEND " + Peer->Nick() + " " + Path("my file.bin");
+  Win->ExecuteCommand(nullptr, cmd);
+  const std::string quoted = Peer->Download(GetParam() == "weechat" ? "my_file.bin" : "my file.bin");
+  ASSERT_TRUE(WaitUntil([&] { return SameFile(quoted, bytes); }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return View.Has("DCC Send of my file.bin to " + Peer->Nick() + " completed"); },
+                        10000));
+  std::filesystem::remove(quoted);
+  // Filled (the default): "my_file.bin" at both.
+  Win->FOptions.FillSpaces = true;
+  Win->ExecuteCommand(nullptr, cmd = "/DCC SEND " + Peer->Nick() + " " + Path("my file.bin"));
+  ASSERT_TRUE(WaitUntil([&] { return SameFile(Peer->Download("my_file.bin"), bytes); }, 30000));
+  if (GetParam() == "irssi") {
+    // irssi quotes a name with blanks in its own offers.
+    const std::string theirs = Peer->Dir() + "/their file.bin";
+    WriteFile(theirs, bytes);
+    Peer->Command("/dcc send vemba \"" + theirs + "\"");
+    const std::string mine = Win->FOptions.DCCGetPath + "/their file.bin";
+    ASSERT_TRUE(WaitUntil([&] { return View.Has("DCC get of " + mine + " from irpeer completed"); }, 30000));
+    EXPECT_TRUE(SameFile(mine, bytes));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, DccPeers, ::testing::Values("weechat", "irssi"));
 
 }  // namespace
