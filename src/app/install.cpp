@@ -4,6 +4,10 @@
 #include "app/install.h"
 
 #include "automation/engine.h"
+#include "services/dccsend.h"
+#include "services/ui/dccchat_install.h"
+#include "services/ui/dccfile_window.h"
+#include "services/ui/dccwin.h"
 #include "services/ui/url_install.h"
 #include "shell/ui/main.h"
 
@@ -24,7 +28,7 @@ void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
-void CreateDccFileWindow(TMainForm&) {}
+void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
@@ -49,6 +53,12 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallDccWindows();
+  Form.OnTimeOut = [previous = Form.OnTimeOut] {
+    if (previous) previous();
+    CheckDccSendTimeOuts();
+  };
+  InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
 }
