@@ -3,6 +3,7 @@
 
 #include "app/install.h"
 
+#include "automation/alias_commands.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -35,6 +36,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallAliasCommands(nullptr);
 }
 
 }  // namespace vemba

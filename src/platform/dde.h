@@ -21,11 +21,11 @@ constexpr int DdeDefaultTimeoutMs = 3000;
 std::string DdeBusName(const std::string& Service);
 
 // The item's value of the service's topic; false for nothing.
-bool DdeRequest(const std::string& Service, const std::string& Topic, const std::string& Item, std::string& Value,
-                int TimeoutMs = DdeDefaultTimeoutMs);
+bool DdeRequest(const std::string& Service, const std::string& Topic, const std::string& Item,
+                std::string& Value, int TimeoutMs = DdeDefaultTimeoutMs);
 // Pokes Data to the item; false when the service did not take it.
-bool DdePoke(const std::string& Service, const std::string& Topic, const std::string& Item, const std::string& Data,
-             int TimeoutMs = DdeDefaultTimeoutMs);
+bool DdePoke(const std::string& Service, const std::string& Topic, const std::string& Item,
+             const std::string& Data, int TimeoutMs = DdeDefaultTimeoutMs);
 // Has the service's topic carry out Command; false when it did not.
 bool DdeExecute(const std::string& Service, const std::string& Topic, const std::string& Command,
                 int TimeoutMs = DdeDefaultTimeoutMs);
