@@ -117,10 +117,8 @@ TEST_F(AliasCommands, SetWindowOptionsGoToTheHost) {
 }
 
 TEST_F(AliasCommands, SetDccEndOfLineTakesOnlyCarriageReturnsAndLineFeeds) {
-  // Reported even when quiet (the status view shows no CR or LF).
-  EXPECT_EQ(Shows("/SET DCCEOLM \n -q"), (Lines{"\x01"
-                                                "DCCEOLM is set ",
-                                                "-"}));
+  // Reported even when quiet.
+  EXPECT_EQ(Shows("/SET DCCEOLM \n -q"), (Lines{"\x01" "DCCEOLM is set \n", "-"}));
   EXPECT_EQ(AliasSettings().DccEndOfLine, "\n");
   Run(Win.get(), "/SET DCCEOLM \r\n");
   EXPECT_EQ(AliasSettings().DccEndOfLine, "\r\n");
