@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "platform/programs.h"
 #include "server/commands_fixture.h"
+#include "support/dbus_session.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
@@ -118,7 +119,9 @@ TEST_F(AliasCommands, SetWindowOptionsGoToTheHost) {
 
 TEST_F(AliasCommands, SetDccEndOfLineTakesOnlyCarriageReturnsAndLineFeeds) {
   // Reported even when quiet.
-  EXPECT_EQ(Shows("/SET DCCEOLM \n -q"), (Lines{"\x01" "DCCEOLM is set \n", "-"}));
+  EXPECT_EQ(Shows("/SET DCCEOLM \n -q"), (Lines{"\x01"
+                                                "DCCEOLM is set \n",
+                                                "-"}));
   EXPECT_EQ(AliasSettings().DccEndOfLine, "\n");
   Run(Win.get(), "/SET DCCEOLM \r\n");
   EXPECT_EQ(AliasSettings().DccEndOfLine, "\r\n");
@@ -342,6 +345,17 @@ TEST_F(AliasCommands, AFullDiskLeavesTheOldFiles) {
   EXPECT_EQ(shown, (Lines{"\x0fUnable to complete /write", "-"}));
   EXPECT_EQ(ReadFile(Folder.Path("notes.txt")), "old\n");
   EXPECT_EQ(ReadFile(Folder.Path("buf.txt")), "kept\n");
+}
+
+TEST_F(AliasCommands, DdePokeSendsTheDataToTheServiceAndFailsSilently) {
+  if (!StartPrivateSessionBus()) GTEST_SKIP() << "no dbus-daemon";
+  const std::string log = Folder.Path("dde.log");
+  TDdeTestService service("POKESVC", log);
+  ASSERT_TRUE(service.Running());
+  EXPECT_EQ(Shows("/DDEPOKE POKESVC topic item the data here"), Lines{});
+  EXPECT_EQ(Shows("/DDEPOKE POKESVC topic"), Lines{});
+  EXPECT_EQ(Shows("/DDEPOKE NOSUCHSVC topic item x"), Lines{});
+  EXPECT_EQ(ReadFile(log), "poke topic|item|the data here\npoke topic|\"\"|\n");
 }
 
 TEST(TimerIterate, ABudgetGivesThatManyEventsThenStopsReadyToRunAgain) {
