@@ -4,6 +4,7 @@
 #include "app/install.h"
 
 #include "automation/alias_commands.h"
+#include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -36,7 +37,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallAliasCommands(nullptr);
+  InstallAliasCommands(MainAliasCommandHost(Form));
 }
 
 }  // namespace vemba

@@ -1,46 +1,26 @@
 #include "platform/dde.h"
 
-#include "platform/text.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QVariant>
-
 #include <cctype>
 
 namespace vemba {
 
 namespace {
 
+TDdeTransport* Transport = nullptr;
+
 constexpr const char* BusPrefix = "org.vemba32.";
-
-QString BusText(const std::string& Bytes) { return DisplayText(Bytes); }
-
-// One transaction: a method call that blocks (without pumping) until the
-// reply, an error or the time-out. The reply's arguments, or nothing.
-bool Transact(const std::string& Service, const char* Method, const QVariantList& Arguments, int TimeoutMs,
-              QVariantList& Reply) {
-  if (Service.empty()) return false;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  const QString name = QString::fromStdString(DdeBusName(Service));
-  QDBusMessage call = QDBusMessage::createMethodCall(name, "/", name, Method);
-  call.setArguments(Arguments);
-  QDBusMessage answer = bus.call(call, QDBus::Block, TimeoutMs > 0 ? TimeoutMs : DdeDefaultTimeoutMs);
-  if (answer.type() != QDBusMessage::ReplyMessage) return false;
-  Reply = answer.arguments();
-  return true;
-}
 
 }  // namespace
 
+void SetDdeTransport(TDdeTransport* NewTransport) { Transport = NewTransport; }
+
 std::string DdeBusName(const std::string& Service) {
   // A bus name element holds only [A-Za-z0-9_-] and does not begin with a
-  // digit; every element is at most 255 characters.
+  // digit; a whole name is at most 255 characters.
   std::string element = Service.substr(0, 200);
   for (char& c : element) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) && u < 0x80) && c != '_' && c != '-') c = '_';
+    if (!(u < 0x80 && std::isalnum(u)) && c != '_' && c != '-') c = '_';
   }
   if (element.empty() || (element[0] >= '0' && element[0] <= '9')) element.insert(0, "_");
   return BusPrefix + element;
@@ -48,23 +28,17 @@ std::string DdeBusName(const std::string& Service) {
 
 bool DdeRequest(const std::string& Service, const std::string& Topic, const std::string& Item,
                 std::string& Value, int TimeoutMs) {
-  QVariantList reply;
-  if (!Transact(Service, "Request", {BusText(Topic), BusText(Item)}, TimeoutMs, reply)) return false;
-  if (reply.isEmpty() || reply[0].typeId() != QMetaType::QString) return false;
-  Value = reply[0].toString().toStdString();
-  return true;
+  return Transport && !Service.empty() && Transport->Request(Service, Topic, Item, Value, TimeoutMs);
 }
 
 bool DdePoke(const std::string& Service, const std::string& Topic, const std::string& Item,
              const std::string& Data, int TimeoutMs) {
-  QVariantList reply;
-  return Transact(Service, "Poke", {BusText(Topic), BusText(Item), BusText(Data)}, TimeoutMs, reply);
+  return Transport && !Service.empty() && Transport->Poke(Service, Topic, Item, Data, TimeoutMs);
 }
 
 bool DdeExecute(const std::string& Service, const std::string& Topic, const std::string& Command,
                 int TimeoutMs) {
-  QVariantList reply;
-  return Transact(Service, "Execute", {BusText(Topic), BusText(Command)}, TimeoutMs, reply);
+  return Transport && !Service.empty() && Transport->Execute(Service, Topic, Command, TimeoutMs);
 }
 
 }  // namespace vemba

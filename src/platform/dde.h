@@ -10,6 +10,10 @@
 // time-out gives the system's "nothing": the calls return false. The calls
 // block without pumping messages, as a synchronous DDE transaction does, so
 // no window can go while one is under way.
+//
+// The bus itself is reached by the platform's desktop half
+// (platform/ui/dde_bus.h), installed with the other desktop services;
+// until then no service answers.
 
 #include <string>
 
@@ -29,5 +33,19 @@ bool DdePoke(const std::string& Service, const std::string& Topic, const std::st
 // Has the service's topic carry out Command; false when it did not.
 bool DdeExecute(const std::string& Service, const std::string& Topic, const std::string& Command,
                 int TimeoutMs = DdeDefaultTimeoutMs);
+
+// What carries the transactions.
+class TDdeTransport {
+ public:
+  virtual ~TDdeTransport() = default;
+  virtual bool Request(const std::string& Service, const std::string& Topic, const std::string& Item,
+                       std::string& Value, int TimeoutMs) = 0;
+  virtual bool Poke(const std::string& Service, const std::string& Topic, const std::string& Item,
+                    const std::string& Data, int TimeoutMs) = 0;
+  virtual bool Execute(const std::string& Service, const std::string& Topic, const std::string& Command,
+                       int TimeoutMs) = 0;
+};
+// Null: no transport, nothing answers.
+void SetDdeTransport(TDdeTransport* Transport);
 
 }  // namespace vemba

@@ -4,7 +4,9 @@
 #include "automation/alias_commands.h"
 
 #include "platform/profile.h"
+#include "platform/dde.h"
 #include "platform/programs.h"
+#include "platform/ui/dde_bus.h"
 #include "server/commands_fixture.h"
 #include "support/dbus_session.h"
 #include "support/settings_folder.h"
@@ -352,9 +354,11 @@ TEST_F(AliasCommands, DdePokeSendsTheDataToTheServiceAndFailsSilently) {
   const std::string log = Folder.Path("dde.log");
   TDdeTestService service("POKESVC", log);
   ASSERT_TRUE(service.Running());
+  InstallSessionBusDde();
   EXPECT_EQ(Shows("/DDEPOKE POKESVC topic item the data here"), Lines{});
   EXPECT_EQ(Shows("/DDEPOKE POKESVC topic"), Lines{});
   EXPECT_EQ(Shows("/DDEPOKE NOSUCHSVC topic item x"), Lines{});
+  SetDdeTransport(nullptr);
   EXPECT_EQ(ReadFile(log), "poke topic|item|the data here\npoke topic|\"\"|\n");
 }
 

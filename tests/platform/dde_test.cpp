@@ -2,6 +2,8 @@
 
 #include "platform/dde.h"
 
+#include "platform/ui/dde_bus.h"
+
 #include "support/dbus_session.h"
 
 #include <QElapsedTimer>
@@ -33,10 +35,20 @@ class Dde : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!StartPrivateSessionBus()) GTEST_SKIP() << "no dbus-daemon";
+    InstallSessionBusDde();
   }
+  void TearDown() override { SetDdeTransport(nullptr); }
   QTemporaryDir Dir;
   std::string Log() const { return Dir.path().toStdString() + "/log"; }
 };
+
+TEST(DdeClient, WithoutATransportNoServiceAnswers) {
+  SetDdeTransport(nullptr);
+  std::string value = "untouched";
+  EXPECT_FALSE(DdeRequest("VEMBA", "t", "i", value));
+  EXPECT_FALSE(DdePoke("VEMBA", "t", "i", "d"));
+  EXPECT_EQ(value, "untouched");
+}
 
 TEST_F(Dde, RequestPokeAndExecuteReachTheService) {
   TDdeTestService service("TESTSVC", Log());
