@@ -265,7 +265,7 @@ void TServerWindow::UserTimerExec(TTimer* Timer) {
     if (guard.expired()) return;
     entry = FindTimer(UserTimers, Timer);
     if (entry != UserTimers.end()) ReleaseUserTimer(entry);
-    DisplayMessage("\x0fUnable to process timer command: " + command);
+    DisplayMessage(TypeTag(mtError) + "Unable to process timer command: " + command);
   }
 }
 
@@ -276,7 +276,7 @@ void TServerWindow::UserTimerFinished(TTimer* Timer) {
   if (entry == UserTimers.end()) return;
   const std::string number = TimerNumber(*entry);
   ReleaseUserTimer(entry);
-  DisplayMessageBreak("\x10Timer " + number + " has expired.");
+  DisplayMessageBreak(TypeTag(mtInfo) + "Timer " + number + " has expired.");
 }
 
 // --- Window operations -------------------------------------------------------------

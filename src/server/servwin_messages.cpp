@@ -7,6 +7,7 @@
 
 #include "foundation/utils.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -53,11 +54,11 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
       return;
     }
     if (target.Server) {
-      target.Server->DisplayMessageBreak("\x02 " + from.Nick + " " + from.UserHost);
+      target.Server->DisplayMessageBreak(TypeTag(mtJoin) + " " + from.Nick + " " + from.UserHost);
       return;
     }
   }
-  DisplayMessageBreak("\x02 " + from.Nick + " " + from.UserHost);
+  DisplayMessageBreak(TypeTag(mtJoin) + " " + from.Nick + " " + from.UserHost);
 }
 
 void TServerWindow::HandlePart(TIrcMessage& Msg) {
@@ -67,7 +68,7 @@ void TServerWindow::HandlePart(TIrcMessage& Msg) {
   const std::string channel = NextToken(cursor, WordDelims);
   TMessageRouter& router = MessageRouter();
   if (!router.Find(*this, channel).Conversation) {
-    DisplayMessageBreak("\x03" + from.Nick + " " + from.UserHost + " from " + channel);
+    DisplayMessageBreak(TypeTag(mtPart) + from.Nick + " " + from.UserHost + " from " + channel);
     return;
   }
   if (from.Nick == FNick)
@@ -98,18 +99,13 @@ void TServerWindow::HandleNick(TIrcMessage& Msg) {
   if (newNick.empty()) newNick = NextToken(cursor, NickDelims);
   newNick = newNick.substr(0, MaxNickLength);
   if (newNick.empty()) {
-    DisplayMessageBreak(
-        "\x07"
-        "Nick change to \"" +
-        newNick + "\" was not valid. Retaining nickname.");
+    DisplayMessageBreak(TypeTag(mtNote) + "Nick change to \"" + newNick +
+                        "\" was not valid. Retaining nickname.");
     return;
   }
   MessageRouter().ProcessEventAll(*this, 9, from.Nick, from.UserHost, newNick);
   if (SameText(from.Nick, FNick)) {
-    DisplayMessageBreak(
-        "\x07"
-        "You are now known as " +
-        newNick);
+    DisplayMessageBreak(TypeTag(mtNote) + "You are now known as " + newNick);
     SetNewNick(newNick);
   }
 }
@@ -134,17 +130,14 @@ void TServerWindow::HandleMode(TIrcMessage& Msg) {
   const std::string modes = cursor;
   if (SameText(target, FNick)) {
     DecodeUserMode(modes, false);
-    DisplayMessageBreak(
-        "\x07"
-        "Your client mode is modified " +
-        modes);
+    DisplayMessageBreak(TypeTag(mtNote) + "Your client mode is modified " + modes);
     return;
   }
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, target).Conversation)
     router.ProcessEvent(*this, target, 8, from.Nick, from.UserHost, modes);
   else
-    DisplayMessage("\x05" + modes);
+    DisplayMessage(TypeTag(mtMode) + modes);
 }
 
 void TServerWindow::HandleTopic(TIrcMessage& Msg) {
@@ -157,10 +150,7 @@ void TServerWindow::HandleTopic(TIrcMessage& Msg) {
   if (router.Find(*this, channel).Conversation)
     router.ProcessEvent(*this, channel, 15, from.Nick, from.UserHost, topic);
   else
-    DisplayMessageBreak(
-        "\x10"
-        "Topic set for " +
-        channel + " is: " + topic);
+    DisplayMessageBreak(TypeTag(mtInfo) + "Topic set for " + channel + " is: " + topic);
 }
 
 void TServerWindow::HandleInvite(TIrcMessage& Msg) {
@@ -193,9 +183,10 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
 void TServerWindow::HandleWallops(TIrcMessage& Msg) {
   const TSender from(Msg);
   const std::string text = Msg.Rest;
-  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", {{"0", text}}, text))
+  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", {{"0", text}},
+                                       text))
     return;
-  DisplayMessage("\x0a" + from.Nick + text);
+  DisplayMessage(TypeTag(mtWallop) + from.Nick + text);
 }
 
 }  // namespace vemba

@@ -8,6 +8,7 @@
 #include "foundation/utils.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -112,7 +113,7 @@ struct TPrivmsgContext {
         return;
       }
       if (found.Server) {
-        if (Fire("ON SNOTICE")) found.Server->DisplayMessageBreak("\x09" + Text);
+        if (Fire("ON SNOTICE")) found.Server->DisplayMessageBreak(TypeTag(mtServNotice) + Text);
         return;
       }
     }
@@ -135,7 +136,7 @@ struct TPrivmsgContext {
       else
         Router.ProcessText(Server, Target, Code, Nick, UserHost, Text);
     } else if (found.Server) {
-      Server.DisplayMessage("\x0f ***INTERNAL***   Unable to locate Destination");
+      Server.DisplayMessage(TypeTag(mtError) + " ***INTERNAL***   Unable to locate Destination");
     } else {
       Server.DisplayMessage(("\x01" + Nick + ": -" + Target + "- " + Text).substr(0, 512));
     }
@@ -157,14 +158,14 @@ void TServerWindow::HandlePrivmsg(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
   c.Target = NextToken(cursor, WordDelims);
   c.Text = cursor;
-  if (!c.Text.empty() && c.Text.back() == '\r') c.Text.pop_back();
+  c.Text.resize(StripOneCR(c.Text).size());
   if (!c.Text.empty() && c.Text[0] == ':') c.Text.erase(0, 1);
   c.Remembered = c.Router.CurrentWindow();
   if (c.Router.HandleCtcp(*this, c.Code, c.UserHost, ignored, c.Text, c.Target, c.Nick) || c.Text.empty())
     return;
   if (c.Nick == c.UserHost) {
     // A server's own message (no "!" in the prefix).
-    if (c.Fire("ON SNOTICE")) DisplayMessage("\x09" + c.Text);
+    if (c.Fire("ON SNOTICE")) DisplayMessage(TypeTag(mtServNotice) + c.Text);
     return;
   }
   if (SameText(c.Target, FNick)) {
