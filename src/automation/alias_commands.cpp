@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -370,7 +371,9 @@ void WriteCommand(TCommandCall& Call) {
     }
     word = Call.NextWord();
   }
-  const std::string text = Call.Rest();
+  // One write is one line of the file, whatever the text holds.
+  std::string text = Call.Rest();
+  text.erase(std::min(text.find_first_of("\r\n"), text.size()));
   Call.ClearRest();
   if (word.empty()) {
     SayBreak(server, Error, "Unable to complete /write");

@@ -12,10 +12,15 @@
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -133,6 +138,9 @@ TEST_F(AliasCommands, SetDccEndOfLineTakesOnlyCarriageReturnsAndLineFeeds) {
   EXPECT_EQ(AliasSettings().DccEndOfLine, "\r\n");
   EXPECT_EQ(Shows("/SET editor /no/such/editor"), (Lines{"\x0f"
                                                          "File not found: /no/such/editor"}));
+  EXPECT_EQ(Shows("/SET editor /bin/sh -q"), Lines{});
+  EXPECT_EQ(EditorProgram(), "/bin/sh");
+  SetEditorProgram("notepad.exe");
 }
 
 TEST_F(AliasCommands, DefineKeepsBlanksAndUndefineRemoves) {
@@ -173,13 +181,31 @@ TEST_F(AliasCommands, TimerCreateStatusModifyAndDie) {
             (Lines{"\x0fInvalid timer parameters", "\x10Timer 1 is not defined", "-"}));
 }
 
+// A locale whose decimal mark is a comma: an installed one, else one made
+// with localedef into Dir (found through LOCPATH).
+bool UseCommaLocale(const QTemporaryDir& Dir) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const QString localedef = QStandardPaths::findExecutable("localedef");
+  if (localedef.isEmpty() || !Dir.isValid()) return false;
+  QProcess make;
+  make.start(localedef, {"-i", "de_DE", "-f", "UTF-8", Dir.path() + "/de_DE.UTF-8"});
+  if (!make.waitForFinished(60000)) return false;
+  setenv("LOCPATH", Dir.path().toLocal8Bit().constData(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST_F(AliasCommands, TimerSecondsReadTheSameUnderACommaLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no comma locale installed";
+  struct TRestore {
+    std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+    ~TRestore() {
+      std::setlocale(LC_NUMERIC, Saved.c_str());
+      unsetenv("LOCPATH");
+    }
+  } restore;
+  QTemporaryDir dir;
+  if (!UseCommaLocale(dir)) GTEST_SKIP() << "no comma locale";
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',');
   Run(Win.get(), "/TIMER 1 -1 0.5 /x");
-  std::setlocale(LC_NUMERIC, saved.c_str());
   ASSERT_NE(Win->FindUserTimer("Timer1"), nullptr);
   EXPECT_EQ(Win->FindUserTimer("Timer1")->Timer->Interval(), 500);
 }
@@ -231,6 +257,7 @@ TEST_F(AliasCommands, WriteEditsLinesAndRefusesMissingOnes) {
       {"/WRITE -dq notes.txt", "x\n", {"\x0fInvalid /write delete line number:q", "-"}},
       {"/WRITE -iz notes.txt", "x\n", {"\x0fInvalid /write line number:z", "-"}},
       {"/WRITE -r notes.txt appended", "x\nappended\n", {}},
+      {"/WRITE notes.txt one\r\ntwo", "x\nappended\none\n", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Shows(c.Line), c.Shown) << c.Line;
@@ -304,13 +331,19 @@ TEST_F(AliasCommands, RunAndExecuteStartWithAnArgumentListNeverAShell) {
   answer = peFileNotFound;
   const Lines run = Shows("/RUN nothing-here");
   const Lines exec = Shows("/EXECUTE -e /tmp/none");
+  // Other windows' starts report on the first server window.
+  View.Lines.clear();
+  RunFileProgram("elsewhere --flag");
+  const Lines other = View.Lines;
   SetProgramStarterForTests(nullptr);
-  ASSERT_EQ(starts.size(), 5u);
+  ASSERT_EQ(starts.size(), 6u);
   EXPECT_EQ(starts[0], (TProgramStart{"/opt/my tool", {"-x", "a b;rm"}, ""}));
   EXPECT_EQ(starts[1], (TProgramStart{"", {}, "/tmp/doc.pdf"}));
   EXPECT_EQ(starts[2], (TProgramStart{"lp", {"/tmp/doc.pdf"}, ""}));
   EXPECT_EQ(starts[4], (TProgramStart{"", {}, "/tmp/none"}));
   EXPECT_EQ(run, (Lines{"\x0fUnable to run . Error 2", "-"}));
+  EXPECT_EQ(other, (Lines{"\x0fUnable to run . Error 2", "-"}));
+  EXPECT_EQ(starts.back(), (TProgramStart{"elsewhere", {"--flag"}, ""}));
   EXPECT_EQ(exec, (Lines{"\x0fUnable to execute . Error 2", "-"}));
 }
 

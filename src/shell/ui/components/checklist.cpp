@@ -75,9 +75,4 @@ void TCheckListBox::mousePressEvent(QMouseEvent* Event) {
   SetChecked(index, !Checked(index));
 }
 
-void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* Event) {
-  // A double click on the box is a second toggle, as with two clicks.
-  mousePressEvent(Event);
-}
-
 }  // namespace vemba

@@ -30,7 +30,6 @@ class TCheckListBox : public QListWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
 };
 
 }  // namespace vemba
