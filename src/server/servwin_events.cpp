@@ -4,6 +4,7 @@
 
 #include "server/servwin.h"
 
+#include "server/automation_seam.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"

@@ -42,7 +42,7 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
   if (from.Nick == FNick) {
     const int mode = router.ActiveChildMaximized() ? 2 : 0;
     if (router.NewWindow(*this, channel, 0, mode)) {
-      router.ProcessEvent(*this, channel, 4, from.Nick, from.UserHost, "");
+      router.ProcessEvent(*this, channel, ecJoin, from.Nick, from.UserHost, "");
       SendRaw("MODE " + channel);
       return;
     }
@@ -50,7 +50,7 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
   } else {
     TRouteTarget target = router.Find(*this, channel);
     if (target.Conversation) {
-      router.ProcessEvent(*this, channel, 4, from.Nick, from.UserHost, "");
+      router.ProcessEvent(*this, channel, ecJoin, from.Nick, from.UserHost, "");
       return;
     }
     if (target.Server) {
@@ -74,7 +74,7 @@ void TServerWindow::HandlePart(TIrcMessage& Msg) {
   if (from.Nick == FNick)
     router.FreeWindow(*this, channel);
   else
-    router.ProcessEvent(*this, channel, 5, from.Nick, from.UserHost, cursor);
+    router.ProcessEvent(*this, channel, ecPart, from.Nick, from.UserHost, cursor);
 }
 
 void TServerWindow::HandleQuit(TIrcMessage& Msg) {
@@ -86,7 +86,7 @@ void TServerWindow::HandleQuit(TIrcMessage& Msg) {
   if (from.Nick == FNick)
     router.FreeAllWindows(*this);
   else
-    router.ProcessEventAll(*this, 6, from.Nick, from.UserHost, cursor);
+    router.ProcessEventAll(*this, ecQuit, from.Nick, from.UserHost, cursor);
 }
 
 void TServerWindow::HandleNick(TIrcMessage& Msg) {
@@ -103,7 +103,7 @@ void TServerWindow::HandleNick(TIrcMessage& Msg) {
                         "\" was not valid. Retaining nickname.");
     return;
   }
-  MessageRouter().ProcessEventAll(*this, 9, from.Nick, from.UserHost, newNick);
+  MessageRouter().ProcessEventAll(*this, ecNick, from.Nick, from.UserHost, newNick);
   if (SameText(from.Nick, FNick)) {
     DisplayMessageBreak(TypeTag(mtNote) + "You are now known as " + newNick);
     SetNewNick(newNick);
@@ -117,7 +117,7 @@ void TServerWindow::HandleKick(TIrcMessage& Msg) {
   const std::string rest = RestOfLine(cursor);
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 11, from.Nick, from.UserHost, rest);
+    router.ProcessEvent(*this, channel, ecKick, from.Nick, from.UserHost, rest);
   else
     router.Undelivered(*this, channel, 11, false, from.Nick, from.UserHost, rest);
 }
@@ -135,7 +135,7 @@ void TServerWindow::HandleMode(TIrcMessage& Msg) {
   }
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, target).Conversation)
-    router.ProcessEvent(*this, target, 8, from.Nick, from.UserHost, modes);
+    router.ProcessEvent(*this, target, ecMode, from.Nick, from.UserHost, modes);
   else
     DisplayMessage(TypeTag(mtMode) + modes);
 }
@@ -148,7 +148,7 @@ void TServerWindow::HandleTopic(TIrcMessage& Msg) {
   const std::string topic = cursor;
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 15, from.Nick, from.UserHost, topic);
+    router.ProcessEvent(*this, channel, ecTopic, from.Nick, from.UserHost, topic);
   else
     DisplayMessageBreak(TypeTag(mtInfo) + "Topic set for " + channel + " is: " + topic);
 }

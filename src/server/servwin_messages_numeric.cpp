@@ -156,7 +156,7 @@ void TServerWindow::HandleTopicReply(TIrcMessage& Msg) {
   const std::string topic = cursor;
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 332, nick, std::string(Msg.UserHost), topic);
+    router.ProcessEvent(*this, channel, ecTopicReply, nick, std::string(Msg.UserHost), topic);
   else
     DisplayMessageBreak(TypeTag(mtInfo) + "Topic for " + channel + " is: " + topic);
 }

@@ -67,7 +67,7 @@ struct TPrivmsgContext {
     const std::string rest = cursor;
     if (!Fire("ON OPNOTICE", channel, {{"#", channel}}, &rest)) return;
     if (Router.Find(Server, channel).Conversation)
-      Router.ProcessText(Server, channel, 49, Nick, UserHost, rest);
+      Router.ProcessText(Server, channel, ecOpNotice, Nick, UserHost, rest);
     else
       Server.DisplayMessageBreak(NoticeLine());
   }
@@ -80,9 +80,9 @@ struct TPrivmsgContext {
       case 1:
         // A sound request arrives here too; the window takes it as a notice.
         if (Router.Find(Server, Nick).Conversation)
-          Router.ProcessText(Server, Nick, 2, Nick, UserHost, Text);
+          Router.ProcessText(Server, Nick, ecNotice, Nick, UserHost, Text);
         else
-          DeliverToNewWindow(2, false, false);
+          DeliverToNewWindow(ecNotice, false, false);
         break;
       case 2: {
         const TRouteTarget current = Router.WindowKind(Remembered);
@@ -117,7 +117,7 @@ struct TPrivmsgContext {
         return;
       }
     }
-    if (Code == 1 || Code == 0) {
+    if (Code == ecPrivmsg || Code == ecAction) {
       DeliverToNewWindow(Code, true, true);
       return;
     }
@@ -131,8 +131,8 @@ struct TPrivmsgContext {
   void ToOthers() {
     const TRouteTarget found = Router.Find(Server, Target);
     if (found.Conversation) {
-      if (Code == 2)
-        Router.ProcessEvent(Server, Target, 2, Nick, UserHost, "-" + Target + "- " + Text);
+      if (Code == ecNotice)
+        Router.ProcessEvent(Server, Target, ecNotice, Nick, UserHost, "-" + Target + "- " + Text);
       else
         Router.ProcessText(Server, Target, Code, Nick, UserHost, Text);
     } else if (found.Server) {

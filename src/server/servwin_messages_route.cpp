@@ -120,13 +120,13 @@ void TMessageRouter::Undelivered(TServerWindow& Server, const std::string& Name,
                                  const std::string& Nick, const std::string&, const std::string& Text) {
   if (IsText) {
     // A private text: an action as "* nick text", anything else as "<nick> text".
-    if (Code == 0)
+    if (Code == ecAction)
       Server.DisplayMessage(TypeTag(mtAction) + "* " + Nick + " " + Text);
     else
       Server.DisplayMessage(TypeTag(mtNormal) + "<" + Nick + "> " + Text);
     return;
   }
-  if (Code == 11) {
+  if (Code == ecKick) {
     const char* cursor = Text.c_str();
     std::string victim = NextToken(cursor, WordDelims);
     if (*cursor == ':') ++cursor;

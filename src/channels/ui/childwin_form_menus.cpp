@@ -9,6 +9,7 @@
 #include "channels/ui/chtopic.h"
 #include "foundation/addrmask.h"
 #include "platform/strings.h"
+#include "server/automation_seam.h"
 
 #include "platform/prompts.h"
 #include "platform/text.h"
