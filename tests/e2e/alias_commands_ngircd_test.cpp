@@ -52,9 +52,12 @@ TEST(AliasCommandsE2E, ATimerDeliversItsLinesOneIntervalApart) {
   }
   ASSERT_TRUE(WaitUntil([&] { return win->UserTimers.empty(); }, 5000));
   EXPECT_FALSE(peer.WaitFor(LineContains("PRIVMSG peer :x"), 1500)) << "a fourth line came";
-  for (size_t i = 0; i < arrivals.size(); ++i) {
-    EXPECT_GT(arrivals[i], qint64(i + 1) * 1000 - 300) << i;
-    EXPECT_LT(arrivals[i], qint64(i + 1) * 1000 + 700) << i;
+  // One interval before the first line, and one between the lines (the
+  // timer is coarse and the machine may be busy: a generous margin).
+  EXPECT_GT(arrivals[0], 700);
+  for (size_t i = 1; i < arrivals.size(); ++i) {
+    EXPECT_GT(arrivals[i] - arrivals[i - 1], 700) << i;
+    EXPECT_LT(arrivals[i] - arrivals[i - 1], 1600) << i;
   }
   EXPECT_NE(std::find(view.Lines.begin(), view.Lines.end(), "\x10Timer 1 has expired."), view.Lines.end());
   win.reset();
