@@ -4,6 +4,7 @@
 #include "app/install.h"
 
 #include "automation/alias_commands.h"
+#include "services/ui/url_install.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
 
@@ -20,7 +21,7 @@ void CreateIdentServerForm(TMainForm&) {}
 void CreateFingerClient(TMainForm&) {}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
-void CreateUrlCatcher(TMainForm&) {}
+void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm&) {}
 
 constexpr TStartupForm StartupForms[] = {
@@ -37,6 +38,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallAliasCommands(MainAliasCommandHost(Form));
 }
 

@@ -178,6 +178,8 @@ void TMainForm::CreateMenus() {
   Exit1 = IRC1->addAction(QStringLiteral("E&xit"));
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
+  Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
+
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));
   Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));

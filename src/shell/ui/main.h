@@ -153,6 +153,7 @@ class TMainForm : public QMainWindow {
   QAction* AutoConnectSetup1 = nullptr;
   QAction* ProxySetup1 = nullptr;
   QAction* Exit1 = nullptr;
+  QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
