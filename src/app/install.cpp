@@ -4,9 +4,13 @@
 #include "app/install.h"
 
 #include "automation/alias_commands.h"
+#include "automation/engine.h"
 #include "services/ui/url_install.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 namespace vemba {
 namespace {
@@ -30,6 +34,15 @@ constexpr TStartupForm StartupForms[] = {
     {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
 };
 
+// What the alias engine's identifiers read of the main window and the
+// desktop.
+TProgramFacts ProgramFacts(TMainForm& Form) {
+  TProgramFacts facts;
+  facts.Title = [&Form] { return Form.windowTitle().toStdString(); };
+  facts.ClipText = [] { return QApplication::clipboard()->text().toStdString(); };
+  return facts;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -38,6 +51,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallAliasEngine(ProgramFacts(Form));
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallAliasCommands(MainAliasCommandHost(Form));
 }

@@ -1,5 +1,7 @@
 #include "automation/alias_commands.h"
 
+#include "automation/alias_expand.h"
+
 #include "channels/childwin.h"
 #include "foundation/ircutil.h"
 #include "foundation/utils.h"
@@ -675,6 +677,13 @@ void InstallAliasCommands(TAliasCommandHost* NewHost) {
       {"RUN", RunProgramCommand},
   };
   for (const TRow& row : Rows) RegisterCommandHandler(row.Word, row.Handler);
+  // $DDE and the expander's other requests go through the DDE client.
+  SetDdeRequestFunction([](const std::string& Service, const std::string& Topic, const std::string& Item,
+                           int TimeoutMs) -> std::optional<std::string> {
+    std::string value;
+    if (!DdeRequest(Service, Topic, Item, value, TimeoutMs)) return std::nullopt;
+    return value;
+  });
 }
 
 }  // namespace vemba

@@ -3,6 +3,8 @@
 
 #include "automation/alias_commands.h"
 
+#include "automation/alias_expand.h"
+
 #include "platform/profile.h"
 #include "platform/dde.h"
 #include "platform/programs.h"
@@ -391,6 +393,10 @@ TEST_F(AliasCommands, DdePokeSendsTheDataToTheServiceAndFailsSilently) {
   EXPECT_EQ(Shows("/DDEPOKE POKESVC topic item the data here"), Lines{});
   EXPECT_EQ(Shows("/DDEPOKE POKESVC topic"), Lines{});
   EXPECT_EQ(Shows("/DDEPOKE NOSUCHSVC topic item x"), Lines{});
+  // The expander's requests reach the same service.
+  EXPECT_EQ(DdeRequestValue("POKESVC", "IRC_VARIABLE", "nick"),
+            std::optional<std::string>("IRC_VARIABLE/nick"));
+  EXPECT_EQ(DdeRequestValue("NOSUCHSVC", "IRC_VARIABLE", "nick"), std::nullopt);
   SetDdeTransport(nullptr);
   EXPECT_EQ(ReadFile(log), "poke topic|item|the data here\npoke topic|\"\"|\n");
 }
