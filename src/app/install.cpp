@@ -3,12 +3,14 @@
 
 #include "app/install.h"
 
+#include "automation/alias_commands.h"
 #include "automation/engine.h"
 #include "services/dccsend.h"
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
 #include "services/ui/url_install.h"
+#include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
 
 #include <QApplication>
@@ -61,6 +63,7 @@ void InstallProgram(TMainForm& Form) {
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
+  InstallAliasCommands(MainAliasCommandHost(Form));
 }
 
 }  // namespace vemba

@@ -315,7 +315,7 @@ struct TUserTimer {
   std::string Command;
   std::string Name;  // "Timer" and a number
   TTargetWindow* Owner = nullptr;  // the conversation window it was typed in, if any
-  std::unique_ptr<TTimer> Timer;
+  std::unique_ptr<TTimerIterate> Timer;
 };
 
 // === end of the interpreter's seams =======================================
@@ -608,9 +608,26 @@ class TServerWindow {
   // meanwhile can go now.
   void DepthEnded();
 
+  // /SET's run-time changes of the connection's settings (never saved to
+  // the profile); ApplyWindowOptions shows option changes that need it.
+  OptionsRecord& RuntimeOptions() { return FOptions; }
+  bool DebugReplies() const { return FDebug; }
+  void SetDebugReplies(bool On) { FDebug = On; }
+  void SetVerbose(bool On) { FVerbose = On; }
+  void SetWindowTag(const std::string& Tag) { FTag = Tag.substr(0, 25); }
+  void SetCTCPDisabled(bool On) { DisableCTCPChecked = On; }
+
   std::vector<TUserTimer> UserTimers;
-  std::vector<std::unique_ptr<TTimer>> FFinishedTimers;  // stopped, freed later
+  std::vector<std::unique_ptr<TTimerIterate>> FFinishedTimers;  // stopped, freed later
   void ReleaseUserTimer(std::vector<TUserTimer>::iterator Entry);
+  // The timer named Name (exact), or null.
+  TUserTimer* FindUserTimer(const std::string& Name);
+  // A new timer Name running Command for Owner (null: this window) every
+  // IntervalMs, Ticks times (-1: until stopped); it is enabled.
+  TUserTimer& AddUserTimer(const std::string& Name, const std::string& Command, TTargetWindow* Owner,
+                           int IntervalMs, int Ticks);
+  // Every timer owned by Window goes, each with its Notice line.
+  void KillWindowTimers(const TTargetWindow* Window);
   TCommandVariables UserVariables;
   std::vector<std::string> FPopupCommands;
   std::vector<std::string> FPopupCaptions;  // beside FPopupCommands

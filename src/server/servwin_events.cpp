@@ -39,6 +39,8 @@ void RegisterTargetWindow(TTargetWindow* Window) {
 void UnregisterTargetWindow(TTargetWindow* Window) {
   TargetRegistry.erase(std::remove(TargetRegistry.begin(), TargetRegistry.end(), Window),
                        TargetRegistry.end());
+  // No /TIMER timer outlives the window it was made in.
+  for (TServerWindow* s : TServerWindow::ServerWindows()) s->KillWindowTimers(Window);
 }
 
 bool IsTargetWindow(const TTargetWindow* Window) {
@@ -189,6 +191,10 @@ bool TServerWindow::IsIgnoredAddress(const std::string& Address, bool StrictNick
 
 namespace {
 
+std::string TimerNumber(const TUserTimer& Entry) {
+  return Entry.Name.size() > 5 ? Entry.Name.substr(5) : std::string();
+}
+
 std::vector<TUserTimer>::iterator FindTimer(std::vector<TUserTimer>& Timers, TTimer* Timer) {
   return std::find_if(Timers.begin(), Timers.end(),
                       [Timer](const TUserTimer& t) { return t.Timer.get() == Timer; });
@@ -204,8 +210,48 @@ void TServerWindow::ReleaseUserTimer(std::vector<TUserTimer>::iterator Entry) {
   UserTimers.erase(Entry);
 }
 
+TUserTimer* TServerWindow::FindUserTimer(const std::string& Name) {
+  for (TUserTimer& t : UserTimers)
+    if (t.Name == Name) return &t;
+  return nullptr;
+}
+
+TUserTimer& TServerWindow::AddUserTimer(const std::string& Name, const std::string& Command,
+                                        TTargetWindow* Owner, int IntervalMs, int Ticks) {
+  TUserTimer entry;
+  entry.Name = Name;
+  entry.Command = Command;
+  entry.Owner = Owner;
+  entry.Timer = std::make_unique<TTimerIterate>();
+  TTimerIterate* timer = entry.Timer.get();
+  timer->SetEnabled(false);
+  timer->SetInterval(IntervalMs);
+  timer->SetNumTicks(Ticks);
+  timer->SetOnTimer([this, timer] { UserTimerExec(timer); });
+  timer->SetOnLastTick([this, timer](TTimerIterate&, int) { UserTimerFinished(timer); });
+  UserTimers.push_back(std::move(entry));
+  timer->SetEnabled(true);
+  return UserTimers.back();
+}
+
+void TServerWindow::KillWindowTimers(const TTargetWindow* Window) {
+  if (!Window) return;
+  for (auto it = UserTimers.begin(); it != UserTimers.end();) {
+    if (it->Owner != Window) {
+      ++it;
+      continue;
+    }
+    const std::string number = TimerNumber(*it);
+    const size_t index = size_t(it - UserTimers.begin());
+    ReleaseUserTimer(it);
+    DisplayMessage("\x01Timer " + number + " has been killed");
+    it = UserTimers.begin() + std::ptrdiff_t(std::min(index, UserTimers.size()));
+  }
+}
+
 void TServerWindow::UserTimerExec(TTimer* Timer) {
-  std::erase_if(FFinishedTimers, [Timer](const std::unique_ptr<TTimer>& t) { return t.get() != Timer; });
+  std::erase_if(FFinishedTimers,
+                [Timer](const std::unique_ptr<TTimerIterate>& t) { return t.get() != Timer; });
   auto entry = FindTimer(UserTimers, Timer);
   if (entry == UserTimers.end() || entry->Command.empty()) return;
   const std::string command = entry->Command;
@@ -225,10 +271,11 @@ void TServerWindow::UserTimerExec(TTimer* Timer) {
 }
 
 void TServerWindow::UserTimerFinished(TTimer* Timer) {
-  std::erase_if(FFinishedTimers, [Timer](const std::unique_ptr<TTimer>& t) { return t.get() != Timer; });
+  std::erase_if(FFinishedTimers,
+                [Timer](const std::unique_ptr<TTimerIterate>& t) { return t.get() != Timer; });
   auto entry = FindTimer(UserTimers, Timer);
   if (entry == UserTimers.end()) return;
-  std::string number = entry->Name.size() > 5 ? entry->Name.substr(5) : std::string();
+  const std::string number = TimerNumber(*entry);
   ReleaseUserTimer(entry);
   DisplayMessageBreak(TypeTag(mtInfo) + "Timer " + number + " has expired.");
 }

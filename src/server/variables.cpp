@@ -15,6 +15,13 @@ void TVariableList::SetString(const std::string& Name, const std::string& Value)
   FEntries.emplace_back(Name, Value);
 }
 
+bool TVariableList::Remove(const std::string& Name) {
+  const int i = IndexOf(Name);
+  if (i < 0) return false;
+  FEntries.erase(FEntries.begin() + i);
+  return true;
+}
+
 int TVariableList::IndexOf(const std::string& Name) const {
   for (size_t i = 0; i < FEntries.size(); ++i)
     if (SameText(FEntries[i].first, Name)) return int(i);

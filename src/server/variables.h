@@ -27,6 +27,8 @@ class TVariableList {
   TVariableList(std::initializer_list<TEntry> Entries);  // each set in turn
 
   void SetString(const std::string& Name, const std::string& Value);
+  // Drops the entry of Name; false when there was none.
+  bool Remove(const std::string& Name);
   int IndexOf(const std::string& Name) const;               // -1 when there is none
   const std::string* Value(const std::string& Name) const;  // null when there is none
 

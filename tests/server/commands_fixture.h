@@ -116,7 +116,8 @@ inline TTimer* AddUserTimer(TServerWindow& Server, const std::string& Command, T
   t.Command = Command;
   t.Name = "Timer" + std::to_string(Server.UserTimers.size() + 1);
   t.Owner = Owner;
-  t.Timer = std::make_unique<TTimer>();
+  t.Timer = std::make_unique<TTimerIterate>();
+  t.Timer->SetNumTicks(-1);
   t.Timer->SetInterval(60000);
   t.Timer->SetEnabled(Running);
   TTimer* raw = t.Timer.get();

@@ -183,7 +183,8 @@ TEST_F(ServerForm, AWindowClosedByItsOwnTimerCommandGoesOnlyAfterTheCommand) {
   TUserTimer t;
   t.Command = "/bye";
   t.Name = "Timer1";
-  t.Timer = std::make_unique<TTimer>();
+  t.Timer = std::make_unique<TTimerIterate>();
+  t.Timer->SetNumTicks(-1);
   t.Timer->SetInterval(1);
   TTimer* raw = t.Timer.get();
   t.Timer->SetOnTimer([&s, raw] { s.UserTimerExec(raw); });

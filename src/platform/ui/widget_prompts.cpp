@@ -1,5 +1,6 @@
 #include "platform/ui/widget_prompts.h"
 
+#include "platform/ui/dde_bus.h"
 #include "platform/ui/programs_ui.h"
 
 #include "platform/messages.h"
@@ -116,6 +117,7 @@ void InstallWidgetServices() {
   SetPrompts(&prompts);
   // Notes and logs open in the desktop's text editor when the user names none.
   InstallDesktopDocuments();
+  InstallSessionBusDde();
   SetExceptionHandler([](const std::string& message) {
     Prompts().MessageBox(message, "VEMBA32", MB_OK | MB_ICONHAND);
   });
