@@ -3,12 +3,16 @@
 
 #include "app/install.h"
 
+#include "automation/engine.h"
 #include "services/dccsend.h"
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
 #include "services/ui/url_install.h"
 #include "shell/ui/main.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 namespace vemba {
 namespace {
@@ -32,6 +36,15 @@ constexpr TStartupForm StartupForms[] = {
     {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
 };
 
+// What the alias engine's identifiers read of the main window and the
+// desktop.
+TProgramFacts ProgramFacts(TMainForm& Form) {
+  TProgramFacts facts;
+  facts.Title = [&Form] { return Form.windowTitle().toStdString(); };
+  facts.ClipText = [] { return QApplication::clipboard()->text().toStdString(); };
+  return facts;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -46,6 +59,7 @@ void InstallProgram(TMainForm& Form) {
     CheckDccSendTimeOuts();
   };
   InstallDccChat(Form, Form.ExtMapList);
+  InstallAliasEngine(ProgramFacts(Form));
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
 }
 
