@@ -3,6 +3,9 @@
 
 #include "app/install.h"
 
+#include "services/ui/finger_commands.h"
+#include "services/ui/finger_form.h"
+#include "services/ui/ident_form.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -14,17 +17,23 @@ struct TStartupForm {
 };
 
 // Filled by the units that build them; until then the slot does nothing.
-void CreateIdentServerForm(TMainForm&) {}
-void CreateFingerClient(TMainForm&) {}
+void CreateIdentServer(TMainForm& Form) {
+  CreateIdentServerForm(&Form);
+  Form.OnIdentServer = ShowIdentServerForm;
+}
+void CreateFingerWindow(TMainForm& Form) {
+  CreateFingerClient(&Form);
+  Form.OnFingerClient = ShowFingerClient;
+}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm&) {}
 void CreateDccFileWindow(TMainForm&) {}
 
 constexpr TStartupForm StartupForms[] = {
-    {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
-    {"NotifyWindow", CreateNotifyWindow},       {"IrcMediaPlayer", CreateIrcMediaPlayer},
-    {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
+    {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
+    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
 }  // namespace
@@ -35,6 +44,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallFingerCommands();
 }
 
 }  // namespace vemba
