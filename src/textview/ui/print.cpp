@@ -297,8 +297,8 @@ class TPrinterMeasurer final : public TTextMeasurer {
 
 // The layout both the printout and the page count use.
 void BeginViewJob(TPrintObject& Job, const std::string& Caption, bool MeasureOnly) {
-  Job.BeginJob(MeasureOnly);
   if (!MeasureOnly) Job.Printer().setDocName(QStringLiteral("VEMBA IRC LOG"));
+  Job.BeginJob(MeasureOnly);
   Job.SelectFont("Arial", 9, 0);
   Job.SetMargins(0.5, 0.5, 0.5, 0.5);
   Job.SetBodyArea(1.0, Job.PageHeightInches() - 1.0);
