@@ -30,7 +30,9 @@ void Finger(TCommandCall& Call) {
 
 void Dns(TCommandCall& Call) {
   const std::string host = Call.NextWord();
-  if (host.empty() || host.find('.') != std::string::npos)
+  // A word without a dot is a nick to look up; with no server to ask it is
+  // taken as a host name ("localhost").
+  if (host.empty() || host.find('.') != std::string::npos || !Call.Server.FLoggedOn)
     CreateFingerClient(nullptr)->Session().StartDnsLookup(&Call.Server, StatusView(Call.Server), host);
   else
     Call.Server.LookupHostCommand(host, "/DNS $address");
