@@ -22,7 +22,13 @@ void CreateIdentServer(TMainForm& Form) {
   Form.OnIdentServer = ShowIdentServerForm;
 }
 void CreateFingerWindow(TMainForm& Form) {
-  CreateFingerClient(&Form);
+  TFingerClient* finger = CreateFingerClient(&Form);
+  finger->OnShownChanged = [&Form, finger](bool Shown) {
+    if (Shown)
+      Form.AddWindowTab(finger, finger->windowTitle().toStdString());
+    else
+      Form.RemoveWindowTab(finger);
+  };
   Form.OnFingerClient = ShowFingerClient;
 }
 void CreateNotifyWindow(TMainForm&) {}

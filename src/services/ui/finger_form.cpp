@@ -70,6 +70,16 @@ void TFingerClient::FormDestroy() {
   FSession.SaveHistory();
 }
 
+void TFingerClient::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (OnShownChanged) OnShownChanged(true);
+}
+
+void TFingerClient::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  if (OnShownChanged) OnShownChanged(false);
+}
+
 TFingerView TFingerClient::OwnView() {
   QPointer<TTextScroller> view = TextScroller1;
   return [view](const std::string& Line) {

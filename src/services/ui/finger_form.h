@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -34,9 +36,16 @@ class TFingerClient : public QWidget {
   // The view's Add, as long as the view lives.
   TFingerView OwnView();
 
+  // Shown or hidden: the main window adds or removes the window's tab.
+  std::function<void(bool Shown)> OnShownChanged;
+
   void FingerBtnClick();
   void DnsBtnClick();
   void ClearBtnClick();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
 
  private:
   void FormCreate();

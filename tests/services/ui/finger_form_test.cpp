@@ -61,6 +61,7 @@ TEST(FingerFormTest, TheButtonsFingerAndLookUpTheComboTextAndTheHistoryFillsTheC
   form.FingerClient1->trigger();
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Finger & DNS Lookup"));
+  EXPECT_GE(form.WindowTabs->IndexOfObject(&w), 0) << "shown, it has its tab";
   EXPECT_EQ(w.SocketInfoLabel->text(), QStringLiteral("Idle"));
 
   w.Session().Port = static_cast<std::uint16_t>(port);
@@ -86,6 +87,8 @@ TEST(FingerFormTest, TheButtonsFingerAndLookUpTheComboTextAndTheHistoryFillsTheC
   EXPECT_TRUE(ViewHas(w.TextScroller1, "Name: localhost"));
   w.ClearBtn->click();
   EXPECT_EQ(w.TextScroller1->TextCount(), 0);
+  w.hide();
+  EXPECT_LT(form.WindowTabs->IndexOfObject(&w), 0) << "hidden, the tab goes";
 }
 
 TEST(FingerFormTest, TheHistoryIsKeptInTheUtilitySettingsAcrossRuns) {
