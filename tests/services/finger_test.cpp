@@ -10,8 +10,12 @@
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -315,6 +319,93 @@ TEST(DnsLookupTest, TheServerWindowGetsOnDnsWhichCanSwitchTheDefaultDisplayOff) 
                                                   "\x10"
                                                   "Process Complete",
                                                   "-"}));
+}
+
+// The session or the server window goes while a look-up lets the loop run,
+// or while a finger query is connecting: nothing is touched afterwards.
+TEST(FingerLifetimeTest, TheSessionOrTheServerWindowGoingDuringAWaitIsSurvived) {
+  {
+    auto session = std::make_unique<TFingerSession>();
+    TRecordedView view;
+    QTimer::singleShot(0, [&] { session.reset(); });
+    TFingerSession* raw = session.get();
+    raw->StartDnsLookup(nullptr, view.View(), "localhost");
+    EXPECT_EQ(session, nullptr);
+  }
+  {
+    TDnsEventAutomation automation;
+    SetAutomation(&automation);
+    test::RecordingView status;
+    auto server = test::MakeTestServerWindow(status, "irc.test.local");
+    TFingerSession session;
+    TRecordedView view;
+    QTimer::singleShot(0, [&] { server.reset(); });
+    session.StartDnsLookup(server.get(), view.View(), "localhost");
+    SetAutomation(nullptr);
+    EXPECT_EQ(server, nullptr);
+    EXPECT_TRUE(automation.Query.EventName.empty()) << "no event for a window that is gone";
+    EXPECT_TRUE(
+        view.Has("\x10"
+                 "Name: localhost"));
+    EXPECT_FALSE(session.Busy());
+  }
+  {
+    TScriptedFingerPeer peer({"late\n"});
+    auto session = std::make_unique<TFingerSession>();
+    session->Port = static_cast<std::uint16_t>(peer.Port);
+    TRecordedView view;
+    session->StartFinger(view.View(), "joe@127.0.0.1");
+    session.reset();
+    test::PumpFor(300);
+    EXPECT_FALSE(
+        view.Has("\x10"
+                 "late"));
+  }
+}
+
+// A connect that gets no answer (the peer's accept queue is full) ends
+// with the time-out message and leaves the session idle.
+TEST(FingerLifetimeTest, AConnectWithoutAnswerTimesOut) {
+  int port = 0;
+  const int listener = test::ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
+  ::listen(listener, 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(fd);
+  }
+  test::PumpFor(100);
+  TFingerSession session;
+  session.Port = static_cast<std::uint16_t>(port);
+  session.TimeOutSeconds = 1;
+  TRecordedView view;
+  session.StartFinger(view.View(), "joe@127.0.0.1");
+  const bool done = WaitUntil(
+      [&] {
+        TSockCtrl::TimeOutTick();
+        return !session.Busy();
+      },
+      10000);
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+  if (!done || !view.Has("\x0f"
+                         "Connection timed out")) {
+    // The system took the connection after all (a larger accept queue).
+    if (view.Has("\x10"
+                 "Finger client connected to   (127.0.0.1)"))
+      GTEST_SKIP() << "the connect was answered";
+  }
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(
+      view.Has("\x0f"
+               "Connection timed out"));
+  EXPECT_EQ(session.StateText(), "Idle");
 }
 
 }  // namespace
