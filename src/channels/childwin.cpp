@@ -9,9 +9,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
-
 namespace {
 
 constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDedicated", "DccChatWindow",
@@ -21,7 +18,8 @@ constexpr const char* SectionNames[] = {"ChannelWindow", "MessageWindow", "NonDe
 
 const char* KindSectionName(TWindowKind Kind) { return SectionNames[static_cast<int>(Kind) % 5]; }
 
-TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind, TMessageView* View)
+TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindowKind Kind,
+                               TMessageView* View)
     : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
   RegisterTargetWindow(this);
 }
@@ -45,8 +43,17 @@ TMessageWindow::TLayoutOptions TMessageWindow::LayoutOptions() const {
   const std::string& font = FKind == TWindowKind::Channel ? o.ChannelFont
                             : FKind == TWindowKind::Query ? o.MessageFont
                                                           : o.DccChatFont;
-  return {o.EnhEvents,  o.LeftNickList,  o.WideNickList, o.MultiLine, o.WindowTags,
-          o.UseOpPanel, o.Usetimestamps, o.AutoWrap,     o.ScrollBufSz, font, FServerWindow->FProfileFile};
+  return {o.EnhEvents,
+          o.LeftNickList,
+          o.WideNickList,
+          o.MultiLine,
+          o.WindowTags,
+          o.UseOpPanel,
+          o.Usetimestamps,
+          o.AutoWrap,
+          o.ScrollBufSz,
+          font,
+          FServerWindow->FProfileFile};
 }
 
 int TMessageWindow::EditHeight(int EditFontHeight, int SystemFontHeight, int BorderHeight) const {
@@ -94,8 +101,12 @@ void TMessageWindow::UpdateCaption() {
       if (!FModeText.empty()) FCaption += " [" + FModeText + "]";
       if (!FTopic.empty()) FCaption += " Topic: " + FTopic;
       break;
-    case TWindowKind::DccChat: FCaption = "DCC-" + FTarget; break;
-    default: FCaption = FTarget; break;
+    case TWindowKind::DccChat:
+      FCaption = "DCC-" + FTarget;
+      break;
+    default:
+      FCaption = FTarget;
+      break;
   }
   if (FView) FView->CaptionChanged();
 }

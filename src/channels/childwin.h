@@ -40,7 +40,10 @@ namespace vemba {
 const char* KindSectionName(TWindowKind Kind);
 
 // The target of the non-dedicated window, in the program's 8-bit text.
-inline const std::string NonDedicatedTarget = "\xAB" "Messages" "\xBB";
+inline const std::string NonDedicatedTarget =
+    "\xAB"
+    "Messages"
+    "\xBB";
 
 // --- Channel mode syntax of a server (ISUPPORT, numeric 005) ----------------
 
@@ -430,13 +433,11 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool FCloseRequested = false;  // closes itself once the current call returns
 
  private:
-  void ShowJoinPartLine(const std::string& Line);
   void ApplyVoice(bool Plus, const std::string& Nick);
   void ApplyOp(bool Plus, const std::string& Nick, const std::string& Setter, const std::string& Address,
                bool ByServer);
   void ApplyMemberPrefix(char Symbol, bool Plus, const std::string& Nick);
   std::string ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const;
-  void SendPiece(const std::string& Piece);
 
   TMessageView* FView = nullptr;
 };
@@ -459,8 +460,6 @@ void InsertFormatCode(std::string& Text, int SelStart, int SelLength, char Code,
 
 // --- The seam to the server window (childwin_server.cpp) -----------------------------
 
-// Every live conversation window of a server window, oldest first.
-std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server);
 // The conversation window of a server with that target (without regard to
 // case); with DccOnly, the DCC chat window of that nick.
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly);
@@ -474,12 +473,13 @@ TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
 // factory (the main window's, or a test's).
 class TChannelRouter : public TMessageRouter {
  public:
-  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name, TWindowKind Kind,
-                                                 int Mode)>;
+  using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name,
+                                                 TWindowKind Kind, int Mode)>;
   TFactory Factory;
   bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
   bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
-  int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names) override;
+  int FillNamesList(TServerWindow& Server, const std::string& Name,
+                    const std::vector<std::string>& Names) override;
   void ServerWindowGone(TServerWindow& Server) override;
 };
 
@@ -487,10 +487,9 @@ class TChannelRouter : public TMessageRouter {
 void ForgetServerWindow(const TServerWindow& Server);
 
 // The event matcher of the user's events; without one nothing matches.
-using TEventHook = std::function<TEventResult(TMessageWindow& Window, const std::string& Name,
-                                              const std::string& Nick, const std::string& Address,
-                                              const std::string& Victim, const std::vector<std::string>& Extra,
-                                              const std::string& Text)>;
+using TEventHook = std::function<TEventResult(
+    TMessageWindow& Window, const std::string& Name, const std::string& Nick, const std::string& Address,
+    const std::string& Victim, const std::vector<std::string>& Extra, const std::string& Text)>;
 void SetEventHook(TEventHook Hook);
 
 // The web-address catcher: handed text of messages when enabled.

@@ -5,39 +5,15 @@
 
 #include "foundation/utils.h"
 #include "server/servwin.h"
+#include "textview/txtscrol.h"
 
 namespace vemba {
-
-using namespace chw;
 
 namespace {
 
 const TCharSet KickDelims{'\0', ' ', ':'};
 
 std::string Typed(char Type, const std::string& Text) { return std::string(1, Type) + Text; }
-
-// Removes ^C with up to two digits and, after a ",", up to two more, as
-// the text view reads colour codes.
-std::string StripColors(std::string_view S) {
-  std::string out;
-  out.reserve(S.size());
-  auto digits = [&](size_t& i) {
-    for (int n = 0; n < 2 && i < S.size() && S[i] >= '0' && S[i] <= '9'; ++n) ++i;
-  };
-  for (size_t i = 0; i < S.size();) {
-    if (S[i] != '\x03') {
-      out += S[i++];
-      continue;
-    }
-    ++i;
-    digits(i);
-    if (i < S.size() && S[i] == ',') {
-      ++i;
-      digits(i);
-    }
-  }
-  return out;
-}
 
 std::string WithoutColon(const std::string& S) { return !S.empty() && S[0] == ':' ? S.substr(1) : S; }
 
@@ -77,7 +53,8 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       if (own) OwnAddressOf(*FServerWindow) = Address.substr(0, 80);
       // A nick that is listed already (a repeated JOIN) keeps its item.
       if (!own) Names().Add(Nick, Address);
-      if (!opt.HideJoinParts) show(Typed(mtJoin, StripColors(Nick + " [" + Address + "] has joined " + channel)));
+      if (!opt.HideJoinParts)
+        show(Typed(mtJoin, StripColorCodes(Nick + " [" + Address + "] has joined " + channel)));
       event = own ? "ON JOINED" : "ON JOIN";
       break;
     }
@@ -87,7 +64,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       const std::string reason = WithoutColon(Text);
       const std::string tail = reason.empty() ? std::string() : " (" + reason + ")";
       if (!opt.HideJoinParts)
-        show(Typed(mtPart, StripColors(Nick + " [" + Address + "] has left " + channel + tail)));
+        show(Typed(mtPart, StripColorCodes(Nick + " [" + Address + "] has left " + channel + tail)));
       if (Nick != OwnNick()) event = "ON PART";
       break;
     }
@@ -96,7 +73,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       const std::string reason = WithoutColon(Text);
       if (!RemoveNick(Nick)) return;
       if (!opt.HideJoinParts)
-        show(Typed(mtNote, StripColors(Nick + " [" + Address + "] has quit IRC (" + reason + ")")));
+        show(Typed(mtNote, StripColorCodes(Nick + " [" + Address + "] has quit IRC (" + reason + ")")));
       if (Nick != OwnNick()) {
         event = "ON QUIT";
         extra.push_back("quitmsg=" + reason);
@@ -108,7 +85,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       NoteAddress(Nick, Address);
       ProcessMode(Nick, Address, Text);
       UpdateCaption();
-      show(Typed(mtChanNotice, StripColors(Nick + " sets mode: " + Text)));
+      show(Typed(mtChanNotice, StripColorCodes(Nick + " sets mode: " + Text)));
       break;
     case ecNick: {
       std::string newNick = WithoutColon(Text);
@@ -208,7 +185,8 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       else
         ShowBanList();
       return;
-    default: return;
+    default:
+      return;
   }
   if (!hide) AddLineStr(line);
   if (!event.empty()) FireEvent(event, Nick, Address, "", extra, "");

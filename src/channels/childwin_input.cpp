@@ -13,8 +13,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 constexpr size_t MaxProtocolLine = 510;  // what SendRaw sends before CR LF
@@ -131,7 +129,8 @@ void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
     const bool highlight = opt.hlEnabled || IsHighlightText(opt, Text);
     if (highlight && opt.hlbeep) Prompts().Beep();
     const std::string h = highlight ? std::string(1, ccHilite) : std::string();
-    std::string echo = std::string(1, mtNormal) + h + (opt.HideOwnNick ? "> " : "<" + OwnNick() + "> ") + Text + h;
+    std::string echo =
+        std::string(1, mtNormal) + h + (opt.HideOwnNick ? "> " : "<" + OwnNick() + "> ") + Text + h;
     if (echo.size() > MaxCommandLine) echo.resize(MaxCommandLine);
     AddLine(echo);
     return;

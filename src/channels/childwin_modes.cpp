@@ -8,8 +8,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 // --- Mode syntax ------------------------------------------------------------------
 
 bool TChannelModeSyntax::TakesParameter(char Letter, bool Plus) const {
@@ -61,14 +59,30 @@ void TMessageWindow::ParseModeString(const std::string& ModeText, bool Reset) {
   bool plus = false;
   for (char c : letters) {
     switch (c) {
-      case '+': plus = true; break;
-      case '-': plus = false; break;
-      case 'p': FModeP = plus; break;
-      case 's': FModeS = plus; break;
-      case 't': FModeT = plus; break;
-      case 'n': FModeN = plus; break;
-      case 'm': FModeM = plus; break;
-      case 'i': FModeI = plus; break;
+      case '+':
+        plus = true;
+        break;
+      case '-':
+        plus = false;
+        break;
+      case 'p':
+        FModeP = plus;
+        break;
+      case 's':
+        FModeS = plus;
+        break;
+      case 't':
+        FModeT = plus;
+        break;
+      case 'n':
+        FModeN = plus;
+        break;
+      case 'm':
+        FModeM = plus;
+        break;
+      case 'i':
+        FModeI = plus;
+        break;
       case 'k':
         FModeK = plus;
         FKey = plus ? NextToken(cursor, WordDelims) : std::string();
@@ -77,7 +91,8 @@ void TMessageWindow::ParseModeString(const std::string& ModeText, bool Reset) {
         FModeL = plus;
         FLimit = plus ? NextToken(cursor, WordDelims) : std::string();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -199,7 +214,8 @@ void TMessageWindow::ApplyOp(bool Plus, const std::string& Victim, const std::st
     FireEvent("ON OPED", Setter, Address, Victim, extra, "");
 }
 
-void TMessageWindow::ProcessMode(const std::string& Nick, const std::string& Address, const std::string& ModeText) {
+void TMessageWindow::ProcessMode(const std::string& Nick, const std::string& Address,
+                                 const std::string& ModeText) {
   if (!IsChannel()) return;
   const bool byServer = Nick == Address;
   std::string text = ModeText;
@@ -216,14 +232,36 @@ void TMessageWindow::ProcessMode(const std::string& Nick, const std::string& Add
   bool plus = true, changed = false;
   for (char c : letters) {
     switch (c) {
-      case '+': plus = true; break;
-      case '-': plus = false; break;
-      case 'n': FModeN = plus; changed = true; break;
-      case 'p': FModeP = plus; changed = true; break;
-      case 's': FModeS = plus; changed = true; break;
-      case 't': FModeT = plus; changed = true; break;
-      case 'm': FModeM = plus; changed = true; break;
-      case 'i': FModeI = plus; changed = true; break;
+      case '+':
+        plus = true;
+        break;
+      case '-':
+        plus = false;
+        break;
+      case 'n':
+        FModeN = plus;
+        changed = true;
+        break;
+      case 'p':
+        FModeP = plus;
+        changed = true;
+        break;
+      case 's':
+        FModeS = plus;
+        changed = true;
+        break;
+      case 't':
+        FModeT = plus;
+        changed = true;
+        break;
+      case 'm':
+        FModeM = plus;
+        changed = true;
+        break;
+      case 'i':
+        FModeI = plus;
+        changed = true;
+        break;
       case 'k': {
         std::string key = param();
         FKey = plus ? key : std::string();
@@ -240,7 +278,9 @@ void TMessageWindow::ProcessMode(const std::string& Nick, const std::string& Add
         changed = true;
         ApplyVoice(plus, param());
         break;
-      case 'o': ApplyOp(plus, param(), Nick, Address, byServer); break;
+      case 'o':
+        ApplyOp(plus, param(), Nick, Address, byServer);
+        break;
       case 'b': {
         std::string mask = param();
         if (plus) ProtectUser(Nick + "!" + Address, mask, TProtectKind::Ban);
@@ -255,8 +295,9 @@ void TMessageWindow::ProcessMode(const std::string& Nick, const std::string& Add
     }
   }
   if (changed && Nick != OwnNick() && !Nick.empty()) {
-    std::vector<std::string> extra{"key=" + FKey,           "lastkey=" + oldKey, "lastmode=" + oldMode,
-                                   "lastlimit=" + oldLimit, "limit=" + FLimit,   "mode=" + ComposeModeString(false)};
+    std::vector<std::string> extra{"key=" + FKey,         "lastkey=" + oldKey,
+                                   "lastmode=" + oldMode, "lastlimit=" + oldLimit,
+                                   "limit=" + FLimit,     "mode=" + ComposeModeString(false)};
     FireEvent(byServer ? "ON SERVERMODE" : "ON MODE", Nick, Address, "", extra, "");
   }
   UpdateCaption();

@@ -11,8 +11,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 constexpr size_t MaxAddress = 80;
 constexpr size_t MaxNick = 45;
@@ -257,8 +255,10 @@ void TMessageWindow::EnableOpControls(bool On) {
 
 namespace vemba {
 
-void TMessageWindow::SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text) {
-  const std::string echo = SameText(Channel, FTarget) ? "-CHANOPS- " + Text : "*" + Channel + "* -CHANOPS- " + Text;
+void TMessageWindow::SendToAllOps(const std::string& Channel, const std::string& Command,
+                                  const std::string& Text) {
+  const std::string echo =
+      SameText(Channel, FTarget) ? "-CHANOPS- " + Text : "*" + Channel + "* -CHANOPS- " + Text;
   AddLineStr(std::string(1, mtWallop) + echo);
   if (!IsChannel()) return;
   const std::string prefixes = ModeSyntaxOf(*FServerWindow).AllPrefixChars();

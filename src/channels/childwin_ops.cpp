@@ -15,8 +15,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 constexpr size_t NicksPerModeLine = 6;  // operator status and voice
@@ -51,8 +49,8 @@ static bool Issue(TMessageWindow& Window, const std::string& Line) {
 }
 
 // MODE lines of at most PerLine arguments each; false once the window went.
-static bool SendModeBatches(TMessageWindow& Window, char Sign, char Letter, const std::vector<std::string>& Args,
-                            size_t PerLine) {
+static bool SendModeBatches(TMessageWindow& Window, char Sign, char Letter,
+                            const std::vector<std::string>& Args, size_t PerLine) {
   for (size_t i = 0; i < Args.size(); i += PerLine) {
     const size_t n = std::min(PerLine, Args.size() - i);
     if (!Issue(Window, ModeLine(Window.FTarget, Sign, Letter, Args, i, n))) return false;
@@ -182,8 +180,8 @@ void TMessageWindow::BanNicks(const std::vector<std::string>& Entries, int MaskT
   // The ban of a member whose address is not known runs again once the
   // WHOIS reply has given it.
   for (const std::string& nick : unknown)
-    server.LookupHostCommand(nick, command + " " + channel + " $nick $+ ! $+ $ident $+ @ $+ $address " +
-                                       std::to_string(MaskType));
+    server.LookupHostCommand(
+        nick, command + " " + channel + " $nick $+ ! $+ $ident $+ @ $+ $address " + std::to_string(MaskType));
 }
 
 namespace {
@@ -221,11 +219,11 @@ void TMessageWindow::KickBanClick(bool Kick, bool Ban) {
     const std::string channel = FTarget;
     bool go = true;
     if (options.KickPrompt)
-      go = Prompts().InputQuery("Kick", "Enter the reason for kicking the selected user(s) from " + channel + "...",
-                                message);
+      go = Prompts().InputQuery(
+          "Kick", "Enter the reason for kicking the selected user(s) from " + channel + "...", message);
     else if (options.KickConfirm)
-      go = Prompts().MessageBox("Are you sure you want to kick the selected user(s) from " + channel + "?", "Kick",
-                                MB_YESNO | MB_ICONQUESTION) == IDYES;
+      go = Prompts().MessageBox("Are you sure you want to kick the selected user(s) from " + channel + "?",
+                                "Kick", MB_YESNO | MB_ICONQUESTION) == IDYES;
     // The prompt runs the message loop: the window may have gone meanwhile.
     if (!go || gone()) return;
   }
@@ -310,13 +308,13 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
     bool matched = false;
     for (int i = 0; i < list->Count() && !matched; ++i) matched = MatchAddress((*list)[i], mask, true);
     if (matched) {
-      server.DisplayMessage(std::string(1, mtError) + "A matching mask for " + m.Nick + " is already in the " +
-                            words.Name + " list");
+      server.DisplayMessage(std::string(1, mtError) + "A matching mask for " + m.Nick +
+                            " is already in the " + words.Name + " list");
       continue;
     }
     std::string text = Kind == TOptionListKind::Notify ? m.Nick : mask;
-    if (!Prompts().InputQuery(words.Title, std::string("Add the following entry to the ") + words.Name + " list.",
-                              text))
+    if (!Prompts().InputQuery(words.Title,
+                              std::string("Add the following entry to the ") + words.Name + " list.", text))
       return;
     // An emptied entry would match nothing and only clutter the list.
     if (!text.empty()) list->Add(text);
@@ -352,7 +350,8 @@ void TMessageWindow::LookupUserIP() {
     if (item.Address) {
       if (!Issue(*this, "/DNS " + *item.Address)) return;
     } else {
-      FServerWindow->DisplayMessage(std::string(1, mtInfo) + "No user info registered for " + BareNick(item.Text));
+      FServerWindow->DisplayMessage(std::string(1, mtInfo) + "No user info registered for " +
+                                    BareNick(item.Text));
     }
   }
 }

@@ -12,8 +12,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 std::map<const TServerWindow*, TChannelModeSyntax>& Syntaxes() {
@@ -32,13 +30,6 @@ std::function<void(const std::string&)>& Catcher() {
 }
 
 }  // namespace
-
-std::vector<TMessageWindow*> MessageWindowsOf(const TServerWindow& Server) {
-  std::vector<TMessageWindow*> result;
-  for (TTargetWindow* t : TargetWindows())
-    if (auto* w = dynamic_cast<TMessageWindow*>(t); w && w->FServerWindow == &Server) result.push_back(w);
-  return result;
-}
 
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly) {
   TMessageWindow* w = dynamic_cast<TMessageWindow*>(Server.FindTargetWindow(Name, DccOnly).Window);
@@ -67,7 +58,8 @@ bool TChannelRouter::NewWindow(TServerWindow& Server, const std::string& Name, i
   return Factory(Server, Name, static_cast<TWindowKind>(Kind), Mode) != nullptr;
 }
 
-bool TChannelRouter::SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) {
+bool TChannelRouter::SetChannelModes(TServerWindow& Server, const std::string& Name,
+                                     const std::string& Modes) {
   TMessageWindow* w = FindMessageWindow(Server, Name, false);
   if (!w || !w->IsChannel()) return false;
   w->SetChannelModes(Modes);

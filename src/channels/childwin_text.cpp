@@ -8,9 +8,8 @@
 
 namespace vemba {
 
-using namespace chw;
-
-std::string TMessageWindow::ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const {
+std::string TMessageWindow::ComposeHilite(const std::string& Nick, const std::string& Text,
+                                          bool Highlight) const {
   const std::string h = Highlight ? std::string(1, ccHilite) : std::string();
   const bool hidden = Options().HideOwnNick && Nick == OwnNick();
   const std::string prefix = hidden ? h + ">" : h + "<" + Nick + ">";
@@ -22,13 +21,27 @@ void TMessageWindow::ProcessText(int Code, const std::string& Nick, const std::s
   char type = 0;
   std::string event;
   switch (Code) {
-    case ecPrivmsg: event = "ON TEXT"; break;
-    case ecNotice: type = mtNotice; event = "ON NOTICE"; break;
-    case ecOpNotice: type = mtWallop; event = "ON NOTICE"; break;
+    case ecPrivmsg:
+      event = "ON TEXT";
+      break;
+    case ecNotice:
+      type = mtNotice;
+      event = "ON NOTICE";
+      break;
+    case ecOpNotice:
+      type = mtWallop;
+      event = "ON NOTICE";
+      break;
     case ecAction:
-    case ecActionOther: type = mtAction; event = "ON ACTION"; break;
-    case ecSound: type = mtMedia; break;
-    default: return;
+    case ecActionOther:
+      type = mtAction;
+      event = "ON ACTION";
+      break;
+    case ecSound:
+      type = mtMedia;
+      break;
+    default:
+      return;
   }
   if ((Code == ecPrivmsg || Code == ecNotice || Code == ecOpNotice) && Text.empty()) return;
   if (Code == ecPrivmsg && FKind == TWindowKind::NonDedicated) AddRecentTarget(RecentTargets(), Nick);

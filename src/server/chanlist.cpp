@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "server/servwin.h"
 #include "server/utility_ini.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,7 +78,8 @@ bool IsHiddenChannel(const TChannelListHiding& Hiding, const std::string& Name, 
   const std::string text = AsciiLowerCase(Name + " " + Topic);
   if (Hiding.HideNonAlpha) {
     if (text.size() < 2) return true;
-    const unsigned char second = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[1])));
+    const unsigned char second =
+        static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[1])));
     if (!((second >= '0' && second <= '9') || (second >= 'A' && second <= 'Z'))) return true;
   }
   for (const std::string& word : Hiding.FilterWords)
@@ -135,7 +137,8 @@ std::vector<TChannelTextRun> ChannelListTextRuns(const std::string& Topic) {
   std::vector<TChannelTextRun> runs;
   TChannelTextRun current;
   // The colour each toggle found when it was switched on.
-  TChannelTextColour beforeBold = current.Colour, beforeMaroon = current.Colour, beforeUnderline = current.Colour;
+  TChannelTextColour beforeBold = current.Colour, beforeMaroon = current.Colour,
+                     beforeUnderline = current.Colour;
   bool maroon = false;
   auto flush = [&] {
     if (!current.Text.empty()) runs.push_back(current);
@@ -151,18 +154,24 @@ std::vector<TChannelTextRun> ChannelListTextRuns(const std::string& Topic) {
     switch (code) {
       case 2:
         current.Bold = !current.Bold;
-        if (current.Bold) beforeBold = current.Colour, current.Colour = TChannelTextColour::Maroon;
-        else current.Colour = beforeBold;
+        if (current.Bold)
+          beforeBold = current.Colour, current.Colour = TChannelTextColour::Maroon;
+        else
+          current.Colour = beforeBold;
         break;
       case 30:
         maroon = !maroon;
-        if (maroon) beforeMaroon = current.Colour, current.Colour = TChannelTextColour::Maroon;
-        else current.Colour = beforeMaroon;
+        if (maroon)
+          beforeMaroon = current.Colour, current.Colour = TChannelTextColour::Maroon;
+        else
+          current.Colour = beforeMaroon;
         break;
       case 31:
         current.Underline = !current.Underline;
-        if (current.Underline) beforeUnderline = current.Colour, current.Colour = TChannelTextColour::Teal;
-        else current.Colour = beforeUnderline;
+        if (current.Underline)
+          beforeUnderline = current.Colour, current.Colour = TChannelTextColour::Teal;
+        else
+          current.Colour = beforeUnderline;
         break;
       default:
         break;
@@ -181,7 +190,7 @@ void TServerWindow::HandleListStart(TIrcMessage& Msg) {
   ChannelListItems.clear();
   ListBtnEnabled = false;
   StateChanged();
-  DisplayMessage("\x10Retrieving list of channel names");
+  DisplayMessage(TypeTag(mtInfo) + "Retrieving list of channel names");
   FChannelListCount = 0;
   FChannelListEntries = std::make_unique<std::vector<std::string>>();
   FChannelListCap.Reset();
@@ -209,7 +218,7 @@ void TServerWindow::ShowChannelList() {
   Prompts().Beep();
   ListBtnEnabled = true;
   StateChanged();
-  DisplayMessageBreak("\x10" "Channel names list is complete");
+  DisplayMessageBreak(TypeTag(mtInfo) + "Channel names list is complete");
   if (FView) FView->ChannelListProgress(0, -1);
   if (FOptions.noEnabled) NotificationTimer.SetEnabled(true);
   TChannelListHiding hiding;
@@ -220,7 +229,7 @@ void TServerWindow::ShowChannelList() {
     FilterChannelListEntries(entries, hiding, selection);
     ChannelListItems = std::move(entries);
   } catch (const std::exception&) {
-    DisplayMessageBreak("\x0f" "Unable to list channels");
+    DisplayMessageBreak(TypeTag(mtError) + "Unable to list channels");
   }
   FChannelListEntries.reset();
   ChannelListHeader = std::to_string(ChannelListItems.size()) + " Channels";

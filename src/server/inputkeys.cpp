@@ -1,6 +1,7 @@
 #include "server/inputkeys.h"
 
 #include "platform/strings.h"
+#include "server/automation_seam.h"
 #include "server/servwin.h"
 
 #include <algorithm>

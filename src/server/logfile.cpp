@@ -18,8 +18,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 bool KeptInLogName(char c) {
@@ -40,7 +38,8 @@ void Report(TServerWindow* Server, char Type, const std::string& Text, bool Brea
 
 std::string MakeLogFileName(std::string_view Name) {
   std::string file(Name);
-  std::replace_if(file.begin(), file.end(), [](char c) { return !KeptInLogName(c); }, '_');
+  std::replace_if(
+      file.begin(), file.end(), [](char c) { return !KeptInLogName(c); }, '_');
   return file;
 }
 

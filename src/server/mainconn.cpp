@@ -6,6 +6,7 @@
 #include "server/autoconn.h"
 #include "server/linkfile.h"
 #include "server/servwin.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <exception>
@@ -48,7 +49,9 @@ bool IsIdle(const TServerWindow& Server) {
   return !Server.FLoggedOn && !Server.FConnecting && !Server.FRegistered && !Server.FSocksPending;
 }
 
-void ShowErrorLine(TServerWindow& Server, const std::string& Text) { Server.DisplayMessage("\x0f" + Text); }
+void ShowErrorLine(TServerWindow& Server, const std::string& Text) {
+  Server.DisplayMessage(TypeTag(mtError) + Text);
+}
 
 // A file that exists but cannot be read is reported by name, and the
 // program goes on.

@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <climits>
@@ -137,8 +138,9 @@ constexpr TTextField TextFields[] = {
 };
 
 constexpr TListSection ListSections[] = {
-    {"highlight", "hl", &R::HighlightList}, {"notify", "no", &R::NotifyList}, {"ignore", "ig", &R::IgnoreList},
-    {"AutoOp", "op", &R::AutoOpList},       {"Protect", "pr", &R::ProtectList},
+    {"highlight", "hl", &R::HighlightList}, {"notify", "no", &R::NotifyList},
+    {"ignore", "ig", &R::IgnoreList},       {"AutoOp", "op", &R::AutoOpList},
+    {"Protect", "pr", &R::ProtectList},
 };
 
 void UpperCase(std::string& S) { S = AsciiUpperCase(std::move(S)); }
@@ -244,7 +246,7 @@ void ChangeOptionList(const TStatusLineSink& Display, const std::string& ListNam
                       bool& Changed, TStringList& List) {
   if (Words.empty()) return;
   auto show = [&](const std::string& Line) {
-    if (Display) Display("\x07" + Line);
+    if (Display) Display(TypeTag(mtNote) + Line);
   };
   bool removing = false;
   const char* cursor = Words.c_str();

@@ -18,6 +18,7 @@
 #include "platform/timers.h"
 #include "server/ircline.h"
 #include "server/isupport.h"
+#include "server/message_codes.h"
 #include "server/option32.h"
 #include "server/variables.h"
 
@@ -297,62 +298,6 @@ void UnregisterTargetWindow(TTargetWindow* Window);
 // others, each in the order they registered.
 std::vector<TTargetWindow*> TargetWindows();
 bool IsTargetWindow(const TTargetWindow* Window);
-
-// The event matcher's question: the sender mask, the victim, the channel
-// text, the event name ("ON " and a word) and the event text.
-struct TEventQuery {
-  std::string SenderMask, Victim, Channel, EventName, Text;
-  bool IsChannel = false, IsOperator = false;
-};
-
-// The entry points of the user's automation (aliases, events, scripts).
-// Every default finds nothing and runs nothing, so a connection works
-// without them; the alias engine and the script engine install their own.
-class TAutomation {
- public:
-  virtual ~TAutomation() = default;
-  // The alias named Word (upper case) of the connection's alias set.
-  virtual bool FindAlias(TServerWindow& Server, const std::string& Word, std::vector<std::string>& Body) {
-    return (void)Server, (void)Word, (void)Body, false;
-  }
-  // The first pass over an alias body; true when the second should run.
-  virtual bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                           const std::string& TargetName, TCommandVariables& Vars) {
-    return (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars, false;
-  }
-  virtual void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                           const std::string& TargetName, TCommandVariables& Vars) {
-    (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars;
-  }
-  // The user's items of a server window's popup menu, from the server popup
-  // file: each a caption and its command text.
-  virtual std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow& Server) {
-    return (void)Server, std::vector<std::pair<std::string, std::string>>{};
-  }
-  // The command text of the first event line that matches, if any.
-  virtual bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) {
-    return (void)Server, (void)Query, (void)Command, false;
-  }
-  // Compiles an alias body as a script (and runs it when RunNow), or runs a
-  // cached script; Result receives the script's result.
-  virtual bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                                  bool RunNow, std::string& Result, const std::string& TargetName,
-                                  const std::string& ScriptName, TCommandVariables& Vars) {
-    return (void)Server, (void)Sender, (void)Body, (void)RunNow, (void)Result, (void)TargetName, (void)ScriptName,
-           (void)Vars, false;
-  }
-  virtual bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
-                         const std::string& TargetName, TCommandVariables& Vars) {
-    return (void)Server, (void)Sender, (void)ScriptName, (void)Result, (void)TargetName, (void)Vars, false;
-  }
-  // The user levels of the connection's event set, each "level" or
-  // "level description", in their order; none without an event set.
-  virtual std::vector<std::string> UserLevels(TServerWindow& Server) {
-    return (void)Server, std::vector<std::string>{};
-  }
-};
-void SetAutomation(TAutomation* Automation);  // null: the default
-TAutomation& Automation();
 
 // Who issued a command.
 enum class TSenderKind { Other, Conversation, Server };

@@ -8,6 +8,7 @@
 
 #include "foundation/ircutil.h"
 #include "foundation/utils.h"
+#include "server/automation_seam.h"
 
 #include <array>
 

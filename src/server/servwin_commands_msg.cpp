@@ -13,8 +13,6 @@
 
 namespace vemba {
 
-using namespace chw;
-
 namespace {
 
 constexpr char CtcpMark = '\x01';
@@ -25,7 +23,9 @@ TPlayMediaHook& PlayMediaHook() {
 }
 
 const std::string& OwnNick(const TCommandCall& C) { return C.Server.FNick; }
-bool OwnTarget(const TCommandCall& C, const std::string& Target) { return C.Window && C.Window->Target() == Target; }
+bool OwnTarget(const TCommandCall& C, const std::string& Target) {
+  return C.Window && C.Window->Target() == Target;
+}
 void Status(TCommandCall& C, char Type, const std::string& Text) {
   C.Server.DisplayMessage(std::string(1, Type) + Text);
 }
@@ -51,7 +51,8 @@ void SoundEcho(TCommandCall& C, const std::string& Target, const std::string& Te
   std::string file = WithSoundExtension(CutFirstWord(rest, WordDelims));
   if (!rest.empty() || C.Server.FOptions.SndShowBlanks) {
     if (C.Window)
-      C.Window->ProcessText(ecSound, OwnNick(C), "", OwnTarget(C, Target) ? rest : "*" + Target + "* " + rest);
+      C.Window->ProcessText(ecSound, OwnNick(C), "",
+                            OwnTarget(C, Target) ? rest : "*" + Target + "* " + rest);
     else if (C.Kind == TSenderKind::Server)
       Status(C, mtMedia, "*" + Target + "* " + rest);
   }

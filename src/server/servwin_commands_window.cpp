@@ -38,7 +38,8 @@ void Query(TCommandCall& Call) {
 
 void NewWindow(TCommandCall& Call) {
   const std::string name = Call.NextTarget();
-  if (!Call.Server.FindTargetWindow(name)) MessageRouter().NewWindow(Call.Server, name, int(TWindowKind::Display), 0);
+  if (!Call.Server.FindTargetWindow(name))
+    MessageRouter().NewWindow(Call.Server, name, int(TWindowKind::Display), 0);
 }
 
 void Display(TCommandCall& Call) {
@@ -95,7 +96,7 @@ void Links(TCommandCall& Call) {
       Call.Append(word);
     }
   }
-  if (!s.FLinksAsText) s.DisplayMessageBreak("\x07Loading links...");
+  if (!s.FLinksAsText) s.DisplayMessageBreak(TypeTag(mtNote) + "Loading links...");
 }
 
 void Save(TCommandCall& Call) { SaveOptions(Call.Server.FProfileFile, Call.Server.FOptions); }

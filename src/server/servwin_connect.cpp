@@ -7,6 +7,7 @@
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
+#include "textview/line_codes.h"
 
 #include <exception>
 
@@ -45,7 +46,9 @@ std::string CutFirstPort(std::string& PortList) {
   return port;
 }
 
-bool TServerWindow::SocketConnected() const { return FSocket && FSocket->HasSocket() && FSocket->Connected(); }
+bool TServerWindow::SocketConnected() const {
+  return FSocket && FSocket->HasSocket() && FSocket->Connected();
+}
 
 void TServerWindow::AbandonAttempt() {
   ConnectBtnCaption = "Connect";
@@ -88,15 +91,16 @@ void TServerWindow::ConnectBtnClick() {
   // Without a nick the registration would be "NICK " and a USER line that
   // no server takes; one who registers by hand (/SET VERBOSE) needs none.
   if (FNick.empty() && !FVerbose) {
-    ShowError(" No nickname specified: enter one under Nickname in IRC > New IRC Server Connection..."
-              " (or in [User] Nick1 of the profile) and connect again");
+    ShowError(
+        " No nickname specified: enter one under Nickname in IRC > New IRC Server Connection..."
+        " (or in [User] Nick1 of the profile) and connect again");
     AbandonAttempt();
     return;
   }
 
   int32_t port = 0;
   if (!StrToIntStrict(FPort, port) || port <= 0 || port > 65535) {
-    DisplayMessageBreak("\x0fUnable to connect to server");
+    DisplayMessageBreak(TypeTag(mtError) + "Unable to connect to server");
     AbandonAttempt();
     ReconnectLater();
     return;
@@ -184,10 +188,11 @@ void TServerWindow::RegisteronNetwork() {
   if (FLocalHost.empty()) FLocalHost = FLocalIP;
   FInParse = false;
 
-  DisplayMessage("\x07Local Host is " + FLocalHost);
+  DisplayMessage(TypeTag(mtNote) + "Local Host is " + FLocalHost);
   if (FSocket) {
-    DisplayMessage("\x07IP  : " + FLocalIP + " Port: " + std::to_string(FSocket->LocalPort()));
-    DisplayMessage("\x07IP  : " + FSocket->PeerAddress() + " Port: " + std::to_string(FSocket->PeerPort()));
+    DisplayMessage(TypeTag(mtNote) + "IP  : " + FLocalIP + " Port: " + std::to_string(FSocket->LocalPort()));
+    DisplayMessage(TypeTag(mtNote) + "IP  : " + FSocket->PeerAddress() +
+                   " Port: " + std::to_string(FSocket->PeerPort()));
   }
   if (!FVerbose) {
     if (!FPassword.empty()) WriteRegistrationLine("PASS :" + FPassword);
@@ -344,7 +349,7 @@ void TServerWindow::CloseConnection() {
   FCallbacks.clear();
   ClearPendingLookups();
   AbandonChannelListing();
-  DisplayMessage("\x07*** SHUTDOWN ***");
+  DisplayMessage(TypeTag(mtNote) + "*** SHUTDOWN ***");
   if (FSocket) FSocket->SetCancelled(true);
   FOutQueue.clear();
   ClearPendingOutput();

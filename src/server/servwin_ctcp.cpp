@@ -39,8 +39,21 @@ constexpr char LineCTCPReply = '\x0d';
 
 // Request codes of CtcpToIndex.
 enum : int {
-  ctAction = 0, ctPing = 1, ctFinger = 2, ctVersion = 3, ctTime = 4, ctUserInfo = 5, ctClientInfo = 6,
-  ctHelp = 7, ctGame = 8, ctSound = 9, ctMedia = 10, ctDcc = 11, ctDie = 12, ctRemote = 13, ctBio = 14
+  ctAction = 0,
+  ctPing = 1,
+  ctFinger = 2,
+  ctVersion = 3,
+  ctTime = 4,
+  ctUserInfo = 5,
+  ctClientInfo = 6,
+  ctHelp = 7,
+  ctGame = 8,
+  ctSound = 9,
+  ctMedia = 10,
+  ctDcc = 11,
+  ctDie = 12,
+  ctRemote = 13,
+  ctBio = 14
 };
 constexpr int SoundLineCode = 25;
 constexpr size_t PingArgumentLength = 30;
@@ -58,7 +71,8 @@ std::string CutAtLineEnd(std::string Text) {
 
 std::string LocalDateTimeText() {
   const QLocale locale = QLocale::system();
-  return locale.toString(QDateTime::currentDateTime(), locale.dateTimeFormat(QLocale::ShortFormat)).toStdString();
+  return locale.toString(QDateTime::currentDateTime(), locale.dateTimeFormat(QLocale::ShortFormat))
+      .toStdString();
 }
 
 uint32_t SystemTickCount() {
@@ -92,7 +106,8 @@ struct TCtcpRequest {
     // own text the target of the NOTICE, and one holding a CR, a blank or a
     // comma would send it elsewhere or cut it short.
     if (!IsValidNick(Nick)) return;
-    Server.ProcessCommand(&Server, "/NOTICE " + Nick + " " + CtcpMark + Word + " " + CutAtLineEnd(Answer) + CtcpMark);
+    Server.ProcessCommand(&Server,
+                          "/NOTICE " + Nick + " " + CtcpMark + Word + " " + CutAtLineEnd(Answer) + CtcpMark);
   }
 };
 
@@ -104,11 +119,11 @@ std::string TServerWindow::CTCPVersionText() {
 
 bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std::string& Nick,
                                const std::string& Target, std::string& Text, bool Ignored) {
-  if (Text.empty() || Text[0] != CtcpMark || (Code != 1 && Code != 2)) return false;
+  if (Text.empty() || Text[0] != CtcpMark || (Code != ecPrivmsg && Code != ecNotice)) return false;
   TMessageRouter& router = MessageRouter();
   auto guard = LifeGuard();
 
-  if (Code == 2) {
+  if (Code == ecNotice) {
     std::string body = Text.substr(1);
     if (!body.empty() && body.back() == CtcpMark) body.pop_back();
     const bool shown = router.FireServerEvent(*this, "ON CTCPREPLY", Nick, UserHost, "", {}, body);
@@ -171,17 +186,30 @@ bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std
       request.SendReply(stamp);
       break;
     }
-    case ctFinger: request.SendReply(FOptions.CTCPFinger); break;
-    case ctVersion: request.SendReply(CTCPVersionText()); break;
-    case ctTime: request.SendReply(LocalDateTimeText()); break;
+    case ctFinger:
+      request.SendReply(FOptions.CTCPFinger);
+      break;
+    case ctVersion:
+      request.SendReply(CTCPVersionText());
+      break;
+    case ctTime:
+      request.SendReply(LocalDateTimeText());
+      break;
     // The user's own answer text rather than the name sent at registration:
     // the option exists for this answer.
-    case ctUserInfo: request.SendReply(FOptions.CTCPUserInfo); break;
-    case ctClientInfo: request.SendReply(std::string("VEMBA32 Home Page at ") + HomePage); break;
-    case ctHelp:
-      request.SendReply("Available CTCP Commands are: HELP, USERINFO, CLIENTINFO, VERSION, FINGER, DCC, SOUND, MEDIA");
+    case ctUserInfo:
+      request.SendReply(FOptions.CTCPUserInfo);
       break;
-    case ctGame: request.SendReply("Unable to locate game modules"); break;
+    case ctClientInfo:
+      request.SendReply(std::string("VEMBA32 Home Page at ") + HomePage);
+      break;
+    case ctHelp:
+      request.SendReply(
+          "Available CTCP Commands are: HELP, USERINFO, CLIENTINFO, VERSION, FINGER, DCC, SOUND, MEDIA");
+      break;
+    case ctGame:
+      request.SendReply("Unable to locate game modules");
+      break;
     case ctSound:
     case ctMedia: {
       const char* arg = rest.c_str();
@@ -203,7 +231,8 @@ bool TServerWindow::HandleCTCP(int& Code, const std::string& UserHost, const std
       // answered offers nothing.
       if (!IsValidNick(Nick)) break;
       std::vector<std::string>& offers = Code == ctDcc ? FDccOffers : FBioOffers;
-      if (offers.size() < MaxPendingOffers) offers.push_back(Nick + "!" + UserHost + " " + CutAtLineEnd(rest));
+      if (offers.size() < MaxPendingOffers)
+        offers.push_back(Nick + "!" + UserHost + " " + CutAtLineEnd(rest));
       if (!Dcctimer.Enabled() && (!FDccOffers.empty() || !FBioOffers.empty())) Dcctimer.SetEnabled(true);
       break;
     }
@@ -241,7 +270,8 @@ bool TServerWindow::CTCPCheckFlooding(const std::string& UserHost) {
       ++i;
       continue;
     }
-    if (tracker.Ignoring) DisplayMessageBreak(std::string(1, LineNotice) + "Removing CTCP ignore from " + trackedHost);
+    if (tracker.Ignoring)
+      DisplayMessageBreak(std::string(1, LineNotice) + "Removing CTCP ignore from " + trackedHost);
     FCTCPTrackers.erase(FCTCPTrackers.begin() + std::ptrdiff_t(i));
   }
   return drop;

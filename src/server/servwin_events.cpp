@@ -4,6 +4,7 @@
 
 #include "server/servwin.h"
 
+#include "server/automation_seam.h"
 #include "server/servwin_commands.h"
 
 #include "foundation/addrmask.h"
@@ -219,7 +220,7 @@ void TServerWindow::UserTimerExec(TTimer* Timer) {
     if (guard.expired()) return;
     entry = FindTimer(UserTimers, Timer);
     if (entry != UserTimers.end()) ReleaseUserTimer(entry);
-    DisplayMessage("\x0fUnable to process timer command: " + command);
+    DisplayMessage(TypeTag(mtError) + "Unable to process timer command: " + command);
   }
 }
 
@@ -229,7 +230,7 @@ void TServerWindow::UserTimerFinished(TTimer* Timer) {
   if (entry == UserTimers.end()) return;
   std::string number = entry->Name.size() > 5 ? entry->Name.substr(5) : std::string();
   ReleaseUserTimer(entry);
-  DisplayMessageBreak("\x10Timer " + number + " has expired.");
+  DisplayMessageBreak(TypeTag(mtInfo) + "Timer " + number + " has expired.");
 }
 
 // --- Window operations -------------------------------------------------------------

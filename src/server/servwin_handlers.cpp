@@ -7,6 +7,7 @@
 
 #include "foundation/utils.h"
 #include "platform/prompts.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -18,17 +19,14 @@ const TCharSet Blank{' '};
 }  // namespace
 
 void TServerWindow::ShowRaw(const TIrcMessage& Msg) {
-  std::string text = "\x10";
+  std::string text = TypeTag(mtInfo);
   if (!Msg.Nick.empty()) text.append(Msg.Nick).append(" ");
   text.append(Msg.Command).append(" ").append(Msg.Rest);
   DisplayMessage(text);
 }
 
-// Lines whose handlers are not here yet: shown as they came.
-#define VEMBA_SHOW_LINE(Name) \
-  void TServerWindow::Name(TIrcMessage& Msg) { ShowRaw(Msg); }
-VEMBA_SHOW_LINE(HandleIson)
-#undef VEMBA_SHOW_LINE
+// The ISON reply is shown as it came until the notify list takes it.
+void TServerWindow::HandleIson(TIrcMessage& Msg) { ShowRaw(Msg); }
 
 void TServerWindow::HandlePing(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
@@ -72,7 +70,7 @@ void TServerWindow::HandleNickInUse(TIrcMessage& Msg) {
     FAltNickTried = true;
     FNick = FAltNick;
     SendNickRetry();
-    DisplayMessage("\x07" "Attempting to log in using alternate nickname: " + FAltNick);
+    DisplayMessage(TypeTag(mtNote) + "Attempting to log in using alternate nickname: " + FAltNick);
     return;
   }
   std::string nick = FNick;
@@ -130,7 +128,7 @@ void TServerWindow::LinksCompleteMessage() {
   FLinkLines.clear();
   FLinkLinesCap.Reset();
   if (lines.empty()) {
-    DisplayMessageBreak("\x10" "Link list is empty");
+    DisplayMessageBreak(TypeTag(mtInfo) + "Link list is empty");
     return;
   }
   // Until there is a links tree the status view shows the servers in the
@@ -139,7 +137,7 @@ void TServerWindow::LinksCompleteMessage() {
     const char* cursor = line->c_str();
     NextToken(cursor, WordDelims);
     SkipDelimiters(cursor, Blank);
-    DisplayMessage(std::string("\x10") + cursor);
+    DisplayMessage(std::string(TypeTag(mtInfo)) + cursor);
   }
   DisplayMessage("-");
 }

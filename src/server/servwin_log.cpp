@@ -14,14 +14,14 @@ void TServerWindow::NoteActivity(char Type, bool PChar) {
   if (FActivity || (FView && FView->IsActiveWindow())) return;
   bool marks = false;
   switch (Type) {
-    case 1:
-    case 9:
-    case 10:
+    case mtNotice:
+    case mtServNotice:
+    case mtWallop:
       marks = true;
       break;
-    case 7:
-    case 12:
-    case 16:
+    case mtNote:
+    case mtCTCPQuery:
+    case mtInfo:
       marks = !PChar;
       break;
     default:

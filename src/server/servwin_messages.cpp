@@ -7,6 +7,7 @@
 
 #include "foundation/utils.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -41,7 +42,7 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
   if (from.Nick == FNick) {
     const int mode = router.ActiveChildMaximized() ? 2 : 0;
     if (router.NewWindow(*this, channel, 0, mode)) {
-      router.ProcessEvent(*this, channel, 4, from.Nick, from.UserHost, "");
+      router.ProcessEvent(*this, channel, ecJoin, from.Nick, from.UserHost, "");
       SendRaw("MODE " + channel);
       return;
     }
@@ -49,15 +50,15 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
   } else {
     TRouteTarget target = router.Find(*this, channel);
     if (target.Conversation) {
-      router.ProcessEvent(*this, channel, 4, from.Nick, from.UserHost, "");
+      router.ProcessEvent(*this, channel, ecJoin, from.Nick, from.UserHost, "");
       return;
     }
     if (target.Server) {
-      target.Server->DisplayMessageBreak("\x02 " + from.Nick + " " + from.UserHost);
+      target.Server->DisplayMessageBreak(TypeTag(mtJoin) + " " + from.Nick + " " + from.UserHost);
       return;
     }
   }
-  DisplayMessageBreak("\x02 " + from.Nick + " " + from.UserHost);
+  DisplayMessageBreak(TypeTag(mtJoin) + " " + from.Nick + " " + from.UserHost);
 }
 
 void TServerWindow::HandlePart(TIrcMessage& Msg) {
@@ -67,13 +68,13 @@ void TServerWindow::HandlePart(TIrcMessage& Msg) {
   const std::string channel = NextToken(cursor, WordDelims);
   TMessageRouter& router = MessageRouter();
   if (!router.Find(*this, channel).Conversation) {
-    DisplayMessageBreak("\x03" + from.Nick + " " + from.UserHost + " from " + channel);
+    DisplayMessageBreak(TypeTag(mtPart) + from.Nick + " " + from.UserHost + " from " + channel);
     return;
   }
   if (from.Nick == FNick)
     router.FreeWindow(*this, channel);
   else
-    router.ProcessEvent(*this, channel, 5, from.Nick, from.UserHost, cursor);
+    router.ProcessEvent(*this, channel, ecPart, from.Nick, from.UserHost, cursor);
 }
 
 void TServerWindow::HandleQuit(TIrcMessage& Msg) {
@@ -85,7 +86,7 @@ void TServerWindow::HandleQuit(TIrcMessage& Msg) {
   if (from.Nick == FNick)
     router.FreeAllWindows(*this);
   else
-    router.ProcessEventAll(*this, 6, from.Nick, from.UserHost, cursor);
+    router.ProcessEventAll(*this, ecQuit, from.Nick, from.UserHost, cursor);
 }
 
 void TServerWindow::HandleNick(TIrcMessage& Msg) {
@@ -98,18 +99,13 @@ void TServerWindow::HandleNick(TIrcMessage& Msg) {
   if (newNick.empty()) newNick = NextToken(cursor, NickDelims);
   newNick = newNick.substr(0, MaxNickLength);
   if (newNick.empty()) {
-    DisplayMessageBreak(
-        "\x07"
-        "Nick change to \"" +
-        newNick + "\" was not valid. Retaining nickname.");
+    DisplayMessageBreak(TypeTag(mtNote) + "Nick change to \"" + newNick +
+                        "\" was not valid. Retaining nickname.");
     return;
   }
-  MessageRouter().ProcessEventAll(*this, 9, from.Nick, from.UserHost, newNick);
+  MessageRouter().ProcessEventAll(*this, ecNick, from.Nick, from.UserHost, newNick);
   if (SameText(from.Nick, FNick)) {
-    DisplayMessageBreak(
-        "\x07"
-        "You are now known as " +
-        newNick);
+    DisplayMessageBreak(TypeTag(mtNote) + "You are now known as " + newNick);
     SetNewNick(newNick);
   }
 }
@@ -121,7 +117,7 @@ void TServerWindow::HandleKick(TIrcMessage& Msg) {
   const std::string rest = RestOfLine(cursor);
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 11, from.Nick, from.UserHost, rest);
+    router.ProcessEvent(*this, channel, ecKick, from.Nick, from.UserHost, rest);
   else
     router.Undelivered(*this, channel, 11, false, from.Nick, from.UserHost, rest);
 }
@@ -134,17 +130,14 @@ void TServerWindow::HandleMode(TIrcMessage& Msg) {
   const std::string modes = cursor;
   if (SameText(target, FNick)) {
     DecodeUserMode(modes, false);
-    DisplayMessageBreak(
-        "\x07"
-        "Your client mode is modified " +
-        modes);
+    DisplayMessageBreak(TypeTag(mtNote) + "Your client mode is modified " + modes);
     return;
   }
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, target).Conversation)
-    router.ProcessEvent(*this, target, 8, from.Nick, from.UserHost, modes);
+    router.ProcessEvent(*this, target, ecMode, from.Nick, from.UserHost, modes);
   else
-    DisplayMessage("\x05" + modes);
+    DisplayMessage(TypeTag(mtMode) + modes);
 }
 
 void TServerWindow::HandleTopic(TIrcMessage& Msg) {
@@ -155,12 +148,9 @@ void TServerWindow::HandleTopic(TIrcMessage& Msg) {
   const std::string topic = cursor;
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 15, from.Nick, from.UserHost, topic);
+    router.ProcessEvent(*this, channel, ecTopic, from.Nick, from.UserHost, topic);
   else
-    DisplayMessageBreak(
-        "\x10"
-        "Topic set for " +
-        channel + " is: " + topic);
+    DisplayMessageBreak(TypeTag(mtInfo) + "Topic set for " + channel + " is: " + topic);
 }
 
 void TServerWindow::HandleInvite(TIrcMessage& Msg) {
@@ -193,9 +183,10 @@ void TServerWindow::HandleInvite(TIrcMessage& Msg) {
 void TServerWindow::HandleWallops(TIrcMessage& Msg) {
   const TSender from(Msg);
   const std::string text = Msg.Rest;
-  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", {{"0", text}}, text))
+  if (!MessageRouter().FireServerEvent(*this, "ON WALLOPS", from.Nick, from.UserHost, "", {{"0", text}},
+                                       text))
     return;
-  DisplayMessage("\x0a" + from.Nick + text);
+  DisplayMessage(TypeTag(mtWallop) + from.Nick + text);
 }
 
 }  // namespace vemba

@@ -8,6 +8,7 @@
 
 #include "foundation/utils.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +64,8 @@ void AddSortedName(std::vector<std::string>& List, std::string Name) {
 
 // --- Look-up continuations ------------------------------------------------------
 
-void TServerWindow::RunLookupContinuation(TDeferredByNick& List, size_t Index, const TCommandVariables& Vars) {
+void TServerWindow::RunLookupContinuation(TDeferredByNick& List, size_t Index,
+                                          const TCommandVariables& Vars) {
   if (Index >= List.size() || !List[Index].second) return;
   TDeferredCommands& entry = *List[Index].second;
   for (const auto& [name, value] : Vars) entry.VariableList.SetString(name, value);
@@ -135,7 +137,7 @@ void TServerWindow::HandleChannelMode(TIrcMessage& Msg) {
   const std::string channel = NextToken(cursor, WordDelims);
   const std::string modes = std::string(cursor).substr(0, 60);
   if (!MessageRouter().SetChannelModes(*this, channel, modes))
-    DisplayMessageBreak("\x10" + channel + " channel mode: " + modes);
+    DisplayMessageBreak(TypeTag(mtInfo) + channel + " channel mode: " + modes);
 }
 
 void TServerWindow::HandleCreationTime(TIrcMessage& Msg) {
@@ -143,7 +145,7 @@ void TServerWindow::HandleCreationTime(TIrcMessage& Msg) {
   NextToken(cursor, WordDelims);
   const std::string channel = NextToken(cursor, WordDelims);
   SkipColon(cursor);
-  DisplayMessageBreak("\x10" + channel + " created on " + GmtOrRaw(NextToken(cursor, WordDelims)));
+  DisplayMessageBreak(TypeTag(mtInfo) + channel + " created on " + GmtOrRaw(NextToken(cursor, WordDelims)));
 }
 
 void TServerWindow::HandleTopicReply(TIrcMessage& Msg) {
@@ -154,12 +156,9 @@ void TServerWindow::HandleTopicReply(TIrcMessage& Msg) {
   const std::string topic = cursor;
   TMessageRouter& router = MessageRouter();
   if (router.Find(*this, channel).Conversation)
-    router.ProcessEvent(*this, channel, 332, nick, std::string(Msg.UserHost), topic);
+    router.ProcessEvent(*this, channel, ecTopicReply, nick, std::string(Msg.UserHost), topic);
   else
-    DisplayMessageBreak(
-        "\x10"
-        "Topic for " +
-        channel + " is: " + topic);
+    DisplayMessageBreak(TypeTag(mtInfo) + "Topic for " + channel + " is: " + topic);
 }
 
 void TServerWindow::HandleTopicSetBy(TIrcMessage& Msg) {
@@ -169,7 +168,7 @@ void TServerWindow::HandleTopicSetBy(TIrcMessage& Msg) {
   SkipDelimiters(cursor, BlankColon);
   const std::string setter = NextToken(cursor, WordDelims).substr(0, MaxNickLength);
   const std::string when = NextToken(cursor, WordDelims).substr(0, MaxNickLength);
-  DisplayMessage("\x10" + channel + ": Topic set by " + setter + " on " + GmtOrRaw(when));
+  DisplayMessage(TypeTag(mtInfo) + channel + ": Topic set by " + setter + " on " + GmtOrRaw(when));
 }
 
 void TServerWindow::HandleInviting(TIrcMessage& Msg) {
@@ -178,7 +177,7 @@ void TServerWindow::HandleInviting(TIrcMessage& Msg) {
   const std::string nick = NextToken(cursor, WordDelims);
   SkipColon(cursor);
   const std::string channel = NextToken(cursor, WordDelims);
-  DisplayMessageBreak("\x07" + nick + " has been invited to " + channel);
+  DisplayMessageBreak(TypeTag(mtNote) + nick + " has been invited to " + channel);
 }
 
 void TServerWindow::HandleNames(TIrcMessage& Msg) {
@@ -209,23 +208,17 @@ void TServerWindow::HandleEndOfNames(TIrcMessage& Msg) {
   if (!FNamesList) return;
   std::unique_ptr<std::vector<std::string>> names = std::move(FNamesList);
   if (MessageRouter().FillNamesList(*this, channel, *names) == 0) return;
-  DisplayMessage(
-      "\x10"
-      "Names for " +
-      channel);
-  std::string line = "\x10";
+  DisplayMessage(TypeTag(mtInfo) + "Names for " + channel);
+  std::string line = TypeTag(mtInfo);
   for (const std::string& name : *names) {
     if (line.size() > 1 && line.size() + name.size() + 1 > 512) {
       DisplayMessage(line);
-      line = "\x10";
+      line = TypeTag(mtInfo);
     }
     line += name + " ";
   }
   if (line.size() > 1) DisplayMessage(line);
-  DisplayMessageBreak(
-      "\x10"
-      "End of Names for " +
-      channel);
+  DisplayMessageBreak(TypeTag(mtInfo) + "End of Names for " + channel);
 }
 
 void TServerWindow::HandleBanList(TIrcMessage& Msg) {
@@ -250,9 +243,9 @@ void TServerWindow::HandleBanList(TIrcMessage& Msg) {
     return;
   }
   if (Msg.Numeric == 368)
-    DisplayMessageBreak("\x10" + channel + ": " + text);
+    DisplayMessageBreak(TypeTag(mtInfo) + channel + ": " + text);
   else
-    DisplayMessage("\x10" + channel + ": " + text);
+    DisplayMessage(TypeTag(mtInfo) + channel + ": " + text);
 }
 
 // --- User information ------------------------------------------------------------------
@@ -263,10 +256,7 @@ void TServerWindow::HandleUserMode(TIrcMessage& Msg) {
   SkipColon(cursor);
   const std::string modes = NextToken(cursor, WordDelims);
   DecodeUserMode(modes, true);
-  DisplayMessageBreak(
-      "\x10"
-      "Your mode is " +
-      modes);
+  DisplayMessageBreak(TypeTag(mtInfo) + "Your mode is " + modes);
 }
 
 void TServerWindow::HandleAwayReply(TIrcMessage& Msg) {
@@ -284,7 +274,8 @@ void TServerWindow::HandleWhoisIdle(TIrcMessage& Msg) {
   const std::string idle = NextToken(cursor, ParamDelims).substr(0, 60);
   const std::string signon = NextToken(cursor, ParamDelims).substr(0, 60);
   if (FindPending(FPendingLookups, nick) != FPendingLookups.end()) return;
-  DisplayMessage("\x10" + nick + ": " + idle + " seconds idle, logged in at " + GmtOrRaw(signon, " *** "));
+  DisplayMessage(TypeTag(mtInfo) + nick + ": " + idle + " seconds idle, logged in at " +
+                 GmtOrRaw(signon, " *** "));
 }
 
 void TServerWindow::HandleUserhost(TIrcMessage& Msg) {
@@ -296,12 +287,7 @@ void TServerWindow::HandleUserhost(TIrcMessage& Msg) {
   const std::string host = NextToken(cursor, WordDelims);
   if (reply.empty() && !FPendingUserhost.empty()) reply = FPendingUserhost.front().first + " not found";
   auto pending = nick.empty() ? FPendingUserhost.end() : FindPending(FPendingUserhost, nick);
-  auto showReply = [&] {
-    DisplayMessageBreak(
-        "\x10"
-        "USERHOST: " +
-        reply);
-  };
+  auto showReply = [&] { DisplayMessageBreak(TypeTag(mtInfo) + "USERHOST: " + reply); };
   if (pending == FPendingUserhost.end()) {
     showReply();
     if (!FPendingUserhost.empty()) FPendingUserhost.erase(FPendingUserhost.begin());
@@ -338,8 +324,8 @@ void TServerWindow::HandleWhoReply(TIrcMessage& Msg) {
   NextToken(cursor, WordDelims);  // server
   const std::string nick = NextToken(cursor, WordDelims);
   const std::string flags = NextToken(cursor, WordDelims);
-  DisplayMessage("\x10\x05" + nick + "\x05 " + flags + " " + user + "@" + host + " " + cursor + " (" +
-                 channel + ")");
+  DisplayMessage(TypeTag(mtInfo) + "\x05" + nick + "\x05 " + flags + " " + user + "@" + host + " " + cursor +
+                 " (" + channel + ")");
   if (FPendingWho.empty() || !FPendingWho.front()) return;
   TDeferredCommands& lookup = *FPendingWho.front();
   lookup.VariableList.SetString("nick", nick);
@@ -369,7 +355,7 @@ void TServerWindow::HandleErrorReply(TIrcMessage& Msg) {
       break;
   }
   if (FDebug) suffix += " (" + std::string(Msg.UserHost) + ")";
-  DisplayMessageBreak(std::string("\x0f") + text + suffix);
+  DisplayMessageBreak(std::string(TypeTag(mtError)) + text + suffix);
 }
 
 }  // namespace vemba

@@ -8,6 +8,7 @@
 #include "foundation/utils.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -66,7 +67,7 @@ struct TPrivmsgContext {
     const std::string rest = cursor;
     if (!Fire("ON OPNOTICE", channel, {{"#", channel}}, &rest)) return;
     if (Router.Find(Server, channel).Conversation)
-      Router.ProcessText(Server, channel, 49, Nick, UserHost, rest);
+      Router.ProcessText(Server, channel, ecOpNotice, Nick, UserHost, rest);
     else
       Server.DisplayMessageBreak(NoticeLine());
   }
@@ -79,9 +80,9 @@ struct TPrivmsgContext {
       case 1:
         // A sound request arrives here too; the window takes it as a notice.
         if (Router.Find(Server, Nick).Conversation)
-          Router.ProcessText(Server, Nick, 2, Nick, UserHost, Text);
+          Router.ProcessText(Server, Nick, ecNotice, Nick, UserHost, Text);
         else
-          DeliverToNewWindow(2, false, false);
+          DeliverToNewWindow(ecNotice, false, false);
         break;
       case 2: {
         const TRouteTarget current = Router.WindowKind(Remembered);
@@ -112,11 +113,11 @@ struct TPrivmsgContext {
         return;
       }
       if (found.Server) {
-        if (Fire("ON SNOTICE")) found.Server->DisplayMessageBreak("\x09" + Text);
+        if (Fire("ON SNOTICE")) found.Server->DisplayMessageBreak(TypeTag(mtServNotice) + Text);
         return;
       }
     }
-    if (Code == 1 || Code == 0) {
+    if (Code == ecPrivmsg || Code == ecAction) {
       DeliverToNewWindow(Code, true, true);
       return;
     }
@@ -130,12 +131,12 @@ struct TPrivmsgContext {
   void ToOthers() {
     const TRouteTarget found = Router.Find(Server, Target);
     if (found.Conversation) {
-      if (Code == 2)
-        Router.ProcessEvent(Server, Target, 2, Nick, UserHost, "-" + Target + "- " + Text);
+      if (Code == ecNotice)
+        Router.ProcessEvent(Server, Target, ecNotice, Nick, UserHost, "-" + Target + "- " + Text);
       else
         Router.ProcessText(Server, Target, Code, Nick, UserHost, Text);
     } else if (found.Server) {
-      Server.DisplayMessage("\x0f ***INTERNAL***   Unable to locate Destination");
+      Server.DisplayMessage(TypeTag(mtError) + " ***INTERNAL***   Unable to locate Destination");
     } else {
       Server.DisplayMessage(("\x01" + Nick + ": -" + Target + "- " + Text).substr(0, 512));
     }
@@ -157,14 +158,14 @@ void TServerWindow::HandlePrivmsg(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
   c.Target = NextToken(cursor, WordDelims);
   c.Text = cursor;
-  if (!c.Text.empty() && c.Text.back() == '\r') c.Text.pop_back();
+  c.Text.resize(StripOneCR(c.Text).size());
   if (!c.Text.empty() && c.Text[0] == ':') c.Text.erase(0, 1);
   c.Remembered = c.Router.CurrentWindow();
   if (c.Router.HandleCtcp(*this, c.Code, c.UserHost, ignored, c.Text, c.Target, c.Nick) || c.Text.empty())
     return;
   if (c.Nick == c.UserHost) {
     // A server's own message (no "!" in the prefix).
-    if (c.Fire("ON SNOTICE")) DisplayMessage("\x09" + c.Text);
+    if (c.Fire("ON SNOTICE")) DisplayMessage(TypeTag(mtServNotice) + c.Text);
     return;
   }
   if (SameText(c.Target, FNick)) {

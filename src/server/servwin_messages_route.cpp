@@ -9,6 +9,7 @@
 #include "server/servwin.h"
 
 #include "foundation/utils.h"
+#include "textview/line_codes.h"
 
 namespace vemba {
 
@@ -119,17 +120,18 @@ void TMessageRouter::Undelivered(TServerWindow& Server, const std::string& Name,
                                  const std::string& Nick, const std::string&, const std::string& Text) {
   if (IsText) {
     // A private text: an action as "* nick text", anything else as "<nick> text".
-    if (Code == 0)
-      Server.DisplayMessage("\x0e* " + Nick + " " + Text);
+    if (Code == ecAction)
+      Server.DisplayMessage(TypeTag(mtAction) + "* " + Nick + " " + Text);
     else
-      Server.DisplayMessage("\x13<" + Nick + "> " + Text);
+      Server.DisplayMessage(TypeTag(mtNormal) + "<" + Nick + "> " + Text);
     return;
   }
-  if (Code == 11) {
+  if (Code == ecKick) {
     const char* cursor = Text.c_str();
     std::string victim = NextToken(cursor, WordDelims);
     if (*cursor == ':') ++cursor;
-    Server.DisplayMessage("\x06" + Nick + " has kicked " + victim + " from " + Name + " (" + cursor + ")");
+    Server.DisplayMessage(TypeTag(mtKick) + Nick + " has kicked " + victim + " from " + Name + " (" + cursor +
+                          ")");
   }
 }
 

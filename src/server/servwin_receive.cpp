@@ -6,6 +6,7 @@
 #include "foundation/tolvsock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -21,18 +22,18 @@ using THandler = void (TServerWindow::*)(TIrcMessage&);
 
 // One handler per route, in the order of TIrcRoute.
 constexpr std::array<THandler, size_t(TIrcRoute::Count)> Handlers = {
-    &TServerWindow::HandlePrivmsg,     &TServerWindow::HandleJoin,         &TServerWindow::HandlePart,
-    &TServerWindow::HandleQuit,        &TServerWindow::HandleMode,         &TServerWindow::HandleNick,
-    &TServerWindow::HandlePing,        &TServerWindow::HandleKick,         &TServerWindow::HandleWallops,
-    &TServerWindow::HandleTopic,       &TServerWindow::HandleInvite,       &TServerWindow::HandleWelcome,
-    &TServerWindow::HandleUserMode,    &TServerWindow::HandleUserhost,     &TServerWindow::HandleIson,
-    &TServerWindow::HandleAwayReply,   &TServerWindow::HandleWhoisIdle,    &TServerWindow::HandleListStart,
-    &TServerWindow::HandleListEntry,   &TServerWindow::HandleListEnd,      &TServerWindow::HandleChannelMode,
-    &TServerWindow::HandleCreationTime, &TServerWindow::HandleTopicReply,  &TServerWindow::HandleTopicSetBy,
-    &TServerWindow::HandleInviting,    &TServerWindow::HandleWhoReply,     &TServerWindow::HandleNames,
-    &TServerWindow::AddLinkLine,       &TServerWindow::HandleLinksDone,    &TServerWindow::HandleEndOfNames,
-    &TServerWindow::HandleBanList,     &TServerWindow::HandleErrorReply,   &TServerWindow::HandleNickInUse,
-    &TServerWindow::HandleNumeric,     &TServerWindow::HandleUnknown,
+    &TServerWindow::HandlePrivmsg,      &TServerWindow::HandleJoin,       &TServerWindow::HandlePart,
+    &TServerWindow::HandleQuit,         &TServerWindow::HandleMode,       &TServerWindow::HandleNick,
+    &TServerWindow::HandlePing,         &TServerWindow::HandleKick,       &TServerWindow::HandleWallops,
+    &TServerWindow::HandleTopic,        &TServerWindow::HandleInvite,     &TServerWindow::HandleWelcome,
+    &TServerWindow::HandleUserMode,     &TServerWindow::HandleUserhost,   &TServerWindow::HandleIson,
+    &TServerWindow::HandleAwayReply,    &TServerWindow::HandleWhoisIdle,  &TServerWindow::HandleListStart,
+    &TServerWindow::HandleListEntry,    &TServerWindow::HandleListEnd,    &TServerWindow::HandleChannelMode,
+    &TServerWindow::HandleCreationTime, &TServerWindow::HandleTopicReply, &TServerWindow::HandleTopicSetBy,
+    &TServerWindow::HandleInviting,     &TServerWindow::HandleWhoReply,   &TServerWindow::HandleNames,
+    &TServerWindow::AddLinkLine,        &TServerWindow::HandleLinksDone,  &TServerWindow::HandleEndOfNames,
+    &TServerWindow::HandleBanList,      &TServerWindow::HandleErrorReply, &TServerWindow::HandleNickInUse,
+    &TServerWindow::HandleNumeric,      &TServerWindow::HandleUnknown,
 };
 
 }  // namespace
@@ -146,7 +147,7 @@ void TServerWindow::CutLines() {
 
 void TServerWindow::ParseMessage(std::string& Line) {
   if (!FRegistered) return;
-  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+  Line.resize(StripOneCR(Line).size());
   TIrcLine split = SplitIrcLine(Line);
   TIrcMessage msg;
   msg.Nick = split.Nick;
@@ -194,7 +195,7 @@ bool TServerWindow::OfferToCallback(const TIrcMessage& Msg) {
 }
 
 void TServerWindow::HandleUnknown(TIrcMessage& Msg) {
-  DisplayMessageBreak("\x10[" + Msg.Command + "] " + Msg.Rest);
+  DisplayMessageBreak(TypeTag(mtInfo) + "[" + Msg.Command + "] " + Msg.Rest);
 }
 
 }  // namespace vemba

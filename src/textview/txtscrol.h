@@ -12,6 +12,8 @@
 #include "platform/fontstyle.h"
 #include "textview/colors.h"
 
+#include "textview/line_codes.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,42 +24,6 @@
 #include <vector>
 
 namespace vemba {
-
-enum TMessageType : std::uint8_t {
-  mtNotice = 1,
-  mtJoin,
-  mtPart,
-  mtNick,
-  mtMode,
-  mtKick,
-  mtNote,
-  mtChanNotice,
-  mtServNotice,
-  mtWallop,
-  mtMedia,
-  mtCTCPQuery,
-  mtCTCPReply,
-  mtAction,
-  mtError,
-  mtInfo,
-  mtAway,
-  mtIRCOpTag,
-  mtNormal
-};
-
-// In-line codes.
-constexpr char ccBold = 2;       // ^B
-constexpr char ccColor = 3;      // ^C
-constexpr char ccMarker = 4;     // ^D, inert
-constexpr char ccHilite = 5;     // ^E
-constexpr char ccUrl = 6;        // ^F, around web addresses
-constexpr char ccFixed = 17;     // ^Q, "Courier New"
-constexpr char ccSymbol = 18;    // ^R, "Symbol"
-constexpr char ccContinue = 20;  // ^T, first byte of a continuation row
-constexpr char ccStamp = 21;     // ^U, first byte of a logical line's first row
-constexpr char ccItalics = 22;   // ^V
-constexpr char ccBubble = 30;    // ^^
-constexpr char ccUnderline = 31;  // ^_
 
 constexpr int StampLength = 8;  // "\x15hh:mm  "
 constexpr int GlyphColumnWidth = 40;
@@ -153,9 +119,9 @@ struct TLayoutState {
 struct TLayoutItem {
   int Byte = 0, ByteLen = 0;  // in the laid-out text
   int X = 0, Width = 0;
-  char32_t Ch = 0;            // 0 for a code (and its ^C parameters)
-  std::uint8_t Code = 0;      // the code byte of a code item
-  TColor Fg = 0, Bg = 0;      // the colours the character is drawn in
+  char32_t Ch = 0;        // 0 for a code (and its ^C parameters)
+  std::uint8_t Code = 0;  // the code byte of a code item
+  TColor Fg = 0, Bg = 0;  // the colours the character is drawn in
   std::uint8_t Style = 0, Face = 0;
   bool Printable() const { return Ch != 0; }
 };
@@ -191,15 +157,15 @@ struct TRowLayout {
   int Type = 0;        // the logical line's type code, 0 for none
   bool TypeHere = false;
   int GlyphX = -1, GlyphCellX = 0, GlyphCellY = 0;  // GlyphX -1: no glyph drawn
-  int TextX = 0;       // where the shown text starts
+  int TextX = 0;                                    // where the shown text starts
   bool Utf8 = true;
   // The row as shown: the type's prefix (glyphs off) followed by the row's
   // text after its stamp, type code or ^T. Items index this string.
   std::string Shown;
   int PrefixLength = 0;
   std::vector<TLayoutItem> Items;
-  int Columns = 0;     // printable characters
-  int EndX = 0;        // right edge of the text
+  int Columns = 0;  // printable characters
+  int EndX = 0;     // right edge of the text
 };
 
 struct TDisplayLine {
@@ -222,7 +188,7 @@ class TLineModel {
   TColorScheme Scheme;
   const TTextMeasurer* Measurer = nullptr;
   std::uint8_t ViewStyle = 0;
-  int WrapWidth = 0;       // control width less scroll bar and borders
+  int WrapWidth = 0;  // control width less scroll bar and borders
   bool UseTimeStamps = false;
   bool ShowGlyphs = false;
   int TimeStampWidth = 0;

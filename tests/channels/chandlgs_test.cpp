@@ -4,6 +4,7 @@
 // answered by the test; none is left waiting.
 
 #include "channel_fixture.h"
+#include "server/automation_seam.h"
 #include "support/modal_answer.h"
 
 #include "channels/ui/adduser.h"

@@ -5,7 +5,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -27,7 +26,9 @@ TEST_F(ChannelEventTest, JoinsAddMembersAndTheOwnJoinIsJoined) {
   EXPECT_THAT(NamesOf(*Chan), ElementsAre("@carol+", "@me", "alice", "bob"));
   EXPECT_EQ(Chan->NamesList.ItemIndex, 1);
   EXPECT_EQ(*Chan->NamesList.Item(2).Address, "al@host");
-  EXPECT_EQ(Shown().Last(), "\x02" "alice [al@host] has joined #a");
+  EXPECT_EQ(Shown().Last(),
+            "\x02"
+            "alice [al@host] has joined #a");
   Chan->ProcessEvent(ecJoin, "ME", "me@here", "");  // another letter case is still the own nick
   EXPECT_EQ(Chan->NamesList.Count(), 4);
   EXPECT_THAT(EventNames(), ElementsAre("ON JOIN", "ON JOINED"));
@@ -41,10 +42,24 @@ TEST_F(ChannelEventTest, JoinPartAndQuitLinesHaveTheirTextsAndColoursRemoved) {
     const char* Line;
     const char* Event;
   } cases[] = {
-      {ecPart, "bob", ":bye \x03" "4now", "\x03" "bob [u@h] has left #a (bye now)", "ON PART"},
-      {ecJoin, "bob", "", "\x02" "bob [u@h] has joined #a", "ON JOIN"},
-      {ecPart, "bob", "", "\x03" "bob [u@h] has left #a", "ON PART"},
-      {ecQuit, "carol", "gone", "\x07" "carol [u@h] has quit IRC (gone)", "ON QUIT"},
+      {ecPart, "bob",
+       ":bye \x03"
+       "4now",
+       "\x03"
+       "bob [u@h] has left #a (bye now)",
+       "ON PART"},
+      {ecJoin, "bob", "",
+       "\x02"
+       "bob [u@h] has joined #a",
+       "ON JOIN"},
+      {ecPart, "bob", "",
+       "\x03"
+       "bob [u@h] has left #a",
+       "ON PART"},
+      {ecQuit, "carol", "gone",
+       "\x07"
+       "carol [u@h] has quit IRC (gone)",
+       "ON QUIT"},
   };
   for (const Case& c : cases) {
     Events.clear();
@@ -73,7 +88,9 @@ TEST_F(ChannelEventTest, NickChangesKeepBothMarksAndRenameTheQueryPartner) {
   Chan->ProcessEvent(ecNick, "carol", "c@h", "caroline");
   EXPECT_THAT(NamesOf(*Chan), ElementsAre("@caroline+", "@me", "bob"));
   EXPECT_EQ(*Chan->NamesList.Item(0).Address, "c@h");
-  EXPECT_EQ(Shown().Last(), "\x08" "carol is now known as caroline");
+  EXPECT_EQ(Shown().Last(),
+            "\x08"
+            "carol is now known as caroline");
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_THAT(Events[0].Extra, ElementsAre("OldNick=carol", "NewNick=caroline"));
 
@@ -98,7 +115,9 @@ TEST_F(ChannelEventTest, NickChangesKeepBothMarksAndRenameTheQueryPartner) {
 TEST_F(ChannelEventTest, KickOfAnotherMemberRemovesItAfterTheProtectionEvent) {
   Chan->ProcessEvent(ecKick, "carol", "c@h", "bob :too loud");
   EXPECT_THAT(NamesOf(*Chan), ElementsAre("@carol+", "@me"));
-  EXPECT_EQ(Shown().Last(), "\x06" "carol has kicked bob from #a (too loud)");
+  EXPECT_EQ(Shown().Last(),
+            "\x06"
+            "carol has kicked bob from #a (too loud)");
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_EQ(Events[0].Name, "ON KICK");
   EXPECT_EQ(Events[0].Victim, "bob");
@@ -110,7 +129,9 @@ TEST_F(ChannelEventTest, KickOfTheUserReportsInTheStatusViewRejoinsWithKeyAndClo
   Chan->SetChannelModes("+k sesame");
   Chan->ProcessEvent(ecKick, "carol", "c@h", "me :out");
   EXPECT_FALSE(Chan->FJoined);
-  EXPECT_TRUE(View.Has("\x06" "carol has kicked you from #a (out)"));
+  EXPECT_TRUE(
+      View.Has("\x06"
+               "carol has kicked you from #a (out)"));
   EXPECT_TRUE(View.Has("-"));
   EXPECT_THAT(EventNames(), ElementsAre("ON KICKED"));
   EXPECT_EQ(Events[0].Text, "out");
@@ -148,7 +169,9 @@ TEST_F(ChannelEventTest, TopicIsBareBeforeActivityAndWordedAfter) {
   fresh.ProcessEvent(ecTopic, "bob", "b@h", "first");
   EXPECT_EQ(ViewOf(fresh).Last(), "first");
   fresh.ProcessEvent(ecTopic, "bob", "b@h", "second");
-  EXPECT_EQ(ViewOf(fresh).Last(), "\x08" "bob changes topic to \"second\"");
+  EXPECT_EQ(ViewOf(fresh).Last(),
+            "\x08"
+            "bob changes topic to \"second\"");
   ASSERT_EQ(Events.size(), 2u);
   EXPECT_THAT(Events[1].Extra, ElementsAre("lasttopic=first"));
 }
@@ -157,13 +180,17 @@ TEST_F(ChannelEventTest, ChannelNoticeShowsUnlessEmpty) {
   Chan->ProcessEvent(ecNotice, "bob", "b@h", "");
   EXPECT_TRUE(Events.empty());
   Chan->ProcessEvent(ecNotice, "bob", "b@h", "-#a- hello");
-  EXPECT_EQ(Shown().Last(), "\x01" "bob: -#a- hello");
+  EXPECT_EQ(Shown().Last(),
+            "\x01"
+            "bob: -#a- hello");
   EXPECT_THAT(EventNames(), ElementsAre("ON TEXT1"));
 }
 
 TEST_F(ChannelEventTest, BanListIsCollectedAndShownOrReportedEmpty) {
   Chan->ProcessEvent(ecBanEnd, "", "", "");
-  EXPECT_TRUE(View.Has("\x10" "Banlist for #a is empty"));
+  EXPECT_TRUE(
+      View.Has("\x10"
+               "Banlist for #a is empty"));
   Chan->ProcessEvent(ecBanEntry, "", "", "*!*@one");
   Chan->ProcessEvent(ecBanEntry, "", "", "*!*@two");
   Chan->ProcessEvent(ecBanEnd, "", "", "");
@@ -174,7 +201,9 @@ TEST_F(ChannelEventTest, BanListIsCollectedAndShownOrReportedEmpty) {
 
 TEST_F(ChannelEventTest, ABanListPastItsCapIsCutWithOneErrorLine) {
   const std::string cut =
-      "\x0f" "The ban list was cut at " + std::to_string(MaxBanListEntries) + " entries; the rest of it is dropped";
+      "\x0f"
+      "The ban list was cut at " +
+      std::to_string(MaxBanListEntries) + " entries; the rest of it is dropped";
   for (int listing = 0; listing < 2; ++listing) {
     SCOPED_TRACE(listing);
     for (size_t i = 0; i < MaxBanListEntries + 50; ++i)
@@ -210,7 +239,8 @@ TEST_F(ChannelEventTest, OwnOpOnlyFromTheFirstFillAndAddressesAreKeptOnce) {
 
 TEST_F(ChannelEventTest, CodesOfOtherKindsAndUnknownCodesDoNothing) {
   TMessageWindow& query = Open(TWindowKind::Query, "pal");
-  for (int code : std::initializer_list<int>{ecJoin, ecPart, ecQuit, ecMode, ecKick, ecTopic, ecTopicReply, ecBanEntry, 3, 999})
+  for (int code : std::initializer_list<int>{ecJoin, ecPart, ecQuit, ecMode, ecKick, ecTopic, ecTopicReply,
+                                             ecBanEntry, 3, 999})
     query.ProcessEvent(code, "pal", "p@h", "x y");
   EXPECT_TRUE(ViewOf(query).Lines.empty());
   EXPECT_TRUE(Events.empty());

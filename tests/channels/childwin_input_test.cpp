@@ -6,7 +6,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -16,10 +15,26 @@ TEST(CloseFormatCodesTest, AppendsOneOfEveryToggleThatIsLeftOpen) {
     std::string In, Out;
   } cases[] = {
       {"plain", "plain"},
-      {"\x02" "bold", "\x02" "bold\x02"},
-      {"\x02" "b\x02", "\x02" "b\x02"},
-      {"\x1f" "u \x02" "b \x16" "i", "\x1f" "u \x02" "b \x16" "i\x02\x16\x1f"},  // ascending code order
-      {"\x03" "4red \x04", "\x03" "4red \x04"},                                 // colours are no toggles
+      {"\x02"
+       "bold",
+       "\x02"
+       "bold\x02"},
+      {"\x02"
+       "b\x02",
+       "\x02"
+       "b\x02"},
+      {"\x1f"
+       "u \x02"
+       "b \x16"
+       "i",
+       "\x1f"
+       "u \x02"
+       "b \x16"
+       "i\x02\x16\x1f"},  // ascending code order
+      {"\x03"
+       "4red \x04",
+       "\x03"
+       "4red \x04"},  // colours are no toggles
       {"\x11\x12\x11", "\x11\x12\x11\x12"},
   };
   for (auto& c : cases) {
@@ -101,8 +116,8 @@ class InputLineTest : public ChannelTest {
 
 TEST_F(InputLineTest, PastedThreeLinesSendThreeMessagesEachOfferedToOnInput) {
   Chan->EnterPressed("first line\r\nsecond line\nthird line");
-  EXPECT_THAT(SentLines(),
-              ElementsAre("PRIVMSG #test :first line", "PRIVMSG #test :second line", "PRIVMSG #test :third line"));
+  EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #test :first line", "PRIVMSG #test :second line",
+                                       "PRIVMSG #test :third line"));
   EXPECT_THAT(EventNames(), ElementsAre("ON INPUT", "ON INPUT", "ON INPUT"));
   EXPECT_EQ(Events[1].Nick, "*");
   EXPECT_EQ(Events[1].Address, "*@*");
@@ -132,7 +147,8 @@ TEST_F(InputLineTest, TheRelayedCopyWithTheSendersPrefixFitsTooOnceTheOwnAddress
   for (const char* address : {"", "~user@a.rather.long.host.name.example.org"}) {
     if (*address) Chan->ProcessEvent(ecJoin, "me", address, "");
     // Unknown address: room for a 10-character user name and a 63-character host.
-    const std::string prefix = ":me!" + (*address ? std::string(address) : std::string(10, 'u') + "@" + std::string(63, 'h')) + " ";
+    const std::string prefix =
+        ":me!" + (*address ? std::string(address) : std::string(10, 'u') + "@" + std::string(63, 'h')) + " ";
     Chan->EnterPressed(std::string(1000, 'z'));
     auto lines = SentLines();
     ASSERT_GE(lines.size(), 2u);
@@ -183,10 +199,8 @@ TEST_F(InputLineTest, TabCompletesTheFirstMatchingMemberWithoutPrefixes) {
     bool Done;
   } cases[] = {
       {"hi rob", "hi Robert ", true},  // "@Robert" sorts first; case ignored
-      {"ROS", "rosa ", true},
-      {"hi zed", "hi zed", false},
-      {"hi ", "hi ", false},
-      {"x ro\nsecond", "x Robert \nsecond", true},
+      {"ROS", "rosa ", true},         {"hi zed", "hi zed", false},
+      {"hi ", "hi ", false},          {"x ro\nsecond", "x Robert \nsecond", true},
   };
   for (auto& c : cases) {
     std::string line = c.In;
@@ -219,8 +233,13 @@ TEST_F(InputLineTest, DccChatSendsOverTheChatAndEchoesWithoutTheServer) {
   dcc.DccSend = [&](const std::string& l) { chat.push_back(l); };
   dcc.FDccClosed = false;
   dcc.EnterPressed("hello\x02 there");
-  dcc.HandleInput("\x01" "ACTION waves\x01", false);
-  EXPECT_THAT(chat, ElementsAre("hello\x02 there\x02", "\x01" "ACTION waves\x01"));
+  dcc.HandleInput(
+      "\x01"
+      "ACTION waves\x01",
+      false);
+  EXPECT_THAT(chat, ElementsAre("hello\x02 there\x02",
+                                "\x01"
+                                "ACTION waves\x01"));
   EXPECT_THAT(ViewOf(dcc).Lines, ElementsAre("\x13<me> hello\x02 there\x02"));
   EXPECT_TRUE(SentLines().empty());
   EXPECT_EQ(dcc.Caption(), "DCC-pal");

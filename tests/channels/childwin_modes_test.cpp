@@ -5,7 +5,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -116,16 +115,15 @@ TEST_F(ModeTest, VoiceIsTheMarkBehindTheNickAndCountsAsAChange) {
   EXPECT_THAT(NamesOf(*Chan), ElementsAre("%erin", "@bob", "@me", "carol+", "dave"));
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_EQ(Events[0].Name, "ON MODE");
-  EXPECT_THAT(Events[0].Extra,
-              ElementsAre("key=", "lastkey=", "lastmode=", "lastlimit=", "limit=", "mode="));
+  EXPECT_THAT(Events[0].Extra, ElementsAre("key=", "lastkey=", "lastmode=", "lastlimit=", "limit=", "mode="));
 }
 
 TEST_F(ModeTest, ModeEventCarriesOldAndNewStateAndServerChangesAreServerMode) {
   Chan->SetChannelModes("+k old");
   Chan->ProcessMode("bob", "b@host", "+l-k 5 old");
   ASSERT_EQ(Events.size(), 1u);
-  EXPECT_THAT(Events[0].Extra, ElementsAre("key=", "lastkey=old", "lastmode=+k old", "lastlimit=", "limit=5",
-                                           "mode=+l 5"));
+  EXPECT_THAT(Events[0].Extra,
+              ElementsAre("key=", "lastkey=old", "lastmode=+k old", "lastlimit=", "limit=5", "mode=+l 5"));
   Chan->ProcessMode("irc.test.local", "irc.test.local", "+m");
   EXPECT_EQ(Events.back().Name, "ON SERVERMODE");
   Events.clear();
@@ -140,8 +138,9 @@ TEST_F(ModeTest, WithoutIsupportUnknownLettersTakeNoParameter) {
 }
 
 TEST_F(ModeTest, IsupportPrefixesAndChanmodesDecideParametersAndMarks) {
-  ParseISupportParams(Win->FISupport,
-                      "me CHANMODES=beI,kf,lj,psmntirRcOAQKVCuzNSMTGZ PREFIX=(qaohv)~&@%+ NETWORK=t :are supported");
+  ParseISupportParams(
+      Win->FISupport,
+      "me CHANMODES=beI,kf,lj,psmntirRcOAQKVCuzNSMTGZ PREFIX=(qaohv)~&@%+ NETWORK=t :are supported");
   TChannelModeSyntax& syntax = ModeSyntaxOf(*Win);
   EXPECT_EQ(syntax.PrefixChars, "~&@%+");
   EXPECT_TRUE(syntax.TakesParameter('f', false));
@@ -162,7 +161,8 @@ TEST_F(ModeTest, IsupportPrefixesAndChanmodesDecideParametersAndMarks) {
 TEST_F(ModeTest, PrefixedNicksAreFoundByTheirBareNick) {
   ParseISupportToken(Win->FISupport, "PREFIX=(qaohv)~&@%+");
   Chan->FillNamesList({"~owner", "&admin", "@%both", "+voiced", "plain"});
-  for (const char* nick : {"owner", "admin", "both", "voiced", "plain"}) EXPECT_GE(Chan->FindNick(nick), 0) << nick;
+  for (const char* nick : {"owner", "admin", "both", "voiced", "plain"})
+    EXPECT_GE(Chan->FindNick(nick), 0) << nick;
   EXPECT_EQ(Chan->FindNick("Owner"), -1);  // exact, as the server spells it
   Chan->ProcessMode("x", "x@y", "-v voiced");
   EXPECT_GE(Chan->FindNick("voiced"), 0);

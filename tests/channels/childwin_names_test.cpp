@@ -18,7 +18,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;

@@ -8,7 +8,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -36,19 +35,34 @@ TEST_F(IncomingTextTest, EveryCodeComposesItsLineAndRaisesItsEvent) {
     const char* Event;  // "" for none
   } cases[] = {
       {ecPrivmsg, "bob", "\x13<bob> text", "ON TEXT"},
-      {ecNotice, "bob", "\x01" "bob: text", "ON NOTICE"},
-      {ecOpNotice, "bob", "\x0a" "bob: text", "ON NOTICE"},
-      {ecAction, "bob", "\x0e" "bob text", "ON ACTION"},
-      {ecActionOther, "bob", "\x0e" "bob text", "ON ACTION"},
-      {ecSound, "bob", "\x0b" "bob text", ""},
+      {ecNotice, "bob",
+       "\x01"
+       "bob: text",
+       "ON NOTICE"},
+      {ecOpNotice, "bob",
+       "\x0a"
+       "bob: text",
+       "ON NOTICE"},
+      {ecAction, "bob",
+       "\x0e"
+       "bob text",
+       "ON ACTION"},
+      {ecActionOther, "bob",
+       "\x0e"
+       "bob text",
+       "ON ACTION"},
+      {ecSound, "bob",
+       "\x0b"
+       "bob text",
+       ""},
       {ecPrivmsg, "me", "\x13<me> text", ""},  // the own echo raises nothing
   };
   for (const Case& c : cases) {
     Events.clear();
     Chan->ProcessText(c.Code, c.Nick, "b@h", "text");
     EXPECT_EQ(ViewOf(*Chan).Last(), c.Line) << c.Code;
-    EXPECT_EQ(EventNames(), std::string(c.Event).empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{c.Event})
+    EXPECT_EQ(EventNames(),
+              std::string(c.Event).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Event})
         << c.Code;
   }
 }

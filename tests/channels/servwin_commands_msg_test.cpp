@@ -9,7 +9,6 @@
 
 namespace vemba::test {
 
-using namespace vemba::chw;
 namespace {
 
 using ::testing::ElementsAre;
@@ -45,9 +44,18 @@ TEST_F(MessagingCommandTest, MessagesAndNoticesFromAConversationWindow) {
       {"/notice #a hi", "NOTICE #a :hi", "\x01me: hi"},
       {"/notice bob hi", "NOTICE bob :hi", "\x01me: *bob* hi"},
       {"/notice bob \x01VERSION x\x01", "NOTICE bob :\x01VERSION x\x01", "\x01me: *bob* \x01VERSION x\x01"},
-      {"/me waves", "PRIVMSG #a :\x01" "ACTION waves\x01", "\x0eme waves"},
-      {"/describe #a nods", "PRIVMSG #a :\x01" "ACTION nods\x01", "\x0eme nods"},
-      {"/describe bob nods", "PRIVMSG bob :\x01" "ACTION nods\x01", "\x0eme  *bob* nods"},
+      {"/me waves",
+       "PRIVMSG #a :\x01"
+       "ACTION waves\x01",
+       "\x0eme waves"},
+      {"/describe #a nods",
+       "PRIVMSG #a :\x01"
+       "ACTION nods\x01",
+       "\x0eme nods"},
+      {"/describe bob nods",
+       "PRIVMSG bob :\x01"
+       "ACTION nods\x01",
+       "\x0eme  *bob* nods"},
   };
   for (const Case& c : cases) {
     ViewOf(*Chan).Lines.clear();
@@ -66,7 +74,10 @@ TEST_F(MessagingCommandTest, FromTheStatusWindowEchoesGoToTheStatusView) {
       {"/msg bob hello", "PRIVMSG bob :hello", "\x01 *bob* hello"},
       {"/notice bob hi", "NOTICE bob :hi", "\x01[bob] hi"},
       {"/notice bob \x01PING 1\x01", "NOTICE bob :\x01PING 1\x01", ""},
-      {"/describe bob nods", "PRIVMSG bob :\x01" "ACTION nods\x01", "\x0e *bob* nods"},
+      {"/describe bob nods",
+       "PRIVMSG bob :\x01"
+       "ACTION nods\x01",
+       "\x0e *bob* nods"},
   };
   for (const Case& c : cases) {
     View.Lines.clear();
@@ -133,11 +144,8 @@ TEST_F(MessagingCommandTest, RawAndAwayCommands) {
     const char* Command;
     const char* Sent;
   } cases[] = {
-      {"/wallops hello all", "WALLOPS :hello all"},
-      {"/away lunch", "AWAY :lunch"},
-      {"/unaway", "AWAY :"},
-      {"/quote MODE #a +m", "MODE #a +m"},
-      {"/verbose WHO #a", "WHO #a"},
+      {"/wallops hello all", "WALLOPS :hello all"}, {"/away lunch", "AWAY :lunch"}, {"/unaway", "AWAY :"},
+      {"/quote MODE #a +m", "MODE #a +m"},          {"/verbose WHO #a", "WHO #a"},
   };
   for (const Case& c : cases) {
     Run(Chan, c.Command);
@@ -167,7 +175,9 @@ TEST_F(MessagingCommandTest, DccMessagesNeedAnOpenChatWindow) {
   dcc.FDccClosed = false;
   Run(Win.get(), "/dccmsg pal hi there");
   Run(&dcc, "/me waves");
-  EXPECT_THAT(chat, ElementsAre("hi there", "\x01" "ACTION waves\x01"));
+  EXPECT_THAT(chat, ElementsAre("hi there",
+                                "\x01"
+                                "ACTION waves\x01"));
   EXPECT_THAT(SentLines(), IsEmpty());
   EXPECT_EQ(dcc.FInputHistory->size(), 1u);  // /dccmsg with history, /me without
 }
@@ -179,7 +189,7 @@ TEST_F(MessagingCommandTest, LongTextIsCutSoTheClosingDelimiterGoesFirst) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), 510u);
   EXPECT_NE(lines[0].back(), '\x01');  // a text that fills the line loses it
-  Run(Win.get(), "/msg  ");               // empty target: still sent, the server answers
+  Run(Win.get(), "/msg  ");            // empty target: still sent, the server answers
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG  :"));
 }
 
@@ -187,8 +197,12 @@ TEST(SoundExtensionTest, AddsWavOnlyWithoutAnExtension) {
   struct Case {
     const char* In;
     const char* Out;
-  } cases[] = {{"ding", "ding.wav"},          {"ding.mid", "ding.mid"},       {"dir.x/ding", "dir.x/ding.wav"},
-               {"a.verylongext", "a.verylongext.wav"}, {"", ".wav"}, {"trailing.", "trailing..wav"}};
+  } cases[] = {{"ding", "ding.wav"},
+               {"ding.mid", "ding.mid"},
+               {"dir.x/ding", "dir.x/ding.wav"},
+               {"a.verylongext", "a.verylongext.wav"},
+               {"", ".wav"},
+               {"trailing.", "trailing..wav"}};
   for (auto& c : cases) EXPECT_EQ(WithSoundExtension(c.In), c.Out) << c.In;
 }
 

@@ -22,8 +22,6 @@
 namespace vemba::test {
 namespace {
 
-using namespace vemba::chw;
-
 class StatusView final : public TServerView {
  public:
   std::vector<std::string> Lines;
@@ -42,7 +40,9 @@ class ActionRouter final : public TChannelRouter {
  public:
   bool HandleCtcp(TServerWindow&, int& Code, const std::string&, bool, std::string& Text, const std::string&,
                   const std::string&) override {
-    const std::string head = "\x01" "ACTION ";
+    const std::string head =
+        "\x01"
+        "ACTION ";
     if (Text.rfind(head, 0) != 0) return false;
     Text = Text.substr(head.size());
     if (!Text.empty() && Text.back() == '\x01') Text.pop_back();
@@ -135,7 +135,8 @@ class ChannelConversationE2E : public ::testing::Test {
     for (size_t i = Since; i < Peer.Lines().size(); ++i) {
       const std::string& l = Peer.Lines()[i];
       size_t at = l.find(marker);
-      if (at != std::string::npos && l.rfind(":vemba!", 0) == 0) texts.push_back(l.substr(at + marker.size()));
+      if (at != std::string::npos && l.rfind(":vemba!", 0) == 0)
+        texts.push_back(l.substr(at + marker.size()));
     }
     return texts;
   }
@@ -154,7 +155,10 @@ TEST_F(ChannelConversationE2E, JoinNamesAndMessagesBothWays) {
   JoinRoom();
   EXPECT_THAT(Names(Room()), ElementsAre("@vemba", "ann", "bob"));
   EXPECT_TRUE(Room().FOwnOp);
-  EXPECT_TRUE(WaitShown("#room", "\x02" "bob [~raw@127.0.0.1] has joined #room")) << Dump("#room");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x02"
+                        "bob [~raw@127.0.0.1] has joined #room"))
+      << Dump("#room");
 
   Ann.Send("PRIVMSG #room :hello vemba");
   EXPECT_TRUE(WaitShown("#room", "\x13<ann> hello vemba")) << Dump("#room");
@@ -174,9 +178,11 @@ TEST_F(ChannelConversationE2E, JoinNamesAndMessagesBothWays) {
   auto pieces = Texts(Ann, "#room", before);
   const std::string received = pieces[0] + pieces[1];
   EXPECT_EQ(received.size(), typed.size());
-  const size_t differ = std::mismatch(typed.begin(), typed.end(), received.begin(), received.end()).first - typed.begin();
-  EXPECT_EQ(differ, typed.size()) << "first difference at " << differ << ": [" << pieces[0].substr(pieces[0].size() - 10)
-                                  << "|" << pieces[1].substr(0, 10) << "]";
+  const size_t differ =
+      std::mismatch(typed.begin(), typed.end(), received.begin(), received.end()).first - typed.begin();
+  EXPECT_EQ(differ, typed.size()) << "first difference at " << differ << ": ["
+                                  << pieces[0].substr(pieces[0].size() - 10) << "|" << pieces[1].substr(0, 10)
+                                  << "]";
 }
 
 TEST_F(ChannelConversationE2E, QueryNoticeActionAndCtcp) {
@@ -190,12 +196,22 @@ TEST_F(ChannelConversationE2E, QueryNoticeActionAndCtcp) {
   EXPECT_TRUE(WaitShown("bob", "\x13<vemba> yes?"));
 
   Ann.Send("NOTICE #room :heads up");
-  EXPECT_TRUE(WaitShown("#room", "\x01" "ann: -#room- heads up")) << Dump("#room");
-  Ann.Send("PRIVMSG #room :\x01" "ACTION dances\x01");
-  EXPECT_TRUE(WaitShown("#room", "\x0e" "ann dances")) << Dump("#room");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x01"
+                        "ann: -#room- heads up"))
+      << Dump("#room");
+  Ann.Send(
+      "PRIVMSG #room :\x01"
+      "ACTION dances\x01");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x0e"
+                        "ann dances"))
+      << Dump("#room");
 
   Win->ExecuteCommand(&Room(), *std::make_unique<std::string>("/me waves"));
-  EXPECT_TRUE(Ann.WaitFor(LineContains("PRIVMSG #room :\x01" "ACTION waves\x01")));
+  EXPECT_TRUE(
+      Ann.WaitFor(LineContains("PRIVMSG #room :\x01"
+                               "ACTION waves\x01")));
   std::string notice = "/notice ann psst";
   Win->ExecuteCommand(&Room(), notice);
   EXPECT_TRUE(Ann.WaitFor(LineContains("NOTICE ann :psst")));
@@ -207,7 +223,8 @@ TEST_F(ChannelConversationE2E, QueryNoticeActionAndCtcp) {
   ASSERT_TRUE(Ann.WaitFor(LineContains("PRIVMSG ann :\x01PING "), 5000, &got));
   const std::string stamp = got.substr(got.find("PING ") + 5);
   EXPECT_FALSE(stamp.empty());
-  EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end() - 1, [](char c) { return c >= '0' && c <= '9'; })) << got;
+  EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+      << got;
 }
 
 TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
@@ -216,7 +233,10 @@ TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
   ASSERT_TRUE(WaitUntil([&] { return Find("bob") != nullptr; }));
 
   Bob.Send("NICK robert");
-  EXPECT_TRUE(WaitShown("#room", "\x08" "bob is now known as robert")) << Dump("#room");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x08"
+                        "bob is now known as robert"))
+      << Dump("#room");
   EXPECT_EQ(Find("bob")->FTarget, "robert");
   EXPECT_THAT(Names(Room()), ElementsAre("@vemba", "ann", "robert"));
 
@@ -240,11 +260,17 @@ TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
   Ann.Send("TOPIC #room :fresh topic");
   EXPECT_TRUE(WaitShown("#room", "fresh topic")) << Dump("#room");
   Ann.Send("TOPIC #room :fresher topic");
-  EXPECT_TRUE(WaitShown("#room", "\x08" "ann changes topic to \"fresher topic\"")) << Dump("#room");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x08"
+                        "ann changes topic to \"fresher topic\""))
+      << Dump("#room");
   EXPECT_EQ(Room().Caption(), "#room Topic: fresher topic");
 
   Ann.Send("PART #room :later");
-  EXPECT_TRUE(WaitShown("#room", "\x03" "ann [~raw@127.0.0.1] has left #room (later)")) << Dump("#room");
+  EXPECT_TRUE(WaitShown("#room",
+                        "\x03"
+                        "ann [~raw@127.0.0.1] has left #room (later)"))
+      << Dump("#room");
 
   TRawIrcClient carl;
   ASSERT_TRUE(carl.Connect(Server.Port()) && carl.Register("carl"));
@@ -254,7 +280,11 @@ TEST_F(ChannelConversationE2E, NickModeKickTopicPartAndQuit) {
   EXPECT_TRUE(WaitUntil([&] {
     const auto& l = Shown("#room");
     return std::any_of(l.begin(), l.end(), [](const std::string& s) {
-      return s.rfind("\x07" "carl [~raw@127.0.0.1] has quit IRC (", 0) == 0 && s.find("gone fishing") != std::string::npos;
+      return s.rfind(
+                 "\x07"
+                 "carl [~raw@127.0.0.1] has quit IRC (",
+                 0) == 0 &&
+             s.find("gone fishing") != std::string::npos;
     });
   })) << Dump("#room");
   EXPECT_EQ(Room().FindNick("carl"), -1);

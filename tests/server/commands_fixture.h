@@ -3,6 +3,7 @@
 // automation stand-in whose aliases and events the test defines, and
 // conversation windows that record what the server window hands them.
 
+#include "server/automation_seam.h"
 #include "server/servwin_fixture.h"
 
 #include <map>

@@ -1,6 +1,7 @@
 // The command interpreter: entry checks, look-up, dispatch, the fallback
 // with and without the connection's aliases, and the target and line cuts.
 
+#include "server/automation_seam.h"
 #include "server/commands_fixture.h"
 #include "server/servwin_commands.h"
 

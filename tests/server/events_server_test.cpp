@@ -1,6 +1,7 @@
 // Server events, window look-up, broadcast, the ignore test and the /TIMER
 // firing point.
 
+#include "server/automation_seam.h"
 #include "server/commands_fixture.h"
 
 #include "platform/strings.h"

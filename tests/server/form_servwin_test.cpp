@@ -1,6 +1,7 @@
 // The server window's form offscreen: the command line, the status view,
 // the menus, and closing, also from inside one of the window's own commands.
 
+#include "server/automation_seam.h"
 #include "server/commands_fixture.h"
 #include "server/servwin_form_fixture.h"
 #include "server/ui/servwin_form.h"

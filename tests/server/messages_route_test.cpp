@@ -2,6 +2,7 @@
 // conversation windows, the user's events, the ignore list and the alias
 // engine.
 #include "messages_fixture.h"
+#include "server/automation_seam.h"
 
 #include "platform/strings.h"
 

@@ -8,6 +8,7 @@
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_view.h"
+#include "server/automation_seam.h"
 #include "server/servwin_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"

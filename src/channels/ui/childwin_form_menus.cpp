@@ -9,6 +9,7 @@
 #include "channels/ui/chtopic.h"
 #include "foundation/addrmask.h"
 #include "platform/strings.h"
+#include "server/automation_seam.h"
 
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -133,8 +134,12 @@ void TMessageWindowForm::BuildMenus() {
     bool Replace;
   };
   const TStyleItem styles[] = {
-      {Bold, "Ctrl+B", '\x02', false},      {Underlined, "Ctrl+U", '\x1f', false}, {Italics, "Ctrl+I", '\x16', false},
-      {Color1, "Ctrl+K", '\x03', true},     {ColorOff1, "Ctrl+4", '\x04', true},   {SymbolFont, "Ctrl+S", '\x12', false},
+      {Bold, "Ctrl+B", '\x02', false},
+      {Underlined, "Ctrl+U", '\x1f', false},
+      {Italics, "Ctrl+I", '\x16', false},
+      {Color1, "Ctrl+K", '\x03', true},
+      {ColorOff1, "Ctrl+4", '\x04', true},
+      {SymbolFont, "Ctrl+S", '\x12', false},
       {FixedPitchFont1, "Ctrl+F", '\x11', false},
   };
   for (const TStyleItem& s : styles) {
@@ -221,7 +226,8 @@ void TMessageWindowForm::TopicBtnClick() {
   dialog.setWindowTitle(TopicBtn->text() + " for " + DisplayText(channel));
   dialog.TopicEdit->setText(DisplayText(FWindow->FTopic));
   if (!RunDialog(dialog)) return;
-  FWindow->Server().ProcessCommand(FWindow.get(), "/TOPIC " + channel + " " + TypedText(dialog.TopicEdit->text()));
+  FWindow->Server().ProcessCommand(FWindow.get(),
+                                   "/TOPIC " + channel + " " + TypedText(dialog.TopicEdit->text()));
 }
 
 void TMessageWindowForm::SetChannelTopic2Click() {
@@ -232,8 +238,8 @@ void TMessageWindowForm::SetChannelMode2Click() {
   TMessageWindow& w = *FWindow;
   TChannelModeDialog dialog;
   dialog.setWindowTitle("Mode for " + DisplayText(w.Target()));
-  dialog.SetModes(TChannelModes{w.FModeM, w.FModeI, w.FModeN, w.FModeT, w.FModeS, w.FModeK, w.FModeL, w.FModeP,
-                                w.FKey, w.FLimit});
+  dialog.SetModes(TChannelModes{w.FModeM, w.FModeI, w.FModeN, w.FModeT, w.FModeS, w.FModeK, w.FModeL,
+                                w.FModeP, w.FKey, w.FLimit});
   if (!RunDialog(dialog)) return;
   // The window's own flags follow when the server confirms the change.
   FWindow->Server().ProcessCommand(FWindow.get(), "/MODE " + FWindow->Target() + " " + dialog.ModeText());
@@ -259,7 +265,7 @@ void TMessageWindowForm::Addtouserlist1Click() {
     if (!self) return;
     TServerWindow& server = FWindow->Server();
     if (SameText(nick, FWindow->OwnNick())) {
-      FWindow->SendStatusLine(std::string(1, chw::mtError) + "You can not add yourself to the user list.", false);
+      FWindow->SendStatusLine(std::string(1, mtError) + "You can not add yourself to the user list.", false);
       continue;
     }
     std::string address = known.value_or("");

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "server/chanlist.h"
+#include "textview/line_codes.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -107,7 +108,7 @@ namespace {
 
 // What a later part of the program will bring.
 void NotAvailableYet(TServerWindow& Server, const std::string& What) {
-  Server.DisplayMessage("\x10" + What + " is not available yet");
+  Server.DisplayMessage(TypeTag(mtInfo) + What + " is not available yet");
 }
 
 constexpr int PanelWidth = 160;
@@ -146,9 +147,8 @@ void TServerWindowForm::BuildChannelList() {
           [this](const QPoint& At) { ChannelListMenu->popup(ChannelList->viewport()->mapToGlobal(At)); });
   connect(ChannelList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GuardedCall([this] { ChannelListClick(); }); });
-  connect(ChannelList, &QAbstractItemView::doubleClicked, this, [this, &s] {
-    GuardedCall([this, &s] { s.RunOnChannel(ChannelListSelection(), "/JOIN "); });
-  });
+  connect(ChannelList, &QAbstractItemView::doubleClicked, this,
+          [this, &s] { GuardedCall([this, &s] { s.RunOnChannel(ChannelListSelection(), "/JOIN "); }); });
 }
 
 int TServerWindowForm::ChannelListSelection() const {

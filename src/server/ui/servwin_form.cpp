@@ -5,6 +5,7 @@
 #include "server/ui/servwin_form.h"
 
 #include "server/ui/autoexec.h"
+#include "textview/line_codes.h"
 
 #include "foundation/usermode_dialog.h"
 #include "foundation/utils.h"
@@ -79,7 +80,8 @@ TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 // --- Creation ------------------------------------------------------------------------
 
 TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Parent)
-    : QWidget(Parent), Placement1(this, {}, "ServerWindow"),
+    : QWidget(Parent),
+      Placement1(this, {}, "ServerWindow"),
       FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
   FormCreate();
   FServer->InitServerWindow();
@@ -213,8 +215,7 @@ void TServerWindowForm::BuildComponents() {
 
   connect(ConnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ConnectBtnClick(); }));
   connect(DisconnectBtn, &QPushButton::clicked, this, Guarded([this] { FServer->DisconnectBtnClick(); }));
-  connect(ListBtn, &QPushButton::clicked, this,
-          Guarded([this] { FServer->ListBtnClick(); }));
+  connect(ListBtn, &QPushButton::clicked, this, Guarded([this] { FServer->ListBtnClick(); }));
   connect(ModeBtn, &QToolButton::clicked, this, Guarded([this] { ModeBtnClick(); }));
   connect(ConnectionCombo, &QComboBox::editTextChanged, this,
           [this](const QString& Text) { FServer->ConnectionText = TypedText(Text); });
@@ -445,7 +446,8 @@ bool TServerWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == CmdLineEdit && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     bool taken = false;
-    GuardedCall([&] { taken = CmdLineEditKeyDown(key->key(), key->modifiers()) || CmdLineEditKeyPress(key->key()); });
+    GuardedCall(
+        [&] { taken = CmdLineEditKeyDown(key->key(), key->modifiers()) || CmdLineEditKeyPress(key->key()); });
     return taken;
   }
   if (Watched == CmdLineEdit && Event->type() == QEvent::KeyRelease) return false;
@@ -488,11 +490,11 @@ void TServerWindowForm::RunCommandLine() {
       try {
         FServer->ProcessCommand(FServer.get(), text);
       } catch (const std::exception& e) {
-        if (!guard.expired()) FServer->DisplayMessage(std::string("\x0f") + e.what());
+        if (!guard.expired()) FServer->DisplayMessage(std::string(TypeTag(mtError)) + e.what());
       }
       if (!self || guard.expired() || FClosed) return;
     } else if (!text.empty() && !FServer->FVerbose) {
-      FServer->DisplayMessage("\x0f-Invalid Command- " + text);
+      FServer->DisplayMessage(TypeTag(mtError) + "-Invalid Command- " + text);
     }
   }
 }
@@ -522,7 +524,7 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
       TCommandVariables vars{{"1", Url}};
       FServer->RunAliasLines(FServer.get(), *AliasList, FServer->FServerHost, vars);
     } else {
-      FServer->DisplayMessage("\x0fOpening web addresses is not available yet");
+      FServer->DisplayMessage(TypeTag(mtError) + "Opening web addresses is not available yet");
     }
   });
 }
@@ -553,7 +555,7 @@ void TServerWindowForm::SetBack1Click() {
 }
 
 void TServerWindowForm::DCCSender1Click() {
-  FServer->DisplayMessage("\x0fThe DCC file sender is not available yet");
+  FServer->DisplayMessage(TypeTag(mtError) + "The DCC file sender is not available yet");
 }
 
 void TServerWindowForm::ModeBtnClick() {
