@@ -6,6 +6,7 @@
 #include "server/option32.h"
 #include "server/servwin.h"
 #include "server/utility_ini.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,9 +48,7 @@ TFingerSession::~TFingerSession() {
 
 void TFingerSession::BusyError(const TFingerView& View) {
   if (!View) return;
-  View(
-      "\x0f"
-      "Busy... wait for process to finish.");
+  View(TypeTag(mtError) + "Busy... wait for process to finish.");
   View("-");
 }
 
@@ -85,28 +84,17 @@ void TFingerSession::StartFinger(TFingerView View, std::string Address) {
   const std::size_t at = Address.find('@');
   if (Address.empty()) {
     SetIdle(true);
-    Show(
-        "\x0f"
-        "Please supply a person to finger");
-    Show(
-        "\x0f"
-        "Format is user@host");
+    Show(TypeTag(mtError) + "Please supply a person to finger");
+    Show(TypeTag(mtError) + "Format is user@host");
   } else if (at == std::string::npos) {
     SetIdle(true);
-    Show(
-        "\x0f"
-        "No Local Host names allowed");
-    Show(
-        "\x0f"
-        "Format is user@host");
+    Show(TypeTag(mtError) + "No Local Host names allowed");
+    Show(TypeTag(mtError) + "Format is user@host");
   } else {
     FUser = Address.substr(0, at);
     FHost = Address.substr(at + 1);
     FPending.clear();
-    Show(
-        "\x10"
-        "Connecting to " +
-        FHost);
+    Show(TypeTag(mtInfo) + "Connecting to " + FHost);
     Show("-");
     const std::weak_ptr<bool> alive = FAlive;
     try {
@@ -129,7 +117,7 @@ void TFingerSession::StartFinger(TFingerView View, std::string Address) {
       FSocket->Open();
     } catch (const std::exception& e) {
       if (alive.expired()) return;
-      Show(std::string("\x0f") + e.what());
+      Show(TypeTag(mtError) + e.what());
       SetIdle(true);
     }
     return;
@@ -144,17 +132,14 @@ void TFingerSession::SocketConnect() {
     SetIdle(true);
     return;
   }
-  Show(
-      "\x10"
-      "Finger client connected to " +
-      FSocket->Host() + "  (" + FSocket->Address() + ")");
+  Show(TypeTag(mtInfo) + "Finger client connected to " + FSocket->Host() + "  (" + FSocket->Address() + ")");
   std::string query = FUser + " ";
   if (query.size() > MaxQueryLength - 2) query.resize(MaxQueryLength - 2);
   query += "\r\n";
   try {
     FSocket->Socket()->SendString(query);
   } catch (const std::exception& e) {
-    Show(std::string("\x0f") + e.what());
+    Show(TypeTag(mtError) + e.what());
     CloseSocket();
     SetIdle(true);
   }
@@ -168,7 +153,7 @@ void TFingerSession::SocketRead() {
   try {
     n = socket->Receive(buffer, sizeof buffer);
   } catch (const std::exception& e) {
-    Show(std::string("\x0f") + e.what());
+    Show(TypeTag(mtError) + e.what());
     CloseSocket();
     SetIdle(true);
     return;
@@ -177,20 +162,18 @@ void TFingerSession::SocketRead() {
   FPending.append(buffer, static_cast<std::size_t>(n));
   std::size_t start = 0;
   for (std::size_t lf; (lf = FPending.find('\n', start)) != std::string::npos; start = lf + 1)
-    Show("\x10" + FPending.substr(start, lf - start));
+    Show(TypeTag(mtInfo) + FPending.substr(start, lf - start));
   FPending.erase(0, start);
   // A reply without line feeds is shown in pieces rather than held without bound.
   while (FPending.size() >= PendingLimit) {
-    Show("\x10" + FPending.substr(0, PendingLimit));
+    Show(TypeTag(mtInfo) + FPending.substr(0, PendingLimit));
     FPending.erase(0, PendingLimit);
   }
 }
 
 void TFingerSession::SocketDisconnect() {
   CloseSocket();
-  Show(
-      "\x10"
-      "Process Complete");
+  Show(TypeTag(mtInfo) + "Process Complete");
   Show("-");
   RememberAddress(Lower(FUser + "@" + FHost));
   FPending.clear();
@@ -198,9 +181,7 @@ void TFingerSession::SocketDisconnect() {
 }
 
 void TFingerSession::SocketTimeOut() {
-  Show(
-      "\x0f"
-      "Connection timed out");
+  Show(TypeTag(mtError) + "Connection timed out");
   if (FSocket->Socket() && !FSocket->Connected()) CloseSocket();
   SetIdle(true);
 }
@@ -243,7 +224,7 @@ void TFingerSession::StartDnsLookup(TServerWindow* Server, TFingerView View, std
   if (std::size_t at = Address.find('@'); at != std::string::npos) Address.erase(0, at + 1);
   const std::string looking = "Looking up " + Address + "...";
   SetStateText(looking);
-  Show("\x10" + looking);
+  Show(TypeTag(mtInfo) + looking);
 
   // The waits let other windows run: the server window or this session may
   // be gone when they return.
@@ -266,7 +247,7 @@ void TFingerSession::StartDnsLookup(TServerWindow* Server, TFingerView View, std
     }
   } catch (const std::exception& e) {
     if (alive.expired()) return;
-    Show(std::string("\x0f") + e.what());
+    Show(TypeTag(mtError) + e.what());
     failed = true;
   }
   if (alive.expired()) return;
@@ -281,18 +262,10 @@ void TFingerSession::StartDnsLookup(TServerWindow* Server, TFingerView View, std
       if (alive.expired()) return;
     }
     if (showDefault) {
-      Show(
-          "\x10"
-          "Name: " +
-          name);
-      Show(
-          "\x10"
-          "Address: " +
-          ipAddress);
+      Show(TypeTag(mtInfo) + "Name: " + name);
+      Show(TypeTag(mtInfo) + "Address: " + ipAddress);
     }
-    Show(
-        "\x10"
-        "Process Complete");
+    Show(TypeTag(mtInfo) + "Process Complete");
   }
   Show("-");
   SetIdle(true);

@@ -1,6 +1,7 @@
 #include "services/ident.h"
 
 #include "platform/profile.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,9 +131,7 @@ void TIdentServer::StopListening() {
 }
 
 void TIdentServer::Accept(TTolvSocket* Client) {
-  Log("\x01"
-      "Connection: " +
-      Client->GetPeerAddress());
+  Log(TypeTag(mtNotice) + "Connection: " + Client->GetPeerAddress());
 }
 
 void TIdentServer::Read(TTolvSocket* Client) {
@@ -147,29 +146,24 @@ void TIdentServer::Read(TTolvSocket* Client) {
   const int n = Client->Receive(buffer, sizeof buffer);
   if (n <= 0) return;
   const std::string query = IdentQueryText(std::string_view(buffer, static_cast<std::size_t>(n)));
-  Log("\x10"
-      "Connection: " +
-      Client->GetPeerAddress() + " " + query);
+  Log(TypeTag(mtInfo) + "Connection: " + Client->GetPeerAddress() + " " + query);
   const std::string reply = IdentReply(query, System, Ident);
   try {
     Client->SendString(reply);
-    Log("\x10"
-        "Sent: " +
-        reply.substr(0, reply.size() - 2));
+    Log(TypeTag(mtInfo) + "Sent: " + reply.substr(0, reply.size() - 2));
     if (IsIdentPortPair(query)) return;
     // A malformed or oversized query ends the conversation after its answer.
     FClosing[Client->Identity()] = true;
     Client->Close();
   } catch (const std::exception& e) {
-    Log(std::string("\x0f") + e.what());
+    Log(TypeTag(mtError) + e.what());
   }
   Disconnect(Client);
 }
 
 void TIdentServer::Disconnect(TTolvSocket* Client) {
   FClosing.erase(Client->Identity());
-  Log("\x01"
-      "Disconnected");
+  Log(TypeTag(mtNotice) + "Disconnected");
   Log(" ");
 }
 

@@ -4,6 +4,7 @@
 
 #include "services/finger.h"
 
+#include "server/automation_seam.h"
 #include "server/servwin.h"
 #include "support/fake_link.h"
 #include "support/peer_process.h"

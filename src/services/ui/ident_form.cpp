@@ -3,6 +3,7 @@
 #include "platform/prompts.h"
 #include "server/utility_ini.h"
 #include "textview/ui/txtscrol.h"
+#include "textview/line_codes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -94,10 +95,8 @@ void TIdentServerForm::IdentStartListening() {
   try {
     FServer->StartListening(FPort);
   } catch (const std::exception& e) {
-    TextScroller1->Add(
-        "\x0f"
-        "Unable to start Ident Server on port " +
-        std::to_string(FPort) + ": " + e.what());
+    TextScroller1->Add(TypeTag(mtError) + "Unable to start Ident Server on port " + std::to_string(FPort) +
+                       ": " + e.what());
     Prompts().ShowMessage(std::string("Unable to start Ident Server\r") + e.what());
   }
 }
