@@ -7,7 +7,8 @@ BUILD_PKGS=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   fonts-liberation fonts-dejavu-core)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  ngircd dante-server socat netcat-openbsd dbus python3 fingerd finger poppler-utils)
+  ngircd dante-server socat netcat-openbsd dbus python3
+  lua5.4 fingerd finger poppler-utils)
 
 case "${1:-run}" in
   run) WANT=("${BUILD_PKGS[@]}") ;;
