@@ -77,8 +77,8 @@ class MainMenus : public test::MainWindowFixture {
 TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
   CreateForm();
   EXPECT_EQ(Items(Form->IRC1),
-            (std::vector<std::string>{"&New IRC Server Connection...", "&Auto Connect Setup...", "P&roxy Setup...",
-                                      "Printer &Setup...", "&Print...", "E&xit"}));
+            (std::vector<std::string>{"&New IRC Server Connection...", "&Auto Connect Setup...",
+                                      "P&roxy Setup...", "Printer &Setup...", "&Print...", "E&xit"}));
   EXPECT_EQ(Form->Colors1->text(), QStringLiteral("&Colors..."));
   EXPECT_EQ(Form->Colors1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
   EXPECT_EQ(Form->Colors1->menu(), nullptr);

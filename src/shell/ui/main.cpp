@@ -176,7 +176,8 @@ void TMainForm::CreateMenus() {
   ProxySetup1 = IRC1->addAction(QStringLiteral("P&roxy Setup..."));
   connect(ProxySetup1, &QAction::triggered, this, [this] { GuardedCall([this] { ProxySetup1Click(); }); });
   PrinterSetup1 = IRC1->addAction(QStringLiteral("Printer &Setup..."));
-  connect(PrinterSetup1, &QAction::triggered, this, [this] { GuardedCall([this] { PrinterSetup1Click(); }); });
+  connect(PrinterSetup1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { PrinterSetup1Click(); }); });
   Print1 = IRC1->addAction(QStringLiteral("&Print..."));
   connect(Print1, &QAction::triggered, this, [this] { GuardedCall([this] { Print1Click(); }); });
   IRC1->addSeparator();
