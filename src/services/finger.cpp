@@ -95,7 +95,7 @@ void TFingerSession::StartFinger(TFingerView View, std::string Address) {
     FHost = Address.substr(at + 1);
     FPending.clear();
     Show(TypeTag(mtInfo) + "Connecting to " + FHost);
-    Show("-");
+    // A host name's look-up lets the loop run: the session may go meanwhile.
     const std::weak_ptr<bool> alive = FAlive;
     try {
       if (IsDigitsAndDots(FHost)) {
@@ -120,8 +120,9 @@ void TFingerSession::StartFinger(TFingerView View, std::string Address) {
       Show(TypeTag(mtError) + e.what());
       SetIdle(true);
     }
-    return;
+    if (alive.expired()) return;
   }
+  // Last in every case; the reply of an open socket comes after it.
   Show("-");
 }
 

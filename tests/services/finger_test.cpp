@@ -164,6 +164,19 @@ TEST(FingerSessionTest, AddressErrorsAreShownAndLeaveTheSessionIdle) {
   }
 }
 
+TEST(FingerSessionTest, AnOpenThatFailsShowsItsErrorBeforeTheSeparator) {
+  TFingerSession session;
+  TRecordedView view;
+  session.StartFinger(view.View(), "joe@no-such-host.invalid");
+  ASSERT_EQ(view.Lines.size(), 3u);
+  EXPECT_EQ(view.Lines[0],
+            "\x10"
+            "Connecting to no-such-host.invalid");
+  EXPECT_EQ(view.Lines[1][0], '\x0f') << view.Lines[1];
+  EXPECT_EQ(view.Lines[2], "-");
+  EXPECT_FALSE(session.Busy());
+}
+
 TEST(FingerSessionTest, RepliesCutAcrossReadsShowWholeLinesAndATailWithoutLineFeedIsDropped) {
   TScriptedFingerPeer peer({"first li", "ne\r\nsecond\n", "never shown"});
   TFingerSession session;

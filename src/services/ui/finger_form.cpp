@@ -53,6 +53,7 @@ TFingerClient::TFingerClient(QWidget* Parent) : QWidget(Parent, Qt::Tool | Qt::W
 }
 
 TFingerClient::~TFingerClient() {
+  OnShownChanged = nullptr;
   FormDestroy();
   if (FingerClient == this) FingerClient = nullptr;
 }
