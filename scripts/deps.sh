@@ -8,7 +8,7 @@ BUILD_PKGS=(build-essential cmake ninja-build pkg-config
   fonts-liberation fonts-dejavu-core)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   ngircd dante-server socat netcat-openbsd dbus python3
-  lua5.4 fingerd finger poppler-utils)
+  lua5.4 nginx-light fingerd finger poppler-utils)
 
 case "${1:-run}" in
   run) WANT=("${BUILD_PKGS[@]}") ;;

@@ -3,9 +3,10 @@
 
 #include "app/install.h"
 
-#include "services/ui/finger_commands.h"
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
+#include "services/ui/lookup_install.h"
+#include "services/ui/url_install.h"
 #include "shell/ui/main.h"
 
 namespace vemba {
@@ -17,10 +18,7 @@ struct TStartupForm {
 };
 
 // Filled by the units that build them; until then the slot does nothing.
-void CreateIdentServer(TMainForm& Form) {
-  CreateIdentServerForm(&Form);
-  Form.OnIdentServer = ShowIdentServerForm;
-}
+void CreateIdentServer(TMainForm& Form) { CreateIdentServerForm(&Form); }
 void CreateFingerWindow(TMainForm& Form) {
   TFingerClient* finger = CreateFingerClient(&Form);
   finger->OnShownChanged = [&Form, finger](bool Shown) {
@@ -29,11 +27,10 @@ void CreateFingerWindow(TMainForm& Form) {
     else
       Form.RemoveWindowTab(finger);
   };
-  Form.OnFingerClient = ShowFingerClient;
 }
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
-void CreateUrlCatcher(TMainForm&) {}
+void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm&) {}
 
 constexpr TStartupForm StartupForms[] = {
@@ -50,7 +47,8 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallFingerCommands();
+  InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallLookupSubsystem(Form.Tools1);
 }
 
 }  // namespace vemba

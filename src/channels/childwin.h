@@ -383,6 +383,9 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   // other windows "1" and "nick" the partner, with "address" and
   // "addrmask". Also runs the function-key aliases of the input line.
   void RunPopupCommand(const std::vector<std::string>& Lines) override;
+  // A click on a marked web address in the text view: the scheme's alias
+  // lines with "1" = the address, else the web browser.
+  void TextScroller1URLClick(const std::string& Url, const std::vector<std::string>* AliasList);
 
   // --- Log (childwin_logging.cpp) ----------------------------------------------------
   // Opens or closes the window's log; reports go to the status view.

@@ -7,6 +7,8 @@
 #include "platform/prompts.h"
 #include "platform/strings.h"
 #include "server/servwin.h"
+#include "server/url_browser.h"
+#include "textview/line_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -155,6 +157,16 @@ void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {
     vars.SetString("1", FTarget);
   }
   FServerWindow->RunAliasLines(this, Lines, FTarget, vars, this);
+}
+
+void TMessageWindow::TextScroller1URLClick(const std::string& Url,
+                                           const std::vector<std::string>* AliasList) {
+  if (AliasList) {
+    TCommandVariables vars{{"1", Url}};
+    FServerWindow->RunAliasLines(this, *AliasList, FTarget, vars, this);
+  } else if (!BrowseUrlFromView(Url)) {
+    SendStatusLine(TypeTag(mtError) + "Opening web addresses is not available yet", false);
+  }
 }
 
 bool TMessageWindow::CompleteNick(std::string& Line) const {

@@ -652,6 +652,7 @@ class TServerWindow {
   // burst is taken in large steps.
   static constexpr std::size_t ReadBudget = std::size_t(1) << 20;
   static constexpr int ReadTimeSliceMs = 16;
+  int FReadTimeSliceMs = ReadTimeSliceMs;  // a test under load lifts it
   // The form was closed; the window goes once its running calls return.
   bool FWindowClosed = false;
   // True when the window went, or was closed, while a call let messages run

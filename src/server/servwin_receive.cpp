@@ -83,7 +83,7 @@ void TServerWindow::IRCClientSocketRead(bool Notified) {
 
 void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error) {
   std::size_t taken = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadTimeSliceMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FReadTimeSliceMs);
   // Read until the socket would block (or the budget is used), one parse
   // pass per read, so unparsed bytes never pile up.
   for (bool first = true;; first = false) {

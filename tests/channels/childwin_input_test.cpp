@@ -3,6 +3,8 @@
 
 #include "channel_fixture.h"
 #include "input_keys.h"
+#include "server/url_browser.h"
+#include "textview/line_codes.h"
 
 namespace vemba::test {
 
@@ -251,6 +253,18 @@ TEST_F(InputLineTest, DisplayWindowHasNoHistory) {
   EXPECT_EQ(display.FInputHistory, nullptr);
   display.HandleInput("text", true);  // a nil history is ignored
   EXPECT_EQ(PressKey(display, VK_UP), std::nullopt);
+}
+
+TEST_F(InputLineTest, AClickedWebAddressGoesToTheBrowserUnlessItsSchemeHasAliasLines) {
+  std::vector<std::string> opened;
+  Chan->TextScroller1URLClick("http://host/", nullptr);
+  EXPECT_EQ(View.Lines.back(), TypeTag(mtError) + "Opening web addresses is not available yet");
+  SetUrlBrowser({.Open = [&](const std::string& Url) { opened.push_back(Url); }});
+  Chan->TextScroller1URLClick("http://host/", nullptr);
+  const std::vector<std::string> lines{"/echo $1"};
+  Chan->TextScroller1URLClick("http://aliased/", &lines);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://host/"});
+  SetUrlBrowser({});
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(ReceivePath, ReadsAreCutIntoLinesAndDispatched) {
 
 TEST_F(ReceivePath, OneNotificationReadsUntilNothingWaitsAtMost16383BytesAtATime) {
   Connect();
+  // The byte counts are the subject here, not the time slice, which a loaded
+  // sanitizer build can use up before the burst is read.
+  Win->FReadTimeSliceMs = 60000;
   std::string line = ":s 372 me :" + std::string(88, 'x') + "\r\n";  // 101 bytes
   std::string burst;
   while (burst.size() < 40000) burst += line;

@@ -108,6 +108,10 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   // A resize of the text view keeps its end in sight.
   TextScroller1->OnResize = [](TTextScroller* Sender) { Sender->ScrollToEnd(); };
   TextScroller1->VertScrollBar().Increment = 13;
+  TextScroller1->OnURLClick = [this](TTextScroller*, std::string& Url,
+                                     const std::vector<std::string>* AliasList) {
+    GuardedCall([&] { FWindow->TextScroller1URLClick(Url, AliasList); });
+  };
   main->addWidget(TextScroller1, 1);
   CmdLineEdit = new QPlainTextEdit(MainWindowPanel);
   CmdLineEdit->setObjectName("CmdLineEdit");

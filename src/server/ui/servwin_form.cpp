@@ -3,6 +3,7 @@
 // through its TServerWindow.
 
 #include "server/ui/servwin_form.h"
+#include "server/url_browser.h"
 
 #include "server/ui/autoexec.h"
 #include "textview/line_codes.h"
@@ -523,7 +524,7 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
     if (AliasList) {
       TCommandVariables vars{{"1", Url}};
       FServer->RunAliasLines(FServer.get(), *AliasList, FServer->FServerHost, vars);
-    } else {
+    } else if (!BrowseUrlFromView(Url)) {
       FServer->DisplayMessage(TypeTag(mtError) + "Opening web addresses is not available yet");
     }
   });

@@ -185,15 +185,6 @@ void TMainForm::CreateMenus() {
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
   Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
-  FingerClient1 = Tools1->addAction(QStringLiteral("&Finger Client..."));
-  FingerClient1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F")));
-  connect(FingerClient1, &QAction::triggered, this, [this] {
-    if (OnFingerClient) GuardedCall(OnFingerClient);
-  });
-  IdentServer1 = Tools1->addAction(QStringLiteral("&Ident Server..."));
-  connect(IdentServer1, &QAction::triggered, this, [this] {
-    if (OnIdentServer) GuardedCall(OnIdentServer);
-  });
 
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));

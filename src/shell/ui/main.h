@@ -157,9 +157,7 @@ class TMainForm : public QMainWindow {
   QAction* PrinterSetup1 = nullptr;
   QAction* Print1 = nullptr;
   QAction* Exit1 = nullptr;
-  QMenu* Tools1 = nullptr;
-  QAction* FingerClient1 = nullptr;
-  QAction* IdentServer1 = nullptr;
+  QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
@@ -184,8 +182,6 @@ class TMainForm : public QMainWindow {
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
   std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
-  // The finger and ident tool windows, shown by their menu items.
-  std::function<void()> OnFingerClient, OnIdentServer;
   // The print dialog over Printer: pages 1 to MaxPage, the selection when
   // there is one; Range receives the choice. False when cancelled. By
   // default the platform's dialog.

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QToolButton>
 
@@ -55,10 +56,15 @@ TEST(FingerFormTest, TheButtonsFingerAndLookUpTheComboTextAndTheHistoryFillsTheC
 
   TMainForm form;
   CreateStartupForms(form);
+  InstallProgram(form);
   ASSERT_NE(FingerClient, nullptr);
   TFingerClient& w = *FingerClient;
   EXPECT_FALSE(w.isVisible());
-  form.FingerClient1->trigger();
+  auto* item = form.Tools1->findChild<QAction*>(QStringLiteral("FingerClient1"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("&Finger Client..."));
+  EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F")));
+  item->trigger();
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Finger & DNS Lookup"));
   EXPECT_GE(form.WindowTabs->IndexOfObject(&w), 0) << "shown, it has its tab";

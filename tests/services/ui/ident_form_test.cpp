@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,10 @@ TEST_F(IdentFormTest, EnabledInTheSettingsListensFromTheStartAndAnswersWithTheSe
   EXPECT_EQ(Ask(Port, "6191, 23\r\n"), "6191, 23 : USERID : UNIX : joe\r\n");
   EXPECT_TRUE(LogHas(IdentServerForm->TextScroller1, "Sent: 6191, 23 : USERID : UNIX : joe"));
 
-  Form->IdentServer1->trigger();
+  auto* item = Form->Tools1->findChild<QAction*>(QStringLiteral("IdentServer1"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("&Ident Server..."));
+  item->trigger();
   EXPECT_TRUE(IdentServerForm->isVisible());
   EXPECT_EQ(IdentServerForm->windowTitle(), QStringLiteral("Ident Server"));
 

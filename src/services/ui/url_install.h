@@ -1,0 +1,33 @@
+#pragma once
+// The web side of the program: the URL catcher window, the fetcher, the
+// FETCH and LOADURL commands and their seams, installed from the
+// composition root.
+
+#include "platform/strings.h"
+#include "server/utility_ini.h"
+
+#include <string>
+
+class QMenu;
+class QWidget;
+
+namespace vemba {
+
+class TUrlCatcher;
+
+// The start-up form "UrlCatcher": created once, hidden, owned by Main.
+void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName = UtilityIniName);
+TUrlCatcher* UrlCatcherWindow();
+// "&World Wide Web Links...": shows the catcher and brings it to the front.
+void ShowUrlCatcher();
+
+// Everything of the web side: the catcher fed from chat, clicks and
+// LOADURL reaching the browser, FETCH, the fetch options, the history kept
+// in History, and the "&World Wide Web Links..." item in Tools.
+void InstallWebSubsystem(QWidget* Main, TStringList& History, QMenu* Tools);
+
+// The base of channel MOTD addresses ([Fetch] MotdBase): a web folder
+// ending in "/".
+std::string ChannelMotdBase();
+
+}  // namespace vemba
