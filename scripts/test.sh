@@ -29,6 +29,6 @@ for target in "$root"/build/fuzz/tests/fuzz/*_fuzz; do
   test "${PIPESTATUS[0]}" -eq 0
 done
 
-bash "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DVEMBA_SANITIZE=ON
+bash "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DVEMBA_SANITIZE=ON -DVEMBA_WERROR=ON
 cd "$root/build/test"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

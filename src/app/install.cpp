@@ -3,11 +3,15 @@
 
 #include "app/install.h"
 
+#include "automation/engine.h"
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
 #include "shell/ui/main.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 namespace vemba {
 namespace {
@@ -39,6 +43,15 @@ constexpr TStartupForm StartupForms[] = {
     {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
+// What the alias engine's identifiers read of the main window and the
+// desktop.
+TProgramFacts ProgramFacts(TMainForm& Form) {
+  TProgramFacts facts;
+  facts.Title = [&Form] { return Form.windowTitle().toStdString(); };
+  facts.ClipText = [] { return QApplication::clipboard()->text().toStdString(); };
+  return facts;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -47,6 +60,7 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
+  InstallAliasEngine(ProgramFacts(Form));
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallLookupSubsystem(Form.Tools1);
 }

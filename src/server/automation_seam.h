@@ -65,6 +65,8 @@ class TAutomation {
   virtual std::vector<std::string> UserLevels(TServerWindow& Server) {
     return (void)Server, std::vector<std::string>{};
   }
+  // Server is being destroyed: the sets it held are released.
+  virtual void ServerWindowGone(TServerWindow& Server) { (void)Server; }
 };
 void SetAutomation(TAutomation* Automation);  // null: the default
 TAutomation& Automation();

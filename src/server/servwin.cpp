@@ -1,6 +1,7 @@
 #include "server/servwin.h"
 
 #include "platform/prompts.h"
+#include "server/automation_seam.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
 
 TServerWindow::~TServerWindow() {
   MessageRouter().ServerWindowGone(*this);
+  Automation().ServerWindowGone(*this);
   FView = nullptr;
   if (FLogFile.IsOpen()) MaintainLog(false);
   Registry.erase(std::remove(Registry.begin(), Registry.end(), this), Registry.end());

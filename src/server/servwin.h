@@ -517,6 +517,11 @@ class TServerWindow {
   // Sends "WHOIS " + Nick and keeps Continuation, which runs as an alias
   // for this window once the reply is in (with $nick, $ident, $address).
   void LookupHostCommand(const std::string& Nick, const std::string& Continuation);
+  // The address look-up of the other subsystems: Command (all pass
+  // "/WHOIS") + " " + Nick runs as a command, and Continuation runs for
+  // TargetName once the WHOIS reply is in.
+  void LookupAddress(const std::string& Nick, const std::string& Command, const std::string& Continuation,
+                     const std::string& TargetName);
   // The channel list's filter (/LIST and the filter dialog): the channel
   // mask in upper case, the topic mask, the member counts (-1 no limit).
   std::string FListChannelMask;

@@ -6,7 +6,29 @@
 
 #include "platform/strings.h"
 
+#include <exception>
 #include <memory>
+
+namespace vemba {
+
+void TServerWindow::LookupAddress(const std::string& Nick, const std::string& Command,
+                                  const std::string& Continuation, const std::string& TargetName) {
+  if (Nick.empty()) {
+    DisplayMessageBreak("\x0fUnable to process address lookup-No Nickname supplied");
+    return;
+  }
+  const std::string nick = Nick.substr(0, 45);
+  try {
+    if (AsciiUpperCase(Command) == "/WHOIS")
+      FPendingLookups.emplace_back(AsciiLowerCase(nick),
+                                   std::make_unique<TDeferredCommands>(Continuation, TargetName));
+    ProcessCommand(this, Command + " " + nick);
+  } catch (const std::exception&) {
+    DisplayMessageBreak("\x0fUnable to process address lookup");
+  }
+}
+
+}  // namespace vemba
 
 namespace vemba::commands {
 

@@ -26,7 +26,8 @@ TEST(FunctionKeyAliasName, NamesTheKeyWithItsModifiersAltFirst) {
       {VK_F12 + 1, ssShift, ""},             // F13 and above have no alias
       {'A', ssCtrl, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FunctionKeyAliasName(c.Key, c.Shift), c.Name) << c.Key << "/" << c.Shift;
+  for (const Case& c : cases)
+    EXPECT_EQ(FunctionKeyAliasName(c.Key, c.Shift), c.Name) << c.Key << "/" << c.Shift;
 }
 
 }  // namespace

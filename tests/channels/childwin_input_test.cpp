@@ -259,7 +259,9 @@ TEST_F(InputLineTest, AClickedWebAddressGoesToTheBrowserUnlessItsSchemeHasAliasL
   std::vector<std::string> opened;
   Chan->TextScroller1URLClick("http://host/", nullptr);
   EXPECT_EQ(View.Lines.back(), TypeTag(mtError) + "Opening web addresses is not available yet");
-  SetUrlBrowser({.Open = [&](const std::string& Url) { opened.push_back(Url); }});
+  TUrlBrowser browser;
+  browser.Open = [&](const std::string& Url) { opened.push_back(Url); };
+  SetUrlBrowser(browser);
   Chan->TextScroller1URLClick("http://host/", nullptr);
   const std::vector<std::string> lines{"/echo $1"};
   Chan->TextScroller1URLClick("http://aliased/", &lines);

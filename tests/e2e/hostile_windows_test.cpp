@@ -89,8 +89,9 @@ class HostileWindowsE2E : public ::testing::Test {
       EXPECT_TRUE(own.count(word)) << l;
       EXPECT_EQ(l.find("bob"), std::string::npos) << l;
       // The own user modes at registration, else a channel's mode query.
-      if (word == "MODE" && l.rfind("MODE victim ", 0) != 0)
+      if (word == "MODE" && l.rfind("MODE victim ", 0) != 0) {
         EXPECT_EQ(l.find(' ', 5), std::string::npos) << "a mode query only: " << l;
+      }
     }
   }
   void ExpectEndsOnTerminate() {

@@ -1,0 +1,27 @@
+#pragma once
+// Rewrites of files that keep a backup (alias, event, popup and server-list
+// files): the new text replaces the file through a temporary file and a
+// rename, and the ".bak" beside it is the previous good copy, made only when
+// the content changes. A failed step leaves the file and its backup as they
+// were and says why.
+
+#include <string>
+
+namespace vemba {
+
+struct TBackupSave {
+  bool Written = false;    // the file now holds the new text
+  bool Unchanged = false;  // it already did: nothing was written
+  std::string Error;       // the message of a failure, else empty
+  explicit operator bool() const { return Error.empty(); }
+};
+
+// Replaces Path by Bytes. With Backup and an existing file whose content
+// differs, the old content first becomes Path with its extension replaced
+// by ".bak" (folders and case kept); should the
+// file itself then fail, the backup gets its previous content back (or goes
+// again when there was none). Messages: "Unable to maintain backup file: "
+// + backup name, "Unable to write file: " + Path.
+TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Bytes, bool Backup);
+
+}  // namespace vemba
