@@ -8,6 +8,7 @@ BUILD_PKGS=(build-essential cmake ninja-build pkg-config
   fonts-liberation fonts-dejavu-core)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   ngircd dante-server socat netcat-openbsd dbus python3
+  weechat-headless weechat-plugins irssi tmux
   lua5.4 nginx-light fingerd finger poppler-utils)
 
 case "${1:-run}" in

@@ -4,6 +4,10 @@
 #include "app/install.h"
 
 #include "automation/engine.h"
+#include "services/dccsend.h"
+#include "services/ui/dccchat_install.h"
+#include "services/ui/dccfile_window.h"
+#include "services/ui/dccwin.h"
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
@@ -35,7 +39,7 @@ void CreateFingerWindow(TMainForm& Form) {
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
-void CreateDccFileWindow(TMainForm&) {}
+void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
@@ -60,9 +64,15 @@ void CreateStartupForms(TMainForm& Form) {
 
 void InstallProgram(TMainForm& Form) {
   InstallProgramWindows(Form);
-  InstallAliasEngine(ProgramFacts(Form));
+  InstallDccWindows();
+  Form.OnTimeOut = [previous = Form.OnTimeOut] {
+    if (previous) previous();
+    CheckDccSendTimeOuts();
+  };
+  InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   InstallLookupSubsystem(Form.Tools1);
+  InstallAliasEngine(ProgramFacts(Form));
 }
 
 }  // namespace vemba

@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "server/url_browser.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
@@ -220,15 +221,14 @@ bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Nam
     if (window) window->GetSelectedNick(1, Value);
     required();
   } else if (name == "URL") {
-    Value = Fact(Facts().SelectedUrl);
+    Value = SelectedCaughtUrl();
     required();
   } else if (name == "ACTIVEURL") {
-    Value = Fact(Facts().ActiveUrl);
+    Value = BrowserPage(0);
   } else if (name == "ACTIVEURLTITLE") {
-    Value = Fact(Facts().ActiveUrlTitle);
+    Value = BrowserPage(1);
   } else if (name == "ACTIVEURLPAGE") {
-    const std::string url = Fact(Facts().ActiveUrl);
-    if (!url.empty()) Value = url + " - " + Fact(Facts().ActiveUrlTitle);
+    Value = BrowserPage(2);
   } else if (name == "VEMBAPATH") {
     Value = PathWithBackslash(ProgramFolder());
   } else if (name == "SOUNDPATH") {

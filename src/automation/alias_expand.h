@@ -75,10 +75,11 @@ using TDdeRequestFunction = std::function<std::optional<std::string>(
 void SetDdeRequestFunction(TDdeRequestFunction Function);
 
 // What the identifiers read of the program around the connection (the main
-// window, the clipboard, the media player, the URL catcher, the ident
-// server); each missing function gives an empty value.
+// window, the clipboard, the media player, the ident server); each missing
+// function gives an empty value. The URL identifiers ask the URL catcher's
+// seam (server/url_browser.h).
 struct TProgramFacts {
-  std::function<std::string()> Title, ClipText, MediaFile, SelectedUrl, ActiveUrl, ActiveUrlTitle, IdentUser;
+  std::function<std::string()> Title, ClipText, MediaFile, IdentUser;
 };
 void SetProgramFacts(TProgramFacts Facts);
 

@@ -66,16 +66,19 @@ void TMessageWindow::InitWindow() {
   SetTarget(FTarget);
   FNewText = false;
   const bool display = FKind == TWindowKind::Display;
-  if (!display && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
+  const bool dcc = FKind == TWindowKind::DccChat;
+  if (!display && !dcc && FKind != TWindowKind::Channel && FKind != TWindowKind::NonDedicated) {
     Prompts().Beep();
     if (Options().AutoWhoisOnMsg) FServerWindow->ProcessCommand(this, "/WHOIS " + FTarget);
   }
   FOwnOp = false;
   FModeS = FModeT = FModeI = FModeM = FModeN = FModeK = FModeP = FModeL = false;
   FKey.clear();
-  FLogFileName = LogFilePath(Options().LogDir, FTarget, ".log");
+  FLogFileName = LogFilePath(Options().LogDir, FTarget, dcc ? ".dcc" : ".log");
   if (FKind == TWindowKind::Channel) NamesList.Clear();
-  if (FKind == TWindowKind::Channel ? Options().LogChannels : Options().LogPrivMsg) SetLogging(true);
+  const bool log = dcc ? Options().LogDCCChats : FKind == TWindowKind::Channel ? Options().LogChannels
+                                                                               : Options().LogPrivMsg;
+  if (log) SetLogging(true);
   if (display) return;
   FInputHistory = std::make_unique<std::deque<std::string>>();
   FBanList.reset();
@@ -119,6 +122,7 @@ void TMessageWindow::UpdateHeader(const std::string& Nick) {
 void TMessageWindow::FormClose() {
   if (FClosing) return;
   FClosing = true;
+  if (DccClose && (!FDccClosed || FDccListening)) DccClose();
   FDccListening = false;
   if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
 }

@@ -328,6 +328,11 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void QuerySelected();  // also the double click
   void CtcpSelected(const std::string& Request);
   void ChatSelected();
+  // "&Send..." (the first selected member preset) and "&Drag && Drop
+  // Sender...": the DCC file sender window.
+  void SendSelected(bool DragDrop);
+  // A file dropped for Nick: offered by DCC with Word ("SEND" or "TSEND").
+  void OfferDroppedFile(const std::string& Nick, const std::string& Path, const std::string& Word);
   void LookupUserIP();
   // The state of the selected members for the operator and voice captions.
   struct TSelectionCaptions {
@@ -378,6 +383,10 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool CompleteNick(std::string& Line) const;
   // DCC chat transport (the DCC chat unit sets it): sends one chat line.
   std::function<void(const std::string& Line)> DccSend;
+  // Ends the DCC chat session; closing the window ends it first.
+  std::function<void()> DccClose;
+  // The DCC chat session, which lives as long as the window.
+  std::shared_ptr<void> DccSession;
   // Runs command lines for this window as a popup item does: "#" is the
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and

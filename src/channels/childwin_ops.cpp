@@ -9,6 +9,7 @@
 #include "foundation/addrmask.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "server/dcc_sender.h"
 #include "server/servwin.h"
 
 #include <algorithm>
@@ -341,6 +342,19 @@ void TMessageWindow::CtcpSelected(const std::string& Request) {
 void TMessageWindow::ChatSelected() {
   std::string nick;
   if (GetSelectedNick(1, nick)) Issue(*this, "/DCC CHAT " + nick);
+}
+
+void TMessageWindow::SendSelected(bool DragDrop) {
+  std::string nick;
+  if (!DragDrop) GetSelectedNick(1, nick);
+  const TDccSenderMode mode = DragDrop ? TDccSenderMode::DragDrop : TDccSenderMode::Full;
+  if (!OpenDccSender(*FServerWindow, this, nick, mode))
+    NotAvailableYet(DragDrop ? "&Drag && Drop Sender..." : "&Send...");
+}
+
+void TMessageWindow::OfferDroppedFile(const std::string& Nick, const std::string& Path, const std::string& Word) {
+  if (Nick.empty() || Path.empty()) return;
+  Issue(*this, "/DCC " + Word + " " + Nick + " " + Path);
 }
 
 void TMessageWindow::LookupUserIP() {

@@ -33,6 +33,7 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
   NotificationTimer.SetInterval(15000);
   Dcctimer.SetEnabled(false);
   Dcctimer.SetInterval(1000);
+  Dcctimer.SetOnTimer([this] { DCCTimerTimer(); });
   Registry.push_back(this);
 }
 

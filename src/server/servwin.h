@@ -557,6 +557,14 @@ class TServerWindow {
   // DCC and bio offers waiting for Dcctimer: "nick!user@host" + " " + offer.
   std::vector<std::string> FDccOffers, FBioOffers;
   static constexpr size_t MaxPendingOffers = 64;
+  // An offer is being carried out (its question may be on screen): the
+  // timer's ticks do nothing meanwhile (dcc_offers.cpp).
+  bool DccBusy = false;
+  void DCCTimerTimer();
+  // Moves the oldest DCC (or bio) offer to Entry; false when none waits.
+  bool TakeOffer(bool Bio, std::string& Entry);
+  // The offer timer runs again exactly when an offer waits.
+  void ResumeOfferTimer();
   // The tick count the flood guard reads; null: the system's.
   std::function<uint32_t()> FTickCount;
   // === end of the CTCP block ===================================================

@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "server/commands_fixture.h"
 #include "server/servwin_commands.h"
+#include "server/url_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,22 @@ TEST_F(AliasExpandTest, IdentifiersOfTheConnection) {
   EXPECT_TRUE(IdentifierValue(*Win, Win.get(), "SNICK", value, abort, false));
   EXPECT_TRUE(abort) << "no names list selection: a required value is missing";
   EXPECT_FALSE(IdentifierValue(*Win, Win.get(), "NOSUCH", value, abort, true));
+}
+
+TEST_F(AliasExpandTest, UrlIdentifiersAskTheCatcherAndTheBrowser) {
+  EXPECT_EQ(Build({"/say $$URL"}, {}), std::vector<std::string>{"<stopped>"}) << "nothing selected";
+  TUrlBrowser browser;
+  browser.SelectedUrl = [] { return std::string("http://example.org/a"); };
+  browser.BrowserPage = [](int Mode) {
+    return Mode == 0   ? std::string("http://page")
+           : Mode == 1 ? std::string("Title")
+                       : std::string("http://page - Title");
+  };
+  SetUrlBrowser(browser);
+  EXPECT_EQ(Build({"/say $$URL $activeurl $ACTIVEURLTITLE"}, {}),
+            std::vector<std::string>{"/say http://example.org/a http://page Title"});
+  EXPECT_EQ(Build({"/say $ACTIVEURLPAGE"}, {}), std::vector<std::string>{"/say http://page - Title"});
+  SetUrlBrowser({});
 }
 
 TEST(DdeRequestValue, NothingWithoutServiceOrAnswer) {

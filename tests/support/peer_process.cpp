@@ -236,6 +236,8 @@ bool TPeerProcess::Start(const std::vector<std::string>& Command, int Port, int 
   if (pid < 0) return false;
   ::setpgid(pid, pid);  // also from here, so Stop() never races the child's own call
   FPid = pid;
+  // A peer that listens on no port (an IRC client) counts as started once it runs.
+  if (Port <= 0) return Running();
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   while (std::chrono::steady_clock::now() < until) {

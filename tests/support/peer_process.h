@@ -56,7 +56,8 @@ class TPeerProcess {
   // the peer itself (a process of its group) listens on Port; a port that
   // another program took meanwhile does not count. False (with the peer
   // stopped) when it exits first or does not listen in time; Output() then
-  // says why.
+  // says why. A Port of 0 or less: a peer that listens on none, started
+  // once it runs.
   bool Start(const std::vector<std::string>& Command, int Port, int TimeoutMs = 10000);
   // Stops the peer and starts the same command again on the same port, for
   // tests of a server that goes away and comes back. A peer that cannot bind

@@ -13,6 +13,7 @@
 #include "platform/prompts.h"
 #include "platform/ui/appstate.h"
 #include "platform/ui/fonts.h"
+#include "server/dcc_sender.h"
 #include "server/option32.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
@@ -22,6 +23,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QUrl>
 #include <QEvent>
 #include <QMimeData>
 #include <QKeyEvent>
@@ -133,6 +136,11 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
   NamesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   NamesModel = new TNamesModel(FWindow->NamesList, this);
   NamesList->setModel(NamesModel);
+  // Files dragged from the DCC sender's list are offered to the member
+  // under the pointer.
+  NamesList->setAcceptDrops(true);
+  NamesList->viewport()->setAcceptDrops(true);
+  NamesList->viewport()->installEventFilter(this);
   pane->addWidget(NamesList, 1);
   OpControlPanel = new QWidget(ChannelPane);
   OpControlPanel->setObjectName("OpControlPanel");
@@ -453,21 +461,69 @@ bool TMessageWindowForm::CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modif
   return done;
 }
 
+namespace {
+
+// The offer word and the files of a drag from the DCC sender's file list;
+// false for any other drag.
+bool DccOfferOf(const QMimeData* Data, std::string& Word, std::vector<std::string>& Files) {
+  if (!Data || !Data->hasFormat(DccOfferMimeType)) return false;
+  Word = Data->data(DccOfferMimeType).toStdString() == "TSEND" ? "TSEND" : "SEND";
+  Files.clear();
+  for (const QUrl& url : Data->urls())
+    if (url.isLocalFile()) Files.push_back(TypedText(url.toLocalFile()));
+  return !Files.empty();
+}
+
+}  // namespace
+
 bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == CmdLineEdit && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     if (CmdLineEditKey(key->key(), key->modifiers())) return true;
   }
+  if (NamesList && Watched == NamesList->viewport() &&
+      (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop))
+    return NamesListDrag(static_cast<QDropEvent*>(Event));
   return QWidget::eventFilter(Watched, Event);
 }
 
-// Files dropped from the desktop are not taken; the drop only beeps.
+bool TMessageWindowForm::NamesListDrag(QDropEvent* Event) {
+  std::string word;
+  std::vector<std::string> files;
+  if (!DccOfferOf(Event->mimeData(), word, files)) return false;
+  const QModelIndex at = NamesList->indexAt(Event->position().toPoint());
+  if (at.isValid() && Event->type() != QEvent::Drop)
+    NamesList->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+  Event->acceptProposedAction();
+  if (Event->type() != QEvent::Drop) return true;
+  if (at.isValid() && at.row() < FWindow->NamesList.Count()) {
+    const std::string nick = FWindow->BareNick(FWindow->NamesList.Item(at.row()).Text);
+    GuardedCall([&] {
+      for (const std::string& f : files) FWindow->OfferDroppedFile(nick, f, word);
+    });
+  }
+  Prompts().Beep();
+  return true;
+}
+
+// Files dropped from the desktop are not taken; the drop only beeps. Files
+// from the DCC sender's list are offered to the window's partner (a
+// channel's text view takes none).
 void TMessageWindowForm::dragEnterEvent(QDragEnterEvent* Event) {
   if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
 }
 
 void TMessageWindowForm::dropEvent(QDropEvent* Event) {
   Event->acceptProposedAction();
+  std::string word;
+  std::vector<std::string> files;
+  if (DccOfferOf(Event->mimeData(), word, files) && !FWindow->IsChannel() &&
+      FWindow->Kind() != TWindowKind::Display) {
+    const std::string target = FWindow->FTarget;
+    GuardedCall([&] {
+      for (const std::string& f : files) FWindow->OfferDroppedFile(target, f, word);
+    });
+  }
   Prompts().Beep();
 }
 

@@ -165,6 +165,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // A drag over the names list; false when it carries no DCC offer.
+  bool NamesListDrag(QDropEvent* Event);
   void closeEvent(QCloseEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;

@@ -31,7 +31,6 @@ void TMessageWindowForm::BuildNamesControls() {
     connect(a, &QAction::triggered, this, run(Handler));
     return a;
   };
-  auto notYet = [](const char* What) { return [What](TMessageWindow& W) { W.NotAvailableYet(What); }; };
   using K = TMessageWindow::TOptionListKind;
   auto addTo = [](K Kind) { return [Kind](TMessageWindow& W) { W.AddToOptionList(Kind); }; };
   auto kickBan = [](bool Kick, bool Ban) { return [Kick, Ban](TMessageWindow& W) { W.KickBanClick(Kick, Ban); }; };
@@ -64,8 +63,8 @@ void TMessageWindowForm::BuildNamesControls() {
     item(Ctcp1, r.Caption, [request](TMessageWindow& W) { W.CtcpSelected(request); });
   }
   Dcc1 = ListBoxPopupMenu->addMenu("&DCC");
-  Send1 = item(Dcc1, "&Send...", notYet("&Send..."));
-  DragDropSender1 = item(Dcc1, "&Drag && Drop Sender...", notYet("&Drag && Drop Sender..."));
+  Send1 = item(Dcc1, "&Send...", [](TMessageWindow& W) { W.SendSelected(false); });
+  DragDropSender1 = item(Dcc1, "&Drag && Drop Sender...", [](TMessageWindow& W) { W.SendSelected(true); });
   Chat1 = item(Dcc1, "&Chat...", [](TMessageWindow& W) { W.ChatSelected(); });
 
   connect(OpBtn, &QPushButton::clicked, this, run([](TMessageWindow& W) { W.OpBtnClick(); }));

@@ -17,6 +17,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "server/ui/chanlist_form.h"
 #include "server/chanlist.h"
+#include "server/dcc_sender.h"
 #include "platform/ui/fonts.h"
 
 #include <QApplication>
@@ -556,7 +557,8 @@ void TServerWindowForm::SetBack1Click() {
 }
 
 void TServerWindowForm::DCCSender1Click() {
-  FServer->DisplayMessage(TypeTag(mtError) + "The DCC file sender is not available yet");
+  if (!OpenDccSender(*FServer, FServer.get(), "", TDccSenderMode::StatusView))
+    FServer->DisplayMessage(TypeTag(mtError) + "The DCC file sender is not available yet");
 }
 
 void TServerWindowForm::ModeBtnClick() {

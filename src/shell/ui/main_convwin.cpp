@@ -130,7 +130,7 @@ QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, con
   TMessageWindowForm* form = nullptr;
   if (kind == TWindowKind::Display)
     form = TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target);
-  else if (Kind >= 0 && Kind <= 2)
+  else if (Kind >= 0 && Kind <= 3)
     form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, kind, State);
   if (!form) return nullptr;
   Main.AddWindowTab(form, form->Window().TabText());
@@ -153,12 +153,17 @@ void InstallConversationWindows(TMainForm& Main) {
     auto* form = dynamic_cast<TMessageWindowForm*>(Form);
     return form && form->Window().GetNewText();
   };
+  Main.IsDccChatWindow = [](QWidget* Form) {
+    auto* form = dynamic_cast<TMessageWindowForm*>(Form);
+    return form && form->Window().Kind() == TWindowKind::DccChat;
+  };
 }
 
 void RemoveConversationWindows(TMainForm& Main) {
   Main.MessageWindowFactory = nullptr;
   Main.OnAutoexecCommands = nullptr;
   Main.WindowHasActivity = nullptr;
+  Main.IsDccChatWindow = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
 }

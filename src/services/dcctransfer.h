@@ -1,0 +1,75 @@
+#pragma once
+// What the receive and send sessions share: the server window they report
+// to (by its handle, so a window that went is never touched), their data
+// link, the view that shows them, and a deletion that waits for the loop.
+
+#include "platform/messages.h"
+#include "services/dcclink.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemba {
+
+class TServerWindow;
+
+class TDccTransfer {
+ public:
+  explicit TDccTransfer(TServerWindow& Server);
+  virtual ~TDccTransfer();
+  TDccTransfer(const TDccTransfer&) = delete;
+  TDccTransfer& operator=(const TDccTransfer&) = delete;
+
+  // The server window while it lives, else null.
+  TServerWindow* Server() const;
+  HWND ServerHandle() const { return FServerHandle; }
+  // A status line for the server window (Break adds the separator).
+  void DisplayInServer(const std::string& Text, bool Break) const;
+
+  // The window shows the session: OnChanged after each change of the
+  // fields it shows, OnClose when the session ends its window.
+  std::function<void()> OnChanged;
+  std::function<void()> OnClose;
+  // Ends the transfer (if not yet done) and lets the session go once
+  // control is back in the loop; the view's close and the session's own
+  // end both come here.
+  void CloseWindow();
+  bool Closing() const { return FClosing; }
+  virtual void Finish() = 0;
+
+  std::string Caption, Status = "Waiting...";
+  bool Done() const { return FDone; }
+
+  // Every live session, oldest first.
+  static const std::vector<TDccTransfer*>& All();
+
+ protected:
+  void Changed() {
+    if (OnChanged) OnChanged();
+  }
+  // The session's link events, guarded against a session that went
+  // meanwhile.
+  TDccLinkEvents LinkEvents();
+  virtual void LinkConnect() = 0;
+  virtual void LinkRead() = 0;
+  virtual void LinkWrite() {}
+  virtual void LinkClose() = 0;
+  virtual void LinkTimeOut() {}
+  virtual void LinkFailed(const std::string& Message) { (void)Message; }
+
+  std::unique_ptr<TDccLink> FLink;
+  bool FDone = false;
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+
+ private:
+  HWND FServerHandle;
+  bool FClosing = false;
+};
+
+// Milliseconds of a steady clock (the sessions' tick count).
+uint64_t DccTick();
+
+}  // namespace vemba
