@@ -9,7 +9,7 @@ BUILD_PKGS=(build-essential cmake ninja-build pkg-config
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   ngircd dante-server socat netcat-openbsd dbus python3 python3-dbus python3-gi
   weechat-headless weechat-plugins irssi tmux clang-format
-  lua5.4 nginx-light)
+  lua5.4 nginx-light fingerd finger poppler-utils)
 
 case "${1:-run}" in
   run) WANT=("${BUILD_PKGS[@]}") ;;

@@ -9,6 +9,9 @@
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
+#include "services/ui/finger_form.h"
+#include "services/ui/ident_form.h"
+#include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
@@ -25,17 +28,25 @@ struct TStartupForm {
 };
 
 // Filled by the units that build them; until then the slot does nothing.
-void CreateIdentServerForm(TMainForm&) {}
-void CreateFingerClient(TMainForm&) {}
+void CreateIdentServer(TMainForm& Form) { CreateIdentServerForm(&Form); }
+void CreateFingerWindow(TMainForm& Form) {
+  TFingerClient* finger = CreateFingerClient(&Form);
+  finger->OnShownChanged = [&Form, finger](bool Shown) {
+    if (Shown)
+      Form.AddWindowTab(finger, finger->windowTitle().toStdString());
+    else
+      Form.RemoveWindowTab(finger);
+  };
+}
 void CreateNotifyWindow(TMainForm&) {}
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
-    {"IdentServerForm", CreateIdentServerForm}, {"FingerClient", CreateFingerClient},
-    {"NotifyWindow", CreateNotifyWindow},       {"IrcMediaPlayer", CreateIrcMediaPlayer},
-    {"UrlCatcher", CreateUrlCatcher},           {"DCCFileWindow", CreateDccFileWindow},
+    {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
+    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
 // What the alias engine's identifiers read of the main window and the
@@ -62,6 +73,7 @@ void InstallProgram(TMainForm& Form) {
   };
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
 }

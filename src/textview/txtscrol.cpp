@@ -404,12 +404,7 @@ int TLineModel::AvailableWidth(bool FirstRow, int Type) const {
   return w;
 }
 
-namespace {
-
-// Where the piece laid out in Items ends, by the word-wrap rule: whole
-// words while they fit; a first word that does not fit is broken by
-// characters (and when not one character fits, one is placed anyway).
-std::size_t ChooseCut(const std::vector<TLayoutItem>& Items, int EndX, int W) {
+std::size_t ChooseRowCut(const std::vector<TLayoutItem>& Items, int EndX, int W) {
   const std::size_t n = Items.size();
   auto xAt = [&](std::size_t j) { return j < n ? Items[j].X : EndX; };
   auto wordEnd = [&](std::size_t j) {
@@ -444,6 +439,8 @@ std::size_t ChooseCut(const std::vector<TLayoutItem>& Items, int EndX, int W) {
   }
   return i == 0 && n > 0 ? 1 : i;
 }
+
+namespace {
 
 // The local hour and minute. Asking the zone for every line costs a file
 // check each time, so the answer is kept for the minute of the clock it
@@ -480,7 +477,7 @@ void TLineModel::AppendRows(std::string_view Stamp, int Type, std::string_view B
     TLayoutState probe = st;
     std::string_view rest = Body.substr(pos);
     int endX = LayoutText(rest, Utf8, probe, ctx, 0, &FScratch, std::max(w, 0));
-    std::size_t cut = ChooseCut(FScratch, endX, w);
+    std::size_t cut = ChooseRowCut(FScratch, endX, w);
     std::size_t cutByte = cut < FScratch.size() ? static_cast<std::size_t>(FScratch[cut].Byte) : rest.size();
     if (cut >= FScratch.size() && !FScratch.empty()) {
       const TLayoutItem& last = FScratch.back();

@@ -143,6 +143,12 @@ TLayoutState LineStartState(int Code, const TLayoutContext& Ctx);
 int LayoutText(std::string_view Text, bool Utf8, TLayoutState& State, const TLayoutContext& Ctx, int X,
                std::vector<TLayoutItem>* Items, int StopX = -1);
 
+// Where a row laid out in Items (its right edge EndX) ends within width W,
+// by the word-wrap rule: whole words while they fit; a first word that does
+// not fit is broken by characters (and when not one character fits, one is
+// placed anyway). Returns the index of the first item of the next row.
+std::size_t ChooseRowCut(const std::vector<TLayoutItem>& Items, int EndX, int W);
+
 // A display row as painted.
 struct TRowLayout {
   int Row = -1;

@@ -28,6 +28,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QCheckBox>
 
@@ -72,8 +76,9 @@ class MainMenus : public test::MainWindowFixture {
 
 TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
   CreateForm();
-  EXPECT_EQ(Items(Form->IRC1), (std::vector<std::string>{"&New IRC Server Connection...", "&Auto Connect Setup...",
-                                                          "P&roxy Setup...", "E&xit"}));
+  EXPECT_EQ(Items(Form->IRC1),
+            (std::vector<std::string>{"&New IRC Server Connection...", "&Auto Connect Setup...",
+                                      "P&roxy Setup...", "Printer &Setup...", "&Print...", "E&xit"}));
   EXPECT_EQ(Form->Colors1->text(), QStringLiteral("&Colors..."));
   EXPECT_EQ(Form->Colors1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
   EXPECT_EQ(Form->Colors1->menu(), nullptr);
@@ -288,6 +293,46 @@ TEST_F(ConnectionMenus, ExitInsideTheReadPumpFreesTheWindowAfterTheRead) {
   EXPECT_NE(link->Sent.find("QUIT :"), std::string::npos) << link->Sent;
   FlushDeletes();
   EXPECT_TRUE(server.isNull());
+}
+
+// IRC > Print: the current window's view goes to the printer the dialog
+// chose, titled with the connection and the channel; the dialog offers the
+// view's page count. A printer that cannot start says so.
+TEST_F(ConnectionMenus, PrintPrintsTheCurrentWindowsTextTitledWithItsConnection) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+  test::ScriptedPrompts prompts;
+  TMessageWindowForm* chan = Join("#chan");
+  ASSERT_NE(chan, nullptr);
+  for (int i = 0; i < 30; ++i) chan->TextScroller1->Add("\x10printed line " + std::to_string(i));
+  Activate(chan);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("chan.pdf"));
+  int offered = 0;
+  Form->PrintDialog = [&](QPrinter& Printer, TPrintRange& Range, int MaxPage, bool) {
+    offered = MaxPage;
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(file);
+    Range = TPrintRange{};
+    return true;
+  };
+  Form->Print1->trigger();
+  EXPECT_EQ(offered, 1);
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(20000));
+  const std::string printed = text.readAllStandardOutput().toStdString();
+  EXPECT_NE(printed.find(Server->Server().Caption + " on #chan"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("printed line 29"), std::string::npos);
+  EXPECT_TRUE(prompts.Boxes.empty());
+
+  Form->PrintDialog = [&](QPrinter& Printer, TPrintRange&, int, bool) {
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
+    return true;
+  };
+  Form->Print1->trigger();
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "Unable to send print job!");
 }
 
 }  // namespace

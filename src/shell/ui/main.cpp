@@ -10,6 +10,7 @@
 #include "platform/instance.h"
 #include "shell/ui/components/animate.h"
 
+#include <QPrinter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -174,6 +175,11 @@ void TMainForm::CreateMenus() {
           [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });
   ProxySetup1 = IRC1->addAction(QStringLiteral("P&roxy Setup..."));
   connect(ProxySetup1, &QAction::triggered, this, [this] { GuardedCall([this] { ProxySetup1Click(); }); });
+  PrinterSetup1 = IRC1->addAction(QStringLiteral("Printer &Setup..."));
+  connect(PrinterSetup1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { PrinterSetup1Click(); }); });
+  Print1 = IRC1->addAction(QStringLiteral("&Print..."));
+  connect(Print1, &QAction::triggered, this, [this] { GuardedCall([this] { Print1Click(); }); });
   IRC1->addSeparator();
   Exit1 = IRC1->addAction(QStringLiteral("E&xit"));
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });

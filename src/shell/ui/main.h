@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "shell/main_settings.h"
 #include "server/ui/placemnt.h"
+#include "textview/print.h"
 
 #include <QFont>
 #include <QHash>
@@ -34,6 +35,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QStatusBar;
 class QToolButton;
 
@@ -152,6 +154,8 @@ class TMainForm : public QMainWindow {
   QAction* Connect1 = nullptr;
   QAction* AutoConnectSetup1 = nullptr;
   QAction* ProxySetup1 = nullptr;
+  QAction* PrinterSetup1 = nullptr;
+  QAction* Print1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
   QMenu* Options1 = nullptr;
@@ -178,6 +182,12 @@ class TMainForm : public QMainWindow {
   // After a tab click: the media player follows the current window.
   std::function<void()> OnCurrentWindowChanged;
   std::function<void()> OnAutoexecCommands;  // the active child's connection's auto-exec editor
+  // The print dialog over Printer: pages 1 to MaxPage, the selection when
+  // there is one; Range receives the choice. False when cancelled. By
+  // default the platform's dialog.
+  std::function<bool(QPrinter& Printer, TPrintRange& Range, int MaxPage, bool HasSelection)> PrintDialog;
+  // The printer both print commands use.
+  QPrinter& Printer();
   // Every tick of TimeOutTimer: the acceptance and idle time-outs.
   std::function<void()> OnTimeOut;
 
@@ -235,6 +245,9 @@ class TMainForm : public QMainWindow {
   void Connect1Click();
   void AutoConnectSetup1Click();
   void ProxySetup1Click();
+  void PrinterSetup1Click();
+  // Prints the current window's text view (main_menus.cpp).
+  void Print1Click();
   void Colors1Click();
 
   // The text of status bar panel 1..3.
@@ -274,6 +287,7 @@ class TMainForm : public QMainWindow {
   void InstallDesktopProcedure();
   void InsertMenuLogo();
 
+  std::unique_ptr<QPrinter> FPrinter;
   QMdiArea* FMdiArea = nullptr;
   QLabel* FPanels[3] = {nullptr, nullptr, nullptr};
   HWND FHandle = NullWindow;

@@ -1,6 +1,6 @@
 // The commands of the main menu that open another unit's dialog: a new
-// connection, the auto-connect list, the proxy settings and the colours of
-// a connection.
+// connection, the auto-connect list, the proxy settings, the colours of a
+// connection, and the printout of the current window's text.
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
@@ -12,7 +12,14 @@
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
+#include "platform/prompts.h"
+
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <exception>
 
 namespace vemba {
 
@@ -41,7 +48,82 @@ void TMainForm::Colors1Click() {
   SaveColors(*server->TextScroller1, server->Server().FProfileFile);
   for (QWidget* w : AllWindows(*this)) {
     auto* form = dynamic_cast<TMessageWindowForm*>(w);
-    if (form && form->Window().ServerWindow() == &server->Server()) form->TextScroller1->SetColorScheme(scheme);
+    if (form && form->Window().ServerWindow() == &server->Server())
+      form->TextScroller1->SetColorScheme(scheme);
+  }
+}
+
+QPrinter& TMainForm::Printer() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *FPrinter;
+}
+
+void TMainForm::PrinterSetup1Click() {
+  QPageSetupDialog dialog(&Printer(), this);
+  dialog.exec();
+}
+
+namespace {
+
+bool RunPrintDialog(QPrinter& Printer, TPrintRange& Range, int MaxPage, bool HasSelection, QWidget* Parent) {
+  QPrintDialog dialog(&Printer, Parent);
+  dialog.setMinMax(1, MaxPage);
+  dialog.setFromTo(1, MaxPage);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, HasSelection);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  switch (dialog.printRange()) {
+    case QAbstractPrintDialog::Selection:
+      Range.Kind = TPrintRange::Selection;
+      break;
+    case QAbstractPrintDialog::PageRange:
+      Range.Kind = TPrintRange::Pages;
+      Range.From = dialog.fromPage();
+      Range.To = dialog.toPage();
+      break;
+    default:
+      Range.Kind = TPrintRange::All;
+      break;
+  }
+  return true;
+}
+
+// The current window's text view and the title of its printout: a server
+// window's caption; for a channel its server's caption, " on " and the
+// channel; for another conversation " chatting with " and the target.
+TTextScroller* PrintSource(TMainForm& Main, std::string& Caption) {
+  QWidget* current = Main.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) {
+    Caption = server->Server().Caption;
+    return server->TextScroller1;
+  }
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current)) {
+    TMessageWindow& window = conversation->Window();
+    const std::string server = window.ServerWindow() ? window.ServerWindow()->Caption : std::string();
+    const bool channel = window.Kind() == TWindowKind::Channel;
+    Caption = server + (channel ? " on " : " chatting with ") + window.Target();
+    return conversation->TextScroller1;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TMainForm::Print1Click() {
+  std::string caption;
+  QPointer<TTextScroller> view = PrintSource(*this, caption);
+  if (!view) return;
+  try {
+    QPrinter& printer = Printer();
+    const int pages = view->GetPrintPageCount(printer);
+    TPrintRange range;
+    const bool chosen = PrintDialog ? PrintDialog(printer, range, pages, view->Selection().Active())
+                                    : RunPrintDialog(printer, range, pages, view->Selection().Active(), this);
+    // The dialog's loop lets other windows run: the view may be gone.
+    if (!chosen || !view) return;
+    view->Print(caption, range, printer);
+  } catch (const std::exception&) {
+    Prompts().ShowMessage("Unable to send print job!");
   }
 }
 

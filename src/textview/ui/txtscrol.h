@@ -5,6 +5,7 @@
 // scroll position, and turns the mouse into selections, copies and clicks
 // on web addresses.
 
+#include "textview/print.h"
 #include "textview/txtscrol.h"
 #include "textview/ui/fontmeasure.h"
 
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QTimer>
+
+class QPrinter;
 
 #include <functional>
 #include <string>
@@ -123,6 +126,11 @@ class TTextScroller : public QAbstractScrollArea {
   std::string WordAtPoint(int X, int Y) const;
   bool Selecting() const { return FSelecting; }
   const TSelection& Selection() const { return FSelection; }
+
+  // --- printing (print.cpp): the view's text laid out by TPrintObject,
+  // titled with Caption; the printer as the print dialog left it.
+  void Print(const std::string& Caption, const TPrintRange& Range, QPrinter& Printer);
+  int GetPrintPageCount(QPrinter& Printer) const;
 
   TUrlNotifyEvent OnURLClick;
   std::function<void(TTextScroller* Sender)> OnResize;
