@@ -101,7 +101,8 @@ struct BurstServer {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(Listener, 1) != 0) return false;
+    if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(Listener, 1) != 0)
+      return false;
     socklen_t n = sizeof a;
     getsockname(Listener, reinterpret_cast<sockaddr*>(&a), &n);
     Port = ntohs(a.sin_port);
@@ -197,8 +198,8 @@ struct BurstServer {
       s.Out.assign(ChunkBytes + 4096, ' ');
       s.Out.clear();
       s.Out += ":bench.local 001 " + Nick + " :Welcome\r\n:bench.local 376 " + Nick + " :End\r\n:" + Nick +
-              "!u@bench.local JOIN :#bench\r\n:bench.local 353 " + Nick + " = #bench :" + Nick +
-              " talker\r\n:bench.local 366 " + Nick + " #bench :End of NAMES list\r\n";
+               "!u@bench.local JOIN :#bench\r\n:bench.local 353 " + Nick + " = #bench :" + Nick +
+               " talker\r\n:bench.local 366 " + Nick + " #bench :End of NAMES list\r\n";
       const std::string head = ":talker!t@bench.local PRIVMSG #bench :";
       const std::string body(60, 'x');
       PumpFor(s, 300);
@@ -247,7 +248,7 @@ struct Figures {
   bool Done = false;
   double Seconds = 0;
   long WarmKiB = 0, StartKiB = 0, PeakKiB = 0, EndKiB = 0;  // before the page, just before the burst
-  int Kept = 0;  // lines the window or buffer keeps
+  int Kept = 0;                                             // lines the window or buffer keeps
   double LinesPerSecond() const { return Done && Seconds > 0 ? LineCount / Seconds : 0; }
   long GrowthKiB() const { return PeakKiB - StartKiB; }
   double BytesPerLine() const { return GrowthKiB() * 1024.0 / LineCount; }
@@ -295,7 +296,8 @@ Figures RunVemba() {
   if (!form) return std::printf("vemba32: no channel window\n"), r;
   watch.Inner = form;
   form->Window().SetView(&watch);
-  while (!watch.Seen && guard.elapsed() < LimitMs()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!watch.Seen && guard.elapsed() < LimitMs())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   if (watch.Seen && server.Started) {  // Started: the server's figures are ours to read
     r.Done = true;
     r.Seconds = std::chrono::duration<double>(Clock::now() - server.FirstWritten).count();
@@ -305,11 +307,12 @@ Figures RunVemba() {
     r.PeakKiB = StatusKiB(0, "VmHWM:");
     r.EndKiB = CurrentKiB();
     r.Kept = form->TextLineCount();
-    std::printf("  vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB "
-                "before the first page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end; the window "
-                "keeps %d lines\n",
-                LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.WarmKiB, r.StartKiB, r.PeakKiB,
-                r.GrowthKiB(), r.EndKiB, r.Kept);
+    std::printf(
+        "  vemba32: %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the windows, %ld KiB "
+        "before the first page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end; the window "
+        "keeps %d lines\n",
+        LineCount, r.Seconds, r.LinesPerSecond(), beforeWindows, r.WarmKiB, r.StartKiB, r.PeakKiB,
+        r.GrowthKiB(), r.EndKiB, r.Kept);
   } else {
     std::printf("  vemba32: the last line did not arrive; %d lines shown\n", watch.Count);
   }
@@ -343,12 +346,13 @@ Figures RunWeechat(const QString& Program, int Keep) {
   // The log is flushed on every line (else the end is seen up to two minutes
   // late); the buffer keeps r.Kept lines (its default is 4096); a lost
   // connection is not retried, so a failure shows as one.
-  const QString commands = QString(
-                               "/set logger.file.flush_delay 0;/set weechat.history.max_buffer_lines_number %2;"
-                               "/server add t 127.0.0.1/%1 -notls -nicks=peer;/set irc.server.t.autoreconnect off;"
-                               "/connect t")
-                               .arg(server.Port)
-                               .arg(r.Kept);
+  const QString commands =
+      QString(
+          "/set logger.file.flush_delay 0;/set weechat.history.max_buffer_lines_number %2;"
+          "/server add t 127.0.0.1/%1 -notls -nicks=peer;/set irc.server.t.autoreconnect off;"
+          "/connect t")
+          .arg(server.Port)
+          .arg(r.Kept);
   p.start(Program, {"--dir", dir.path(), "--run-command", commands});
   if (!p.waitForStarted(10000)) return std::printf("weechat-headless: did not start\n"), r;
   const long pid = long(p.processId());
@@ -356,7 +360,8 @@ Figures RunWeechat(const QString& Program, int Keep) {
   server.Serve("peer");  // its connection waits in the listen queue till now
   QElapsedTimer guard;
   guard.start();
-  while (!server.Started && guard.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (!server.Started && guard.elapsed() < 20000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   r.StartKiB = server.BurstStartKiB;
   r.WarmKiB = server.WarmStartKiB;
   const std::string log = (dir.path() + "/logs/irc.t.#bench.weechatlog").toStdString();
@@ -370,15 +375,17 @@ Figures RunWeechat(const QString& Program, int Keep) {
   r.EndKiB = StatusKiB(pid, "VmRSS:");
   const std::string keeps = Keep > 0 ? "keeps " + std::to_string(Keep) + " lines" : "keeps every line";
   if (r.Done)
-    std::printf("  weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the first "
-                "page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end\n",
-                keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.WarmKiB, r.StartKiB, r.PeakKiB,
-                r.GrowthKiB(), r.EndKiB);
+    std::printf(
+        "  weechat-headless (%s): %d lines in %.2f s = %.0f lines/s; resident %ld KiB before the first "
+        "page, %ld KiB at start, peak %ld KiB (+%ld KiB), %ld KiB at the end\n",
+        keeps.c_str(), LineCount, r.Seconds, r.LinesPerSecond(), r.WarmKiB, r.StartKiB, r.PeakKiB,
+        r.GrowthKiB(), r.EndKiB);
   else
-    std::printf("  weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
-                "answered)\n",
-                keeps.c_str(), r.Seconds, server.Started ? "started" : "not started",
-                server.AllWritten ? "yes" : "no", server.PingsAnswered.load());
+    std::printf(
+        "  weechat-headless (%s): did not finish in %.0f s (burst %s, every line written: %s, %d PINGs "
+        "answered)\n",
+        keeps.c_str(), r.Seconds, server.Started ? "started" : "not started",
+        server.AllWritten ? "yes" : "no", server.PingsAnswered.load());
   p.terminate();  // by its pid
   if (!p.waitForFinished(5000)) {
     p.kill();
@@ -405,8 +412,8 @@ Figures RunVembaProcess(const char* Self) {
   for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
     if (line.startsWith("figures ")) {
       int done = 0;
-      std::sscanf(line.constData(), "figures %d %lf %ld %ld %ld %ld %d", &done, &r.Seconds, &r.WarmKiB, &r.StartKiB,
-                  &r.PeakKiB, &r.EndKiB, &r.Kept);
+      std::sscanf(line.constData(), "figures %d %lf %ld %ld %ld %ld %d", &done, &r.Seconds, &r.WarmKiB,
+                  &r.StartKiB, &r.PeakKiB, &r.EndKiB, &r.Kept);
       r.Done = done != 0;
     } else if (!line.isEmpty()) {
       std::printf("%s\n", line.constData());
@@ -437,12 +444,13 @@ int main(int argc, char** argv) {
   if (argc > 1 + oursOnly) LineCount = std::max(1, std::atoi(argv[1 + oursOnly]));
   if (oursOnly) {
     const Figures f = RunVemba();
-    std::printf("figures %d %.6f %ld %ld %ld %ld %d\n", f.Done ? 1 : 0, f.Seconds, f.WarmKiB, f.StartKiB, f.PeakKiB,
-                f.EndKiB, f.Kept);
+    std::printf("figures %d %.6f %ld %ld %ld %ld %d\n", f.Done ? 1 : 0, f.Seconds, f.WarmKiB, f.StartKiB,
+                f.PeakKiB, f.EndKiB, f.Kept);
     return f.Done ? 0 : 1;
   }
   // BURST_OURS_ONLY skips weechat (for profiling our side).
-  const QString program = getenv("BURST_OURS_ONLY") ? QString() : QStandardPaths::findExecutable("weechat-headless");
+  const QString program =
+      getenv("BURST_OURS_ONLY") ? QString() : QStandardPaths::findExecutable("weechat-headless");
   if (program.isEmpty()) {
     std::printf("weechat-headless: not installed or skipped, no comparison\n");
     return RunVembaProcess(argv[0]).Done ? 0 : 1;
@@ -450,7 +458,8 @@ int main(int argc, char** argv) {
   const int rounds = bench::Rounds(3);
   std::vector<Figures> ours, all, same;
   for (int i = 0; i < rounds; ++i) {
-    std::printf("round %d of %d (%s first):\n", i + 1, rounds, bench::OursFirst(i) ? "vemba32" : "weechat-headless");
+    std::printf("round %d of %d (%s first):\n", i + 1, rounds,
+                bench::OursFirst(i) ? "vemba32" : "weechat-headless");
     if (bench::OursFirst(i)) ours.push_back(RunVembaProcess(argv[0]));
     all.push_back(RunWeechat(program, 0));
     // Our window keeps at most 1023 lines; weechat keeps as many here.
@@ -469,16 +478,19 @@ int main(int argc, char** argv) {
   const double oursGrowth = MedianOf(ours, growth), sameGrowth = MedianOf(same, growth);
   const double speed = oursLps / allLps;
   const bool fast = speed >= 20.0, small = oursGrowth <= sameGrowth;
-  std::printf("median of %d rounds, %d lines: vemba32 %.0f lines/s; weechat-headless keeping every line %.0f "
-              "lines/s, keeping %d lines %.0f lines/s\n",
-              rounds, LineCount, oursLps, allLps, same.front().Kept, sameLps);
+  std::printf(
+      "median of %d rounds, %d lines: vemba32 %.0f lines/s; weechat-headless keeping every line %.0f "
+      "lines/s, keeping %d lines %.0f lines/s\n",
+      rounds, LineCount, oursLps, allLps, same.front().Kept, sameLps);
   std::printf("the first page shown: vemba32 +%.0f KiB, weechat-headless (keeping %d lines) +%.0f KiB\n",
               MedianOf(ours, page), same.front().Kept, MedianOf(same, page));
-  std::printf("speed: %.1fx weechat-headless keeping every line (target 20x) %s; %.1fx weechat keeping %d lines\n",
-              speed, fast ? "PASS" : "FAIL", oursLps / sameLps, same.front().Kept);
-  std::printf("memory growth during the burst: vemba32 +%.0f KiB, weechat-headless keeping %d lines +%.0f KiB "
-              "(target: no more) %s\n",
-              oursGrowth, same.front().Kept, sameGrowth, small ? "PASS" : "FAIL");
+  std::printf(
+      "speed: %.1fx weechat-headless keeping every line (target 20x) %s; %.1fx weechat keeping %d lines\n",
+      speed, fast ? "PASS" : "FAIL", oursLps / sameLps, same.front().Kept);
+  std::printf(
+      "memory growth during the burst: vemba32 +%.0f KiB, weechat-headless keeping %d lines +%.0f KiB "
+      "(target: no more) %s\n",
+      oursGrowth, same.front().Kept, sameGrowth, small ? "PASS" : "FAIL");
   std::printf("channel burst: %s\n", fast && small ? "PASS" : "FAIL");
   return fast && small ? 0 : 1;
 }

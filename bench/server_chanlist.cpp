@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   const double scrolled = Seconds(start);
   std::printf("%ld channels: listed and shown in %.3f s (%.0f replies/s), %zu entries\n", channels, listed,
               double(channels) / listed, s.ChannelListItems.size());
-  std::printf("scrolled %ld pages in %.3f s (%.2f ms a page)\n", pages, scrolled, pages ? 1000.0 * scrolled / pages : 0);
+  std::printf("scrolled %ld pages in %.3f s (%.2f ms a page)\n", pages, scrolled,
+              pages ? 1000.0 * scrolled / pages : 0);
   s.FRegistered = false;
   return 0;
 }

@@ -55,11 +55,21 @@ std::string MakeLines(long Count) {
     std::string prefix = ":" + nick + "!" + word(pick(3, 9)) + "@" + word(pick(5, 20)) + ".example.net";
     std::string line;
     switch (pick(0, 9)) {
-      case 0: line = prefix + " JOIN :#" + word(pick(3, 15)); break;
-      case 1: line = prefix + " MODE #" + word(6) + " +o " + word(8); break;
-      case 2: line = ":irc.example.net 372 me :- " + word(pick(10, 70)); break;
-      case 3: line = ":irc.example.net 353 me = #chan :" + word(pick(20, 200)); break;
-      default: line = prefix + " PRIVMSG #" + word(pick(3, 12)) + " :" + word(pick(5, 200)); break;
+      case 0:
+        line = prefix + " JOIN :#" + word(pick(3, 15));
+        break;
+      case 1:
+        line = prefix + " MODE #" + word(6) + " +o " + word(8);
+        break;
+      case 2:
+        line = ":irc.example.net 372 me :- " + word(pick(10, 70));
+        break;
+      case 3:
+        line = ":irc.example.net 353 me = #chan :" + word(pick(20, 200));
+        break;
+      default:
+        line = prefix + " PRIVMSG #" + word(pick(3, 12)) + " :" + word(pick(5, 200));
+        break;
     }
     if (line.size() > 298) line.resize(298);
     while (line.size() < 38) line += 'x';
@@ -124,7 +134,8 @@ double ThroughParseMessage(const std::string& Data, long Lines) {
   };
   auto start = std::chrono::steady_clock::now();
   win.ConnectBtnClick();
-  while (counted < Lines && Seconds(start) < 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (counted < Lines && Seconds(start) < 300)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   double secs = Seconds(start);
   win.CloseConnection();
   sender.join();
@@ -228,8 +239,8 @@ int main(int argc, char** argv) {
       plain.push_back(ThroughMemchr(data, lines));
     }
     alone.push_back(WithoutSocket(data));
-    std::printf("round %d: memchr %10.0f lines/s, receive path %10.0f lines/s (%5.1f %%)\n", r + 1, plain.back(),
-                parsed.back(), 100.0 * parsed.back() / plain.back());
+    std::printf("round %d: memchr %10.0f lines/s, receive path %10.0f lines/s (%5.1f %%)\n", r + 1,
+                plain.back(), parsed.back(), 100.0 * parsed.back() / plain.back());
   }
   const double p = Median(plain), q = Median(parsed);
   const double ratio = 100.0 * q / p;
@@ -237,6 +248,7 @@ int main(int argc, char** argv) {
   std::printf("receive path (median):      %12.0f lines/s\n", q);
   std::printf("parse alone, no socket:     %12.0f lines/s\n", Median(alone));
   std::printf("ratio:                      %11.1f %%  (target: at least %.0f %%)\n", ratio, Target);
-  std::printf("%s: receive path at %.1f %% of the memchr splitter\n", ratio >= Target ? "PASS" : "FAIL", ratio);
+  std::printf("%s: receive path at %.1f %% of the memchr splitter\n", ratio >= Target ? "PASS" : "FAIL",
+              ratio);
   return ratio >= Target ? 0 : 1;
 }

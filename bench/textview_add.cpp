@@ -43,9 +43,31 @@ void AppendColor(std::string& S, int Fore, int Back) {
 std::vector<std::string> MakeLines() {
   std::mt19937 rng(1234);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const char* words[] = {"hello", "there", "anyone", "seen", "the", "new", "release", "?", "lol", "ok",
-                         "channel", "server", "split", "again", "caf\xc3\xa9", "na\xc3\xafve", "thanks", "bye",
-                         "http://example.org/page", "see", "you", "tomorrow", "\xe2\x82\xac" "5", "and"};
+  const char* words[] = {"hello",
+                         "there",
+                         "anyone",
+                         "seen",
+                         "the",
+                         "new",
+                         "release",
+                         "?",
+                         "lol",
+                         "ok",
+                         "channel",
+                         "server",
+                         "split",
+                         "again",
+                         "caf\xc3\xa9",
+                         "na\xc3\xafve",
+                         "thanks",
+                         "bye",
+                         "http://example.org/page",
+                         "see",
+                         "you",
+                         "tomorrow",
+                         "\xe2\x82\xac"
+                         "5",
+                         "and"};
   const char* nicks[] = {"alice", "bob", "carol", "dave", "eve_", "mallory", "trent"};
   std::vector<std::string> lines;
   lines.reserve(LineCount);
@@ -59,12 +81,23 @@ std::vector<std::string> MakeLines() {
     s += "> ";
     while (static_cast<int>(s.size()) < target) {
       switch (pick(12)) {
-        case 0: s += "\x02"; break;
-        case 1: AppendColor(s, pick(16), -1); break;
-        case 2: AppendColor(s, pick(16), pick(16)); break;
-        case 3: s += "\x03"; break;
-        case 4: s += "\x1F"; break;
-        default: break;
+        case 0:
+          s += "\x02";
+          break;
+        case 1:
+          AppendColor(s, pick(16), -1);
+          break;
+        case 2:
+          AppendColor(s, pick(16), pick(16));
+          break;
+        case 3:
+          s += "\x03";
+          break;
+        case 4:
+          s += "\x1F";
+          break;
+        default:
+          break;
       }
       s += words[pick(24)];
       s += ' ';
@@ -93,8 +126,8 @@ struct Figures {
 };
 
 void Print(const char* Name, const Figures& F) {
-  std::printf("%-34s %10.0f lines/s  repaint %6.2f ms  stored %7ld  heap/line %7.0f B  peak/line %7.0f B\n", Name,
-              F.LinesPerSecond, F.RepaintMs, F.Stored, F.HeapPerLine, F.PeakPerLine);
+  std::printf("%-34s %10.0f lines/s  repaint %6.2f ms  stored %7ld  heap/line %7.0f B  peak/line %7.0f B\n",
+              Name, F.LinesPerSecond, F.RepaintMs, F.Stored, F.HeapPerLine, F.PeakPerLine);
 }
 
 template <typename AddAll, typename Repaint, typename Stored>
@@ -126,8 +159,11 @@ int RunView(const std::vector<std::string>& Lines) {
   view.resize(WrapPixels, 600);
   view.SetMaxLines(vemba::MaxMaxLines);
   view.show();
-  Figures f = Measure([&] { for (const std::string& l : Lines) view.AddLine(l); },
-                      [&] { view.viewport()->repaint(); }, [&] { return static_cast<long>(view.TextCount()); });
+  Figures f = Measure(
+      [&] {
+        for (const std::string& l : Lines) view.AddLine(l);
+      },
+      [&] { view.viewport()->repaint(); }, [&] { return static_cast<long>(view.TextCount()); });
   Print("TTextScroller (1024 rows kept)", f);
   return 0;
 }
@@ -142,13 +178,16 @@ int RunPlain(const std::vector<std::string>& Lines, int MaxBlocks) {
   edit.setReadOnly(true);
   edit.setMaximumBlockCount(MaxBlocks);
   edit.show();
-  Figures f = Measure([&] { for (const QString& l : text) edit.appendPlainText(l); },
-                      [&] {
-                        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
-                        QApplication::processEvents();
-                        edit.viewport()->repaint();
-                      },
-                      [&] { return static_cast<long>(edit.blockCount()); });
+  Figures f = Measure(
+      [&] {
+        for (const QString& l : text) edit.appendPlainText(l);
+      },
+      [&] {
+        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        edit.viewport()->repaint();
+      },
+      [&] { return static_cast<long>(edit.blockCount()); });
   Print(MaxBlocks ? "QPlainTextEdit (1024 blocks kept)" : "QPlainTextEdit (all kept)", f);
   return 0;
 }

@@ -8,6 +8,8 @@ bash "$root/scripts/deps.sh" test
 # Layering first: an include that climbs a floor or a library cycle fails
 # before anything is built.
 python3 "$root/scripts/layers.py" "$root"
+# Every C++ file as .clang-format has it.
+bash "$root/scripts/format.sh" --check
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

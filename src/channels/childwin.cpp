@@ -76,8 +76,9 @@ void TMessageWindow::InitWindow() {
   FKey.clear();
   FLogFileName = LogFilePath(Options().LogDir, FTarget, dcc ? ".dcc" : ".log");
   if (FKind == TWindowKind::Channel) NamesList.Clear();
-  const bool log = dcc ? Options().LogDCCChats : FKind == TWindowKind::Channel ? Options().LogChannels
-                                                                               : Options().LogPrivMsg;
+  const bool log = dcc                             ? Options().LogDCCChats
+                   : FKind == TWindowKind::Channel ? Options().LogChannels
+                                                   : Options().LogPrivMsg;
   if (log) SetLogging(true);
   if (display) return;
   FInputHistory = std::make_unique<std::deque<std::string>>();

@@ -36,7 +36,8 @@ void TMessageWindow::EditNotes1Click() {
   const std::string editor = "notepad";
   const std::string notes = NotesFileName();
   const int result = StartEditor(editor, notes);
-  if (result < 32) SendStatusLine("Unable to load " + editor + " " + notes + " Error: " + std::to_string(result), true);
+  if (result < 32)
+    SendStatusLine("Unable to load " + editor + " " + notes + " Error: " + std::to_string(result), true);
 }
 
 void TMessageWindow::WriteLog(const std::string& Line) {

@@ -352,7 +352,8 @@ void TMessageWindow::SendSelected(bool DragDrop) {
     NotAvailableYet(DragDrop ? "&Drag && Drop Sender..." : "&Send...");
 }
 
-void TMessageWindow::OfferDroppedFile(const std::string& Nick, const std::string& Path, const std::string& Word) {
+void TMessageWindow::OfferDroppedFile(const std::string& Nick, const std::string& Path,
+                                      const std::string& Word) {
   if (Nick.empty() || Path.empty()) return;
   Issue(*this, "/DCC " + Word + " " + Nick + " " + Path);
 }

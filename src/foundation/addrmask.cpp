@@ -213,7 +213,9 @@ bool EitherCovers(const std::string& A, const std::string& B) {
 
 bool IsOpen(const std::string& S) { return S.empty() || S == "*"; }
 
-bool PartsMatch(const std::string& A, const std::string& B) { return IsOpen(A) || IsOpen(B) || EitherCovers(A, B); }
+bool PartsMatch(const std::string& A, const std::string& B) {
+  return IsOpen(A) || IsOpen(B) || EitherCovers(A, B);
+}
 
 bool NicksMatch(const std::string& A, const std::string& B, bool StrictNick) {
   if (!StrictNick) return PartsMatch(A, B);

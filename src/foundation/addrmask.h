@@ -65,7 +65,6 @@ struct TAddressParts {
   bool Numeric = false;
 };
 
-
 // S is not empty, holds a '!' and an '@' after the first '!'.
 bool IsFullAddress(const std::string& S);
 TAddressParts SplitAddress(const std::string& Address);

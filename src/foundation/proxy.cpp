@@ -6,7 +6,6 @@
 #include "platform/prompts.h"
 #include "platform/winsock.h"
 
-
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -145,7 +144,8 @@ bool BuildSocks4Request(const TSocksStatusSink& Window, const std::string& Host,
     return false;
   }
   const std::optional<int32_t> number = WholeInteger(Port);
-  const uint16_t port = static_cast<uint16_t>(static_cast<uint32_t>(number.value_or(SocksFallbackTargetPort)));
+  const uint16_t port =
+      static_cast<uint16_t>(static_cast<uint32_t>(number.value_or(SocksFallbackTargetPort)));
 
   // USERID is NUL-terminated on the wire: a NUL inside it would end the
   // field early and leave the rest to be read as protocol data.

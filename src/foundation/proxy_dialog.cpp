@@ -44,11 +44,12 @@ TProxiesWindow::TProxiesWindow(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle(QStringLiteral("SOCKS & Proxies"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
-  InfoLabel = Named(new QLabel(QStringLiteral("These options are required only if your connection must run though "
-                                              "a system firewall. Leave these options off if you have a direct "
-                                              "internet connection."),
-                               this),
-                    "InfoLabel");
+  InfoLabel =
+      Named(new QLabel(QStringLiteral("These options are required only if your connection must run though "
+                                      "a system firewall. Leave these options off if you have a direct "
+                                      "internet connection."),
+                       this),
+            "InfoLabel");
   InfoLabel->setWordWrap(true);
 
   SocksGroup = Named(new QGroupBox(QStringLiteral("SOCKS Firewall"), this), "SocksGroup");
@@ -61,7 +62,8 @@ TProxiesWindow::TProxiesWindow(QWidget* Parent) : QDialog(Parent) {
   SocksHostEdit = NewEdit(SocksGroup, "SocksHostEdit", HostEditMax);
   SocksPortEdit = NewEdit(SocksGroup, "SocksPortEdit", PortEditMax);
   SocksPortEdit->setText(QStringLiteral("1080"));
-  SocksFetchChk = Named(new QCheckBox(QStringLiteral("Use SOCKS for HTTP fetches"), SocksGroup), "SocksFetchChk");
+  SocksFetchChk =
+      Named(new QCheckBox(QStringLiteral("Use SOCKS for HTTP fetches"), SocksGroup), "SocksFetchChk");
 
   auto* grid = new QGridLayout(SocksGroup);
   auto label = [&](const char* Text, QWidget* Buddy) {

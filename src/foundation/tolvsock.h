@@ -127,7 +127,8 @@ class TTolvSocket : public TDeferredFree {
                std::string& Address);
   void Listen(const std::string& Host, int Backlog, std::uint16_t Port, const std::string& Service,
               std::string& Address);
-  void FillAddress(const std::string& Host, std::uint16_t Port, const std::string& Service, std::string& Address);
+  void FillAddress(const std::string& Host, std::uint16_t Port, const std::string& Service,
+                   std::string& Address);
   virtual void SetSocketOptions();
   // Hands unread input to OnRead, closes, and posts WM_SOCKETCLOSED.
   virtual void Close();

@@ -47,11 +47,20 @@ void TClientSocket::SocketEvent(WPARAM wParam, LPARAM lParam) {
   TBusyScope keep(s);
   s->FLastError = static_cast<int>(WSAGETSELECTERROR(lParam));
   switch (WSAGETSELECTEVENT(lParam)) {
-    case FD_READ: DoRead(s); break;
-    case FD_WRITE: DoWrite(s); break;
-    case FD_CONNECT: DoConnect(s); break;
-    case FD_CLOSE: DoDisconnect(s); break;
-    default: break;
+    case FD_READ:
+      DoRead(s);
+      break;
+    case FD_WRITE:
+      DoWrite(s);
+      break;
+    case FD_CONNECT:
+      DoConnect(s);
+      break;
+    case FD_CLOSE:
+      DoDisconnect(s);
+      break;
+    default:
+      break;
   }
 }
 
@@ -104,7 +113,8 @@ void TServerSocket::CloseAll() {
   std::vector<std::uint64_t> ids;
   for (TTolvSocket* c : FClients) ids.push_back(c->Identity());
   for (std::uint64_t id : ids) {
-    auto it = std::find_if(FClients.begin(), FClients.end(), [id](TTolvSocket* c) { return c->Identity() == id; });
+    auto it =
+        std::find_if(FClients.begin(), FClients.end(), [id](TTolvSocket* c) { return c->Identity() == id; });
     if (it == FClients.end()) continue;
     TTolvSocket* c = *it;
     TBusyScope keep(c);
@@ -122,7 +132,8 @@ TTolvSocket* TServerSocket::GetClient(int Index) const {
 
 TTolvSocket* TServerSocket::FindClient(TSocket Handle) const {
   if (Handle == INVALID_SOCKET) return nullptr;
-  auto it = std::find_if(FClients.begin(), FClients.end(), [Handle](TTolvSocket* c) { return c->FHandle == Handle; });
+  auto it = std::find_if(FClients.begin(), FClients.end(),
+                         [Handle](TTolvSocket* c) { return c->FHandle == Handle; });
   return it == FClients.end() ? nullptr : *it;
 }
 
@@ -141,10 +152,17 @@ void TServerSocket::SocketEvent(WPARAM wParam, LPARAM lParam) {
   TBusyScope keep(c);
   c->FLastError = static_cast<int>(WSAGETSELECTERROR(lParam));
   switch (event) {
-    case FD_READ: DoRead(c); break;
-    case FD_WRITE: DoWrite(c); break;
-    case FD_CLOSE: DoDisconnect(c); break;
-    default: break;
+    case FD_READ:
+      DoRead(c);
+      break;
+    case FD_WRITE:
+      DoWrite(c);
+      break;
+    case FD_CLOSE:
+      DoDisconnect(c);
+      break;
+    default:
+      break;
   }
 }
 

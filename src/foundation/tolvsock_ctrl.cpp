@@ -203,7 +203,9 @@ int TSockCtrl::WaitedLookup(const TStart& Start, int StartError, TLookupResult& 
 std::uint32_t TSockCtrl::HostToAddr(const std::string& Host) {
   TLookupResult answer;
   int err = WaitedLookup(
-      [&](HWND w, std::shared_ptr<TLookupResult> a) { return WSAAsyncGetHostByName(w, WM_LOOKUPDONE, Host, a); },
+      [&](HWND w, std::shared_ptr<TLookupResult> a) {
+        return WSAAsyncGetHostByName(w, WM_LOOKUPDONE, Host, a);
+      },
       20003, answer);
   if (err != 0 || answer.Addresses.empty()) RaiseSockError(err ? err : WSANO_DATA, 20001);
   return answer.Addresses.front();
@@ -216,7 +218,9 @@ std::string TSockCtrl::AddressToHostName(const std::string& Address) {
   if (addr == 0) RaiseSockError(0, 20019);
   TLookupResult answer;
   int err = WaitedLookup(
-      [&](HWND w, std::shared_ptr<TLookupResult> a) { return WSAAsyncGetHostByAddr(w, WM_LOOKUPDONE, addr, a); },
+      [&](HWND w, std::shared_ptr<TLookupResult> a) {
+        return WSAAsyncGetHostByAddr(w, WM_LOOKUPDONE, addr, a);
+      },
       20002, answer);
   if (err != 0) RaiseSockError(err, 20006);
   return answer.Name;
@@ -225,7 +229,9 @@ std::string TSockCtrl::AddressToHostName(const std::string& Address) {
 std::string TSockCtrl::WaitedReverseLookup(std::uint32_t Addr) {
   TLookupResult answer;
   int err = WaitedLookup(
-      [&](HWND w, std::shared_ptr<TLookupResult> a) { return WSAAsyncGetHostByAddr(w, WM_LOOKUPDONE, Addr, a); },
+      [&](HWND w, std::shared_ptr<TLookupResult> a) {
+        return WSAAsyncGetHostByAddr(w, WM_LOOKUPDONE, Addr, a);
+      },
       20002, answer);
   return err == 0 ? answer.Name : std::string();
 }

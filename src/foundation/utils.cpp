@@ -222,7 +222,8 @@ bool CopyData(int In, int Out, bool& ReadFailed) {
 
 // A device named as the target is written as it stands (nothing to replace,
 // and it is never removed).
-void CopyToDevice(TFileHandle& In, const std::string& Source, const std::string& Target, const struct stat& Src) {
+void CopyToDevice(TFileHandle& In, const std::string& Source, const std::string& Target,
+                  const struct stat& Src) {
   // Non-blocking, so a FIFO without a reader fails instead of hanging.
   TFileHandle out(::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat dst {};
@@ -251,12 +252,14 @@ void CopyToPath(const std::string& Source, const std::string& Target, bool Secre
     if (!S_ISREG(dst.st_mode)) return CopyToDevice(in, Source, Target, src);
     // The target is the source itself (the same path, another path to it,
     // or a hard link).
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) throw EFCreateError("Cannot create file " + Target);
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+      throw EFCreateError("Cannot create file " + Target);
   }
   // The copy goes to a temporary file that replaces the target only once it
   // is whole, so a failed copy (a full disk) leaves an existing file as it was.
   bool readFailed = false;
-  switch (ReplaceFileFrom(Target, [&](int Fd) { return CopyData(in.Get(), Fd, readFailed); }, Secret)) {
+  switch (ReplaceFileFrom(
+      Target, [&](int Fd) { return CopyData(in.Get(), Fd, readFailed); }, Secret)) {
     case TReplaceResult::Done:
       return;
     case TReplaceResult::CreateFailed:

@@ -114,7 +114,8 @@ std::string ReadProfileString(const std::string& FileName, const std::string& Se
                               const std::string& Default) {
   std::string value;
   GetPrivateProfileString(cut(Section, ProfileBufferSize), cut(Key, ProfileBufferSize),
-                          cut(Default, ProfileBufferSize), value, static_cast<int>(ProfileBufferSize), FileName);
+                          cut(Default, ProfileBufferSize), value, static_cast<int>(ProfileBufferSize),
+                          FileName);
   return value;
 }
 

@@ -32,8 +32,8 @@ bool EnsurePrivateFolder(const std::string& Path) {
 
 bool IsOwnPrivateFolder(const char* Path) {
   struct stat st {};
-  return Path && *Path == '/' && ::lstat(Path, &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+  return Path && *Path == '/' && ::lstat(Path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
 }
 
 // FNV-1a: the same settings folder always gives the same socket name.

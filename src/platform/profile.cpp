@@ -62,9 +62,9 @@ std::string readValue(std::string_view raw) {
 // The text to write so that readValue gives Value back.
 std::string encodeValue(const std::string& Value) {
   const std::string& v = Value;
-  bool quote = !v.empty() && (isBlank(v.front()) || isBlank(v.back()) ||
-                              (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
-                               v.back() == v.front()));
+  bool quote =
+      !v.empty() && (isBlank(v.front()) || isBlank(v.back()) ||
+                     (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()));
   return quote ? "\"" + v + "\"" : v;
 }
 
@@ -257,7 +257,8 @@ CachedFile& current(const std::string& path) {
 }
 
 // Writes Doc to the file unless the file already holds it.
-bool writeDocument(const std::string& path, CachedFile& file, const TIniDocument& doc, const TIniDocument& disk) {
+bool writeDocument(const std::string& path, CachedFile& file, const TIniDocument& doc,
+                   const TIniDocument& disk) {
   std::string bytes = doc.Serialize();
   if (file.Stamp.Exists && bytes == disk.Serialize()) return true;
   if (!WriteFileReplacing(path, bytes, secretFiles.count(path) > 0)) return false;
@@ -318,7 +319,8 @@ bool ReadWholeFile(const std::string& Path, std::string& Bytes) { return readWho
 
 bool WriteAllBytes(int Fd, const char* Data, size_t Count) {
   while (Count > 0) {
-    ssize_t n = writeFunction ? static_cast<ssize_t>(writeFunction(Fd, Data, Count)) : ::write(Fd, Data, Count);
+    ssize_t n =
+        writeFunction ? static_cast<ssize_t>(writeFunction(Fd, Data, Count)) : ::write(Fd, Data, Count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     Data += n;
@@ -333,7 +335,8 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
          TReplaceResult::Done;
 }
 
-TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write, bool Secret) {
+TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write,
+                               bool Secret) {
   if (Path.empty()) return TReplaceResult::CreateFailed;
   std::string target = Path;
   struct stat st;
@@ -366,7 +369,8 @@ TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool
   bool ok = Write(fd) && ::fchmod(fd, mode) == 0;
   if (ok && exists && st.st_uid != ::geteuid()) {
     // Keep the owner of a file that another user (root) rewrites.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */
+    }
   }
   // The data reaches the disk before the name points at it.
   if (ok && (syncFunction ? syncFunction(fd) : ::fsync(fd)) != 0) ok = false;
@@ -519,7 +523,8 @@ std::vector<std::string> TIniDocument::SectionNames() const {
   return names;
 }
 
-std::vector<std::pair<std::string, std::string>> TIniDocument::SectionValues(const std::string& Section) const {
+std::vector<std::pair<std::string, std::string>> TIniDocument::SectionValues(
+    const std::string& Section) const {
   std::vector<std::pair<std::string, std::string>> out;
   size_t header = findSection(FLines, normalName(Section));
   if (header == std::string::npos) return out;
@@ -546,7 +551,8 @@ std::vector<std::string> TIniDocument::KeyNames(const std::string& Section) cons
 
 int GetPrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Default,
                             std::string& Value, int Size, const std::string& FileName) {
-  std::string v = withDocument(FileName, [&](TIniDocument& doc) { return doc.ReadString(Section, Key, Default); });
+  std::string v =
+      withDocument(FileName, [&](TIniDocument& doc) { return doc.ReadString(Section, Key, Default); });
   if (Size <= 0) {
     Value.clear();
     return 0;
@@ -583,7 +589,8 @@ bool WritePrivateProfileKeys(const std::string& Section,
       true);
 }
 
-bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key, const std::string& FileName) {
+bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key,
+                             const std::string& FileName) {
   return modifyDocument(
       FileName, [=](TIniDocument& doc) { return doc.DeleteKey(Section, Key); }, false);
 }
@@ -673,7 +680,8 @@ void TIniFile::ReadSection(const std::string& Section, TStringList& Keys) const 
 }
 
 void TIniFile::ReadSections(TStringList& Sections) const {
-  std::vector<std::string> names = withDocument(FFileName, [](TIniDocument& doc) { return doc.SectionNames(); });
+  std::vector<std::string> names =
+      withDocument(FFileName, [](TIniDocument& doc) { return doc.SectionNames(); });
   Sections.BeginUpdate();
   Sections.Clear();
   for (const std::string& n : names) Sections.Add(n);

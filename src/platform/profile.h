@@ -32,23 +32,21 @@ class TStringList;
 
 // Copies at most Size-1 characters of the value (or Default) into Value and
 // returns its length, as the platform call does with a buffer of Size.
-int GetPrivateProfileString(const std::string& Section, const std::string& Key,
-                            const std::string& Default, std::string& Value, int Size,
-                            const std::string& FileName);
+int GetPrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Default,
+                            std::string& Value, int Size, const std::string& FileName);
 int GetPrivateProfileInt(const std::string& Section, const std::string& Key, int Default,
                          const std::string& FileName);
 // Writes Key=Value (replacing the first match). Returns false when the file
 // cannot be written.
-bool WritePrivateProfileString(const std::string& Section, const std::string& Key,
-                               const std::string& Value, const std::string& FileName);
+bool WritePrivateProfileString(const std::string& Section, const std::string& Key, const std::string& Value,
+                               const std::string& FileName);
 // Writes every Key=Value of Values into Section in one rewrite of the file
 // (none when nothing changes). False when the file cannot be written or a
 // key is one no line could hold.
 bool WritePrivateProfileKeys(const std::string& Section,
                              const std::vector<std::pair<std::string, std::string>>& Values,
                              const std::string& FileName);
-bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key,
-                             const std::string& FileName);
+bool DeletePrivateProfileKey(const std::string& Section, const std::string& Key, const std::string& FileName);
 bool ErasePrivateProfileSection(const std::string& Section, const std::string& FileName);
 // Writes a cached file back now (the flush of a write with all arguments
 // null): a file whose writes a batch holds is rewritten at once.
@@ -88,7 +86,8 @@ bool WriteFileReplacing(const std::string& Path, const std::string& Bytes, bool 
 // The same with the new content streamed in: Write gets the temporary file's
 // descriptor and returns false when it could not give the whole content.
 enum class TReplaceResult { Done, CreateFailed, WriteFailed };
-TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write, bool Secret);
+TReplaceResult ReplaceFileFrom(const std::string& Path, const std::function<bool(int Fd)>& Write,
+                               bool Secret);
 // The whole of a regular file; false when Path is no readable regular file.
 bool ReadWholeFile(const std::string& Path, std::string& Bytes);
 // Writes all Count bytes to Fd (retrying short writes); false on an error.

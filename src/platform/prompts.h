@@ -58,8 +58,7 @@ class TPrompts {
   virtual int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) = 0;
   // A one-line question; false when the user cancels. Value is the initial
   // text in and the answer out.
-  virtual bool InputQuery(const std::string& Caption, const std::string& Prompt,
-                          std::string& Value) = 0;
+  virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
   virtual bool OpenFileName(const TFileDialogRequest& Request, std::vector<std::string>& Files) = 0;
   virtual bool SaveFileName(const TFileDialogRequest& Request, std::string& File) = 0;
   virtual bool SelectFolder(const std::string& Caption, std::string& Folder) = 0;

@@ -11,7 +11,6 @@
 namespace vemba {
 namespace {
 
-
 int compareBytes(const std::string& A, const std::string& B, bool Fold) {
   size_t n = std::min(A.size(), B.size());
   for (size_t i = 0; i < n; ++i) {
@@ -51,7 +50,9 @@ bool SameText(const std::string& A, const std::string& B) { return compareBytes(
 // --- Life ----------------------------------------------------------------------
 
 TStringList::TStringList(const TStringList& Other)
-    : Duplicates(Other.Duplicates), FItems(Other.FItems), FSorted(Other.FSorted),
+    : Duplicates(Other.Duplicates),
+      FItems(Other.FItems),
+      FSorted(Other.FSorted),
       FCaseSensitive(Other.FCaseSensitive) {}
 
 TStringList& TStringList::operator=(const TStringList& Other) {
@@ -60,8 +61,11 @@ TStringList& TStringList::operator=(const TStringList& Other) {
 }
 
 TStringList::TStringList(TStringList&& Other) noexcept
-    : OwnsObjects(Other.OwnsObjects), Duplicates(Other.Duplicates), FItems(std::move(Other.FItems)),
-      FSorted(Other.FSorted), FCaseSensitive(Other.FCaseSensitive) {
+    : OwnsObjects(Other.OwnsObjects),
+      Duplicates(Other.Duplicates),
+      FItems(std::move(Other.FItems)),
+      FSorted(Other.FSorted),
+      FCaseSensitive(Other.FCaseSensitive) {
   Other.FItems.clear();
 }
 
@@ -308,8 +312,7 @@ int TStringList::IndexOfName(const std::string& Name) const {
   for (size_t i = 0; i < FItems.size(); ++i) {
     const std::string& s = FItems[i].S;
     size_t eq = s.find('=');
-    if (eq != std::string::npos && eq == Name.size() &&
-        compareBytes(s.substr(0, eq), Name, true) == 0)
+    if (eq != std::string::npos && eq == Name.size() && compareBytes(s.substr(0, eq), Name, true) == 0)
       return static_cast<int>(i);
   }
   return -1;
@@ -414,7 +417,7 @@ void TStringList::SetCommaText(const std::string& Value) {
       }
     } else {
       size_t start = i;
-      while (i < n && static_cast<unsigned char>(Value[i]) > ' ' && Value[i] != ',') ++i;
+      while (i<n&& static_cast<unsigned char>(Value[i])> ' ' && Value[i] != ',') ++i;
       item = Value.substr(start, i - start);
     }
     Add(item);
@@ -440,8 +443,7 @@ void TStringList::LoadFromFile(const std::string& FileName) {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-  if (!WriteFileReplacing(FileName, Text(), false))
-    throw EFCreateError("Cannot create file " + FileName);
+  if (!WriteFileReplacing(FileName, Text(), false)) throw EFCreateError("Cannot create file " + FileName);
 }
 
 // --- Copies ------------------------------------------------------------------------------

@@ -79,8 +79,8 @@ SockRec* use(TSocket s) {
 
 void post(SockRec& r, TSocket s, long event, int error) {
   if (r.wnd != NullWindow && (r.events & event))
-    PostMessage(r.wnd, r.msg, static_cast<WPARAM>(s), WSAMAKESELECTREPLY(static_cast<unsigned>(event),
-                                                                          static_cast<unsigned>(error)));
+    PostMessage(r.wnd, r.msg, static_cast<WPARAM>(s),
+                WSAMAKESELECTREPLY(static_cast<unsigned>(event), static_cast<unsigned>(error)));
 }
 
 void onReadable(TSocket s);
@@ -289,7 +289,8 @@ void resolveAddr(Request& q) {
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = q.addr;
   char host[NI_MAXHOST];
-  int rc = ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD);
+  int rc =
+      ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD);
   if (rc != 0)
     q.error = WinSockErrorFromLookup(rc, errno);
   else
@@ -326,7 +327,8 @@ void complete(const std::shared_ptr<Request>& q) {
   PostMessage(p.wnd, p.msg, q->handle, WSAMAKEASYNCREPLY(length, static_cast<unsigned>(q->error)));
 }
 
-TAsyncHandle startLookup(HWND Wnd, UINT Msg, std::shared_ptr<TLookupResult> Area, std::shared_ptr<Request> q) {
+TAsyncHandle startLookup(HWND Wnd, UINT Msg, std::shared_ptr<TLookupResult> Area,
+                         std::shared_ptr<Request> q) {
   if (!started) {
     lastError = WSANOTINITIALISED;
     return 0;
@@ -348,11 +350,18 @@ TAsyncHandle startLookup(HWND Wnd, UINT Msg, std::shared_ptr<TLookupResult> Area
       }
       if (g) g();
       switch (q->kind) {
-        case LookupKind::HostByName: resolveHost(*q); break;
-        case LookupKind::HostByAddr: resolveAddr(*q); break;
-        default: resolveService(*q); break;
+        case LookupKind::HostByName:
+          resolveHost(*q);
+          break;
+        case LookupKind::HostByAddr:
+          resolveAddr(*q);
+          break;
+        default:
+          resolveService(*q);
+          break;
       }
-      QMetaObject::invokeMethod(completionContext(), [q] { complete(q); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          completionContext(), [q] { complete(q); }, Qt::QueuedConnection);
     }).detach();
   } catch (const std::system_error&) {
     pending().erase(q->handle);
@@ -424,20 +433,30 @@ int WinSockErrorFromErrno(int e) {
 
 int WinSockErrorFromLookup(int g, int e) {
   switch (g) {
-    case 0: return 0;
-    case EAI_NONAME: return WSAHOST_NOT_FOUND;
+    case 0:
+      return 0;
+    case EAI_NONAME:
+      return WSAHOST_NOT_FOUND;
 #ifdef EAI_NODATA
-    case EAI_NODATA: return WSANO_DATA;
+    case EAI_NODATA:
+      return WSANO_DATA;
 #endif
 #ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY: return WSANO_DATA;
+    case EAI_ADDRFAMILY:
+      return WSANO_DATA;
 #endif
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_FAIL: return WSANO_RECOVERY;
-    case EAI_MEMORY: return WSAENOBUFS;
-    case EAI_SERVICE: return WSANO_DATA;
-    case EAI_SYSTEM: return WinSockErrorFromErrno(e);
-    default: return WSANO_RECOVERY;
+    case EAI_AGAIN:
+      return WSATRY_AGAIN;
+    case EAI_FAIL:
+      return WSANO_RECOVERY;
+    case EAI_MEMORY:
+      return WSAENOBUFS;
+    case EAI_SERVICE:
+      return WSANO_DATA;
+    case EAI_SYSTEM:
+      return WinSockErrorFromErrno(e);
+    default:
+      return WSANO_RECOVERY;
   }
 }
 

@@ -49,7 +49,9 @@ constexpr LPARAM WSAMAKESELECTREPLY(unsigned Event, unsigned Error) {
 }
 constexpr unsigned WSAGETSELECTEVENT(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 constexpr unsigned WSAGETSELECTERROR(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
-constexpr LPARAM WSAMAKEASYNCREPLY(unsigned Length, unsigned Error) { return WSAMAKESELECTREPLY(Length, Error); }
+constexpr LPARAM WSAMAKEASYNCREPLY(unsigned Length, unsigned Error) {
+  return WSAMAKESELECTREPLY(Length, Error);
+}
 constexpr unsigned WSAGETASYNCBUFLEN(LPARAM l) { return WSAGETSELECTEVENT(l); }
 constexpr unsigned WSAGETASYNCERROR(LPARAM l) { return WSAGETSELECTERROR(l); }
 

@@ -20,7 +20,8 @@ class TChannelOperations {
   // MaskType outside 0..5 means the BanMethod option.
   virtual void BanNicks(const std::vector<std::string>& Entries, int MaskType, bool Unban) = 0;
   // The text to every operator of the channel (Command PRIVMSG or NOTICE).
-  virtual void SendToAllOps(const std::string& Channel, const std::string& Command, const std::string& Text) = 0;
+  virtual void SendToAllOps(const std::string& Channel, const std::string& Command,
+                            const std::string& Text) = 0;
   virtual void ShowTopic() = 0;
   // The window is being closed and takes no more commands.
   virtual bool Closing() const = 0;

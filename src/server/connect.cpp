@@ -19,7 +19,9 @@ struct TStoredValue {
   bool Scrambled;
 };
 
-bool HoldsLineBreakOrNul(const std::string& S) { return S.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+bool HoldsLineBreakOrNul(const std::string& S) {
+  return S.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
 
 std::string ServersFile() { return ResolveFileCase(ProgramFolder() + "SERVERS.INI"); }
 
@@ -46,7 +48,8 @@ void WriteProfileWithUser(const std::string& Source, const std::string& Target, 
   const std::string source = SettingsPath(Source), target = SettingsPath(Target);
   FlushPrivateProfile(source);
   std::string bytes;
-  if (FileSizeOf(source) >= 0 && !ReadWholeFile(source, bytes)) throw EFOpenError("Cannot open file " + source);
+  if (FileSizeOf(source) >= 0 && !ReadWholeFile(source, bytes))
+    throw EFOpenError("Cannot open file " + source);
   TIniDocument doc(bytes);
   // Through the profile routines' 80-character buffers, as every other
   // write of these keys.
@@ -55,7 +58,8 @@ void WriteProfileWithUser(const std::string& Source, const std::string& Target, 
   });
   const std::string text = doc.Serialize();
   MarkProfileSecret(target);
-  switch (ReplaceFileFrom(target, [&](int Fd) { return WriteAllBytes(Fd, text.data(), text.size()); }, true)) {
+  switch (ReplaceFileFrom(
+      target, [&](int Fd) { return WriteAllBytes(Fd, text.data(), text.size()); }, true)) {
     case TReplaceResult::Done:
       return;
     case TReplaceResult::CreateFailed:
@@ -109,9 +113,12 @@ void WriteUserSection(const std::string& ProfileFile, const TUserSection& User) 
 
 std::string CheckUserSection(const TUserSection& User) {
   const TStoredValue values[] = {
-      {"The network name", &User.NetworkPref, false}, {"The server", &User.ServerPref, false},
-      {"The name", &User.Name, false},                {"The e-mail address", &User.EMail, false},
-      {"The nickname", &User.Nick1, false},           {"The alternate nickname", &User.Nick2, false},
+      {"The network name", &User.NetworkPref, false},
+      {"The server", &User.ServerPref, false},
+      {"The name", &User.Name, false},
+      {"The e-mail address", &User.EMail, false},
+      {"The nickname", &User.Nick1, false},
+      {"The alternate nickname", &User.Nick2, false},
       {"The password", &User.Password, true},
   };
   for (const TStoredValue& v : values) {

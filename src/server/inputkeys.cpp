@@ -40,12 +40,18 @@ void RunKeyAlias(TServerWindow& Server, TTargetWindow* Conversation, int Key, TS
 
 int VirtualKeyOf(int QtKey) {
   switch (QtKey) {
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    default: break;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    default:
+      break;
   }
   if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return VK_F1 + (QtKey - Qt::Key_F1);
   return 0;
@@ -110,8 +116,9 @@ TRecentTargets& RecentTargets() {
 
 void AddRecentTarget(TRecentTargets& List, const std::string& Nick) {
   auto& items = List.Items;
-  items.erase(std::remove_if(items.begin(), items.end(), [&](const std::string& s) { return SameText(s, Nick); }),
-              items.end());
+  items.erase(
+      std::remove_if(items.begin(), items.end(), [&](const std::string& s) { return SameText(s, Nick); }),
+      items.end());
   items.push_back(Nick);
   while (items.size() > MaxRecent) items.pop_front();
   List.Index = -1;

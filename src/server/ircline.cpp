@@ -97,26 +97,31 @@ struct TNumericRoute {
 // Numeric replies with a handler of their own; every other number gets the
 // general display. 422 (no message of the day) ends the logon as 376 does.
 constexpr TNumericRoute NumericRoutes[] = {
-    {1, 4, TIrcRoute::Welcome},        {250, 259, TIrcRoute::Welcome},    {263, 263, TIrcRoute::Welcome},
-    {271, 272, TIrcRoute::Welcome},    {372, 372, TIrcRoute::Welcome},    {375, 376, TIrcRoute::Welcome},
-    {381, 381, TIrcRoute::Welcome},    {422, 422, TIrcRoute::Welcome},    {221, 221, TIrcRoute::UserMode},
-    {302, 302, TIrcRoute::Userhost},   {303, 303, TIrcRoute::Ison},       {305, 306, TIrcRoute::AwayReply},
-    {317, 317, TIrcRoute::WhoisIdle},  {321, 321, TIrcRoute::ListStart},  {322, 322, TIrcRoute::ListEntry},
-    {323, 323, TIrcRoute::ListEnd},    {324, 324, TIrcRoute::ChannelMode}, {329, 329, TIrcRoute::CreationTime},
-    {331, 332, TIrcRoute::TopicReply}, {333, 333, TIrcRoute::TopicSetBy}, {341, 341, TIrcRoute::Inviting},
-    {352, 352, TIrcRoute::WhoReply},   {353, 353, TIrcRoute::Names},      {364, 364, TIrcRoute::LinkLine},
-    {365, 365, TIrcRoute::LinksDone},  {366, 366, TIrcRoute::EndOfNames}, {367, 368, TIrcRoute::BanList},
-    {401, 432, TIrcRoute::ErrorReply}, {433, 433, TIrcRoute::NickInUse},  {434, 502, TIrcRoute::ErrorReply},
+    {1, 4, TIrcRoute::Welcome},         {250, 259, TIrcRoute::Welcome},
+    {263, 263, TIrcRoute::Welcome},     {271, 272, TIrcRoute::Welcome},
+    {372, 372, TIrcRoute::Welcome},     {375, 376, TIrcRoute::Welcome},
+    {381, 381, TIrcRoute::Welcome},     {422, 422, TIrcRoute::Welcome},
+    {221, 221, TIrcRoute::UserMode},    {302, 302, TIrcRoute::Userhost},
+    {303, 303, TIrcRoute::Ison},        {305, 306, TIrcRoute::AwayReply},
+    {317, 317, TIrcRoute::WhoisIdle},   {321, 321, TIrcRoute::ListStart},
+    {322, 322, TIrcRoute::ListEntry},   {323, 323, TIrcRoute::ListEnd},
+    {324, 324, TIrcRoute::ChannelMode}, {329, 329, TIrcRoute::CreationTime},
+    {331, 332, TIrcRoute::TopicReply},  {333, 333, TIrcRoute::TopicSetBy},
+    {341, 341, TIrcRoute::Inviting},    {352, 352, TIrcRoute::WhoReply},
+    {353, 353, TIrcRoute::Names},       {364, 364, TIrcRoute::LinkLine},
+    {365, 365, TIrcRoute::LinksDone},   {366, 366, TIrcRoute::EndOfNames},
+    {367, 368, TIrcRoute::BanList},     {401, 432, TIrcRoute::ErrorReply},
+    {433, 433, TIrcRoute::NickInUse},   {434, 502, TIrcRoute::ErrorReply},
 };
 
 constexpr const char* RouteNames[] = {
-    "HandlePrivmsg",     "HandleJoin",       "HandlePart",        "HandleQuit",       "HandleMode",
-    "HandleNick",        "HandlePing",       "HandleKick",        "HandleWallops",    "HandleTopic",
-    "HandleInvite",      "HandleWelcome",    "HandleUserMode",    "HandleUserhost",   "HandleIson",
-    "HandleAwayReply",   "HandleWhoisIdle",  "HandleListStart",   "HandleListEntry",  "HandleListEnd",
+    "HandlePrivmsg",     "HandleJoin",         "HandlePart",       "HandleQuit",       "HandleMode",
+    "HandleNick",        "HandlePing",         "HandleKick",       "HandleWallops",    "HandleTopic",
+    "HandleInvite",      "HandleWelcome",      "HandleUserMode",   "HandleUserhost",   "HandleIson",
+    "HandleAwayReply",   "HandleWhoisIdle",    "HandleListStart",  "HandleListEntry",  "HandleListEnd",
     "HandleChannelMode", "HandleCreationTime", "HandleTopicReply", "HandleTopicSetBy", "HandleInviting",
-    "HandleWhoReply",    "HandleNames",      "AddLinkLine",       "HandleLinksDone",  "HandleEndOfNames",
-    "HandleBanList",     "HandleErrorReply", "HandleNickInUse",   "HandleNumeric",    "HandleUnknown",
+    "HandleWhoReply",    "HandleNames",        "AddLinkLine",      "HandleLinksDone",  "HandleEndOfNames",
+    "HandleBanList",     "HandleErrorReply",   "HandleNickInUse",  "HandleNumeric",    "HandleUnknown",
 };
 static_assert(std::size(RouteNames) == size_t(TIrcRoute::Count));
 
@@ -183,9 +188,12 @@ TIrcRoute RoutePrefixless(std::string& Word) {
   UpperCaseAscii(upper);
   if (upper == "ERROR") return TIrcRoute::ErrorReply;
   switch (KeywordToIndex(Word)) {
-    case 2: return TIrcRoute::Welcome;  // NOTICE AUTH and the like before registration
-    case 10: return TIrcRoute::Ping;
-    default: return TIrcRoute::Unknown;
+    case 2:
+      return TIrcRoute::Welcome;  // NOTICE AUTH and the like before registration
+    case 10:
+      return TIrcRoute::Ping;
+    default:
+      return TIrcRoute::Unknown;
   }
 }
 

@@ -148,8 +148,8 @@ class TLineAssembler {
 
   std::string FText;  // the line buffer; text starts at FStart
   size_t FStart = 0;
-  size_t FScanned = 0;       // bytes after FStart known to hold no LF
-  bool FSkipToLF = false;    // dropping the tail of an over-long line
+  size_t FScanned = 0;     // bytes after FStart known to hold no LF
+  bool FSkipToLF = false;  // dropping the tail of an over-long line
   std::deque<std::string> FPending;
   size_t FPendingBytes = 0;  // the bytes of FPending
 };

@@ -161,7 +161,6 @@ int SetEditHeight(const OptionsRecord* Options, int EditFontHeight, int SystemFo
 constexpr int32_t MinEditHeightAdj = -1000;
 constexpr int32_t MaxEditHeightAdj = 1000;
 
-
 struct TFontDesc {
   std::string Name;
   int Size = 0;

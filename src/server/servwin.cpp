@@ -25,7 +25,8 @@ const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Regis
 TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
     : FProfileFile(ProfileFile), FView(View) {
   FTag = std::to_string(NextServerTag++);
-  FHandle = AllocateHWnd([this](UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowProc(Msg, wParam, lParam); });
+  FHandle = AllocateHWnd(
+      [this](UINT Msg, WPARAM wParam, LPARAM lParam) { return WindowProc(Msg, wParam, lParam); });
   NoFloodTimer.SetEnabled(false);
   NoFloodTimer.SetInterval(500);
   NoFloodTimer.SetOnTimer([this] { NoFloodTimerTimer(); });
@@ -165,13 +166,26 @@ void TServerWindow::DecodeUserMode(const std::string& Text, bool Reset) {
   bool on = false;
   for (char c : Text) {
     switch (c) {
-      case '+': on = true; break;
-      case '-': on = false; break;
-      case 'i': FModeInvisible = on; break;
-      case 's': FModeServerMsg = on; break;
-      case 'w': FModeWallops = on; break;
-      case 'O': FModeOper = on; break;
-      default: break;
+      case '+':
+        on = true;
+        break;
+      case '-':
+        on = false;
+        break;
+      case 'i':
+        FModeInvisible = on;
+        break;
+      case 's':
+        FModeServerMsg = on;
+        break;
+      case 'w':
+        FModeWallops = on;
+        break;
+      case 'O':
+        FModeOper = on;
+        break;
+      default:
+        break;
     }
   }
 }

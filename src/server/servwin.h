@@ -49,7 +49,7 @@ class TServerLink {
   virtual void Open(const std::string& HostOrAddress, bool IsAddress, int Port, int TimeOutSeconds) = 0;
   virtual bool HasSocket() const = 0;  // the socket object exists
   virtual bool Connected() const = 0;
-  virtual int LastError() const = 0;   // error carried by the current notification
+  virtual int LastError() const = 0;  // error carried by the current notification
   virtual bool Cancelled() const = 0;
   virtual void SetCancelled(bool On) = 0;
   virtual int Send(const char* Data, int Count) = 0;
@@ -199,8 +199,8 @@ class TMessageRouter {
   virtual void ProcessText(TServerWindow& Server, const std::string& Name, int Code, const std::string& Nick,
                            const std::string& Address, const std::string& Text);
   // Every conversation window of the connection.
-  virtual void ProcessEventAll(TServerWindow& Server, int Code, const std::string& Nick, const std::string& Address,
-                               const std::string& Text);
+  virtual void ProcessEventAll(TServerWindow& Server, int Code, const std::string& Nick,
+                               const std::string& Address, const std::string& Text);
   // Frees the window at once, without a PART.
   virtual void FreeWindow(TServerWindow& Server, const std::string& Name);
   virtual void FreeAllWindows(TServerWindow& Server);
@@ -213,7 +213,8 @@ class TMessageRouter {
   virtual bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes);
   // The channel window takes a NAMES list: -1 there is none, 0 its first
   // list, 1 it had names before.
-  virtual int FillNamesList(TServerWindow& Server, const std::string& Name, const std::vector<std::string>& Names);
+  virtual int FillNamesList(TServerWindow& Server, const std::string& Name,
+                            const std::vector<std::string>& Names);
   // Raises a server event; returns whether the default action stays on.
   virtual bool FireServerEvent(TServerWindow& Server, const std::string& EventName, const std::string& Nick,
                                const std::string& Address, const std::string& Channel,
@@ -268,10 +269,12 @@ class TTargetWindow {
   // Taken out of the MDI frame: looked at before the MDI children.
   virtual bool TornOff() const { return false; }
   // A channel event by command code or numeric reply, and a private text.
-  virtual void ProcessEvent(int Code, const std::string& Nick, const std::string& Address, const std::string& Text) {
+  virtual void ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
+                            const std::string& Text) {
     (void)Code, (void)Nick, (void)Address, (void)Text;
   }
-  virtual void ProcessText(int Code, const std::string& Nick, const std::string& Address, const std::string& Text) {
+  virtual void ProcessText(int Code, const std::string& Nick, const std::string& Address,
+                           const std::string& Text) {
     (void)Code, (void)Nick, (void)Address, (void)Text;
   }
   // One typed line: "/" lines go to the interpreter, others to the target.
@@ -313,7 +316,7 @@ struct TFoundWindow {
 // A /TIMER timer of the connection.
 struct TUserTimer {
   std::string Command;
-  std::string Name;  // "Timer" and a number
+  std::string Name;                // "Timer" and a number
   TTargetWindow* Owner = nullptr;  // the conversation window it was typed in, if any
   std::unique_ptr<TTimerIterate> Timer;
 };
@@ -437,10 +440,10 @@ class TServerWindow {
   std::string FServerHost;
   std::string FPort;
   std::string FPortList;
-  std::string FNetworkName;                  // at most 25
+  std::string FNetworkName;                   // at most 25
   std::string FServerName = "Server/Status";  // at most 80
-  std::string FNick;                         // at most 45
-  std::string FAltNick;                      // at most 45
+  std::string FNick;                          // at most 45
+  std::string FAltNick;                       // at most 45
   bool FAltNickTried = false;
   std::string FPassword;  // at most 45
   std::string FUserName;  // at most 20
@@ -471,7 +474,7 @@ class TServerWindow {
   // first (the links tree is built from that order).
   std::deque<std::string> FLinkLines;
   TListCap FLinkLinesCap{"links list", MaxLinkLines};
-  int FLinksListings = 0;  // /LINKS asked whose 365 has not come
+  int FLinksListings = 0;          // /LINKS asked whose 365 has not come
   bool FLinksDonePending = false;  // WM_LINKSDONE is posted and has not run
   // /LINKS: a listing that starts while no other is under way drops what
   // an earlier one left.
@@ -506,13 +509,13 @@ class TServerWindow {
   int32_t FKeepAliveTicks = 0;
 
   // === Server message handlers' state (servwin_messages*.cpp) ================
-  TISupport FISupport;                       // from the server's 005 replies
+  TISupport FISupport;                                   // from the server's 005 replies
   std::unique_ptr<std::vector<std::string>> FNamesList;  // 353 ... 366, sorted
   TListCap FNamesListCap{"names list", MaxNamesListEntries};
-  TDeferredByNick FPendingLookups;           // WHOIS look-ups
+  TDeferredByNick FPendingLookups;  // WHOIS look-ups
   std::deque<std::unique_ptr<TDeferredCommands>> FPendingWho;
   TDeferredByNick FPendingUserhost;
-  bool FDebug = false;                       // /SET DEBUG: error replies show the sender
+  bool FDebug = false;  // /SET DEBUG: error replies show the sender
   void RunLookupContinuation(TDeferredByNick& List, size_t Index, const TCommandVariables& Vars);
   // Sends "WHOIS " + Nick and keeps Continuation, which runs as an alias
   // for this window once the reply is in (with $nick, $ident, $address).
@@ -660,9 +663,9 @@ class TServerWindow {
   // === end of the interpreter block ==========================================
   // === Channel list panel (chanlist.cpp) ========================================
   std::unique_ptr<std::vector<std::string>> FChannelListEntries;  // a listing under way
-  int FChannelListCount = 0;                    // entries of that listing so far
+  int FChannelListCount = 0;                                      // entries of that listing so far
   TListCap FChannelListCap{"channel list", MaxChannelListEntries};
-  std::vector<std::string> ChannelListItems;    // the panel's entries, sorted
+  std::vector<std::string> ChannelListItems;  // the panel's entries, sorted
   std::string ChannelListHeader = "List of Channels";
   void ShowChannelList();
   // The connection ended: a listing under way is dropped.

@@ -105,8 +105,9 @@ void TServerWindow::RunCommandAlias(void* Sender, const std::vector<std::string>
   RunAliasLines(Sender, Body, CommandTargetName(Sender), vars);
 }
 
-void TServerWindow::RunAliasLines(void* Sender, const std::vector<std::string>& Lines, const std::string& TargetName,
-                                  TCommandVariables& Vars, const TTargetWindow* SenderWindow) {
+void TServerWindow::RunAliasLines(void* Sender, const std::vector<std::string>& Lines,
+                                  const std::string& TargetName, TCommandVariables& Vars,
+                                  const TTargetWindow* SenderWindow) {
   auto guard = LifeGuard();
   if (!Automation().ExpandAlias(*this, Sender, Lines, TargetName, Vars)) return;
   if (guard.expired() || (SenderWindow && !IsTargetWindow(SenderWindow))) return;

@@ -147,8 +147,8 @@ void MaskList(TCommandCall& Call) {
   if (!IsFullAddress(word)) {
     // A bare nick: the command runs again with the address once the WHOIS
     // reply is in.
-    Call.Server.LookupHostCommand(word, "/" + AsciiLowerCase(row.Word) + " " + flag +
-                                            " $nick $+ ! $+ $ident $+ @ $+ $address " + rest);
+    Call.Server.LookupHostCommand(
+        word, "/" + AsciiLowerCase(row.Word) + " " + flag + " $nick $+ ! $+ $ident $+ @ $+ $address " + rest);
     return;
   }
   int32_t type = -1;

@@ -10,7 +10,8 @@ namespace vemba {
 
 class TServerWindow;
 
-using TPlayMediaHook = std::function<void(TServerWindow& Server, const std::string& Requester, std::string& File)>;
+using TPlayMediaHook =
+    std::function<void(TServerWindow& Server, const std::string& Requester, std::string& File)>;
 void SetPlayMediaHook(TPlayMediaHook Hook);
 
 // A file name with ".wav" appended when it has no extension.

@@ -25,7 +25,8 @@ TColor ClampColor(std::int64_t Value, TColor Default) {
 void ClampScheme(TColorScheme& S) {
   const TColorScheme d;
   S.Background = ClampColor(S.Background, d.Background);
-  for (std::size_t i = 1; i < S.TypeColors.size(); ++i) S.TypeColors[i] = ClampColor(S.TypeColors[i], d.TypeColors[i]);
+  for (std::size_t i = 1; i < S.TypeColors.size(); ++i)
+    S.TypeColors[i] = ClampColor(S.TypeColors[i], d.TypeColors[i]);
   for (std::size_t i = 1; i < S.StyleColors.size(); ++i)
     S.StyleColors[i] = ClampColor(S.StyleColors[i], d.StyleColors[i]);
   for (std::size_t i = 1; i < S.GlyphVariants.size(); ++i)

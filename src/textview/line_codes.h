@@ -30,19 +30,18 @@ enum TMessageType : std::uint8_t {
 };
 
 // In-line codes.
-constexpr char ccBold = 2;       // ^B
-constexpr char ccColor = 3;      // ^C
-constexpr char ccMarker = 4;     // ^D, inert
-constexpr char ccHilite = 5;     // ^E
-constexpr char ccUrl = 6;        // ^F, around web addresses
-constexpr char ccFixed = 17;     // ^Q, "Courier New"
-constexpr char ccSymbol = 18;    // ^R, "Symbol"
-constexpr char ccContinue = 20;  // ^T, first byte of a continuation row
-constexpr char ccStamp = 21;     // ^U, first byte of a logical line's first row
-constexpr char ccItalics = 22;   // ^V
-constexpr char ccBubble = 30;    // ^^
+constexpr char ccBold = 2;        // ^B
+constexpr char ccColor = 3;       // ^C
+constexpr char ccMarker = 4;      // ^D, inert
+constexpr char ccHilite = 5;      // ^E
+constexpr char ccUrl = 6;         // ^F, around web addresses
+constexpr char ccFixed = 17;      // ^Q, "Courier New"
+constexpr char ccSymbol = 18;     // ^R, "Symbol"
+constexpr char ccContinue = 20;   // ^T, first byte of a continuation row
+constexpr char ccStamp = 21;      // ^U, first byte of a logical line's first row
+constexpr char ccItalics = 22;    // ^V
+constexpr char ccBubble = 30;     // ^^
 constexpr char ccUnderline = 31;  // ^_
-
 
 // A shown line starts with its type byte.
 inline std::string TypeTag(TMessageType Type) { return std::string(1, static_cast<char>(Type)); }

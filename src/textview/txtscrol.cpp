@@ -22,9 +22,9 @@ struct TTypeInfo {
 };
 
 const TTypeInfo TypeInfo[MessageTypeCount + 1] = {
-    {-1, ""}, {0, "->"}, {1, "***"}, {2, "***"}, {3, ""},  {3, "***"}, {4, "***"},
-    {0, "***"}, {0, ""}, {0, ""},    {5, ""},    {6, "*"}, {7, ""},    {7, ""},
-    {8, "*"},  {9, ">>>"}, {3, ""},  {10, ""},   {11, ""}, {-1, ""},
+    {-1, ""},   {0, "->"},  {1, "***"}, {2, "***"}, {3, ""},  {3, "***"}, {4, "***"},
+    {0, "***"}, {0, ""},    {0, ""},    {5, ""},    {6, "*"}, {7, ""},    {7, ""},
+    {8, "*"},   {9, ">>>"}, {3, ""},    {10, ""},   {11, ""}, {-1, ""},
 };
 
 bool IsTypeCode(unsigned char C) { return C >= 1 && C <= MessageTypeCount; }
@@ -32,25 +32,42 @@ bool IsTypeCode(unsigned char C) { return C >= 1 && C <= MessageTypeCount; }
 }  // namespace
 
 const char* const MessageTypeKeys[MessageTypeCount + 1] = {
-    "",     "Notice",    "Join",      "Part",      "Nick",   "Mode",  "Kick",
-    "Note", "ChanNotice", "ServNotice", "Wallop",  "Media",  "CTCPQuery", "CTCPReply",
-    "Action", "Error",   "Info",      "Away",      "IRCOpTag", "Normal"};
-const char* const MessageTypeNames[MessageTypeCount + 1] = {
-    "",           "Notice",          "Join",           "Part",       "Nick",
-    "Mode",       "Kick",            "Note",           "Channel Notices", "Server Notices",
-    "Wallop",     "Media",           "CTCP Query",     "CTCP Reply", "Action",
-    "Error Message", "Information",  "Away Message",   "IRC Operator Tag", "Normal Text"};
+    "",       "Notice",     "Join",       "Part",   "Nick",     "Mode",      "Kick",
+    "Note",   "ChanNotice", "ServNotice", "Wallop", "Media",    "CTCPQuery", "CTCPReply",
+    "Action", "Error",      "Info",       "Away",   "IRCOpTag", "Normal"};
+const char* const MessageTypeNames[MessageTypeCount + 1] = {"",
+                                                            "Notice",
+                                                            "Join",
+                                                            "Part",
+                                                            "Nick",
+                                                            "Mode",
+                                                            "Kick",
+                                                            "Note",
+                                                            "Channel Notices",
+                                                            "Server Notices",
+                                                            "Wallop",
+                                                            "Media",
+                                                            "CTCP Query",
+                                                            "CTCP Reply",
+                                                            "Action",
+                                                            "Error Message",
+                                                            "Information",
+                                                            "Away Message",
+                                                            "IRC Operator Tag",
+                                                            "Normal Text"};
 const TColor DefaultTypeColors[MessageTypeCount + 1] = {
-    clBlack, clMaroon, clGreen,  clGreen,  clBlue, clGreen,  clRed,   clNavy,  clGreen, clOlive,
-    clPurple, clPurple, clNavy, clMaroon, clTeal, clBlack, clBlack, clBlack, clBlack, clBlack};
-const int DefaultGlyphVariants[GlyphTypeCount + 1] = {0, 1, 2, 2, 2, 4, 1, 4, 2, 3, 5, 5, 4, 1, 6, 1, 7, 7, 7};
+    clBlack,  clMaroon, clGreen, clGreen,  clBlue, clGreen, clRed,   clNavy,  clGreen, clOlive,
+    clPurple, clPurple, clNavy,  clMaroon, clTeal, clBlack, clBlack, clBlack, clBlack, clBlack};
+const int DefaultGlyphVariants[GlyphTypeCount + 1] = {0, 1, 2, 2, 2, 4, 1, 4, 2, 3,
+                                                      5, 5, 4, 1, 6, 1, 7, 7, 7};
 
 const char* const StyleNames[StyleCount + 1] = {"",       "Bold",   "Italics",  "Underlined",
-                                                 "Hilite", "Bubble", "HTML Link"};
-const TColor DefaultStyleColors[StyleCount + 1] = {clBlack, clMaroon, clNavy, clBlue, clMaroon, clRed, clGreen};
+                                                "Hilite", "Bubble", "HTML Link"};
+const TColor DefaultStyleColors[StyleCount + 1] = {clBlack,  clMaroon, clNavy, clBlue,
+                                                   clMaroon, clRed,    clGreen};
 
-const TColor ColorPalette[16] = {clWhite,  clBlack, clNavy, clGreen, clRed,  clMaroon, clPurple, clOlive,
-                                 clYellow, clLime,  clTeal, clAqua,  clBlue, clFuchsia, clGray,  clSilver};
+const TColor ColorPalette[16] = {clWhite,  clBlack, clNavy, clGreen, clRed,  clMaroon,  clPurple, clOlive,
+                                 clYellow, clLime,  clTeal, clAqua,  clBlue, clFuchsia, clGray,   clSilver};
 
 const char* TypePrefix(int Code) { return TypeInfo[NormalizeType(Code)].Prefix; }
 
@@ -58,7 +75,8 @@ bool GetGlyphCell(int Code, const TColorScheme& Scheme, int& X, int& Y) {
   int c = NormalizeType(Code);
   if (c > GlyphTypeCount) return false;
   X = TypeInfo[c].Column * GlyphCellWidth;
-  Y = std::clamp(Scheme.GlyphVariants[static_cast<std::size_t>(c)], 0, GlyphVariantCount - 1) * GlyphCellHeight;
+  Y = std::clamp(Scheme.GlyphVariants[static_cast<std::size_t>(c)], 0, GlyphVariantCount - 1) *
+      GlyphCellHeight;
   return true;
 }
 
@@ -66,13 +84,20 @@ namespace {
 // The style (1..6) whose colour a toggle code opens with; 0 for none.
 int StyleOfCode(int Code) {
   switch (Code) {
-    case ccBold: return 1;
-    case ccItalics: return 2;
-    case ccUnderline: return 3;
-    case ccHilite: return 4;
-    case ccBubble: return 5;
-    case ccUrl: return 6;
-    default: return 0;
+    case ccBold:
+      return 1;
+    case ccItalics:
+      return 2;
+    case ccUnderline:
+      return 3;
+    case ccHilite:
+      return 4;
+    case ccBubble:
+      return 5;
+    case ccUrl:
+      return 6;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -85,16 +110,21 @@ TColor StyleColor(int Code, const TColorScheme& Scheme) {
 
 std::uint8_t StyleFontBits(int Code) {
   switch (Code) {
-    case ccBold: return fsBold;
-    case ccItalics: return fsItalic;
+    case ccBold:
+      return fsBold;
+    case ccItalics:
+      return fsItalic;
     case ccUnderline:
-    case ccUrl: return fsUnderline;
-    default: return 0;
+    case ccUrl:
+      return fsUnderline;
+    default:
+      return 0;
   }
 }
 
 char StyleCodeChar(int Style) {
-  static const char codes[9] = {0, ccBold, ccItalics, ccUnderline, ccHilite, ccBubble, ccUrl, ccColor, ccMarker};
+  static const char codes[9] = {0,        ccBold, ccItalics, ccUnderline, ccHilite,
+                                ccBubble, ccUrl,  ccColor,   ccMarker};
   return Style >= 1 && Style <= 8 ? codes[Style] : 0;
 }
 
@@ -612,7 +642,10 @@ void TLineModel::LayoutRow(int Row, TRowLayout& Out) const {
   TLayoutState st = LineStartState(type, ctx);
   for (int r = first; r < Row; ++r) {
     std::string_view rt = Text(r);
-    std::size_t off = rt.empty() ? 0 : rt[0] == ccContinue ? 1 : rt[0] == ccStamp ? StampLength + (type ? 1 : 0) : 0;
+    std::size_t off = rt.empty()            ? 0
+                      : rt[0] == ccContinue ? 1
+                      : rt[0] == ccStamp    ? StampLength + (type ? 1 : 0)
+                                            : 0;
     st.Face = faceView;
     LayoutText(rt.substr(std::min(off, rt.size())), line.Utf8, st, ctx, 0, nullptr);
   }
@@ -655,8 +688,8 @@ void TLineModel::LayoutRow(int Row, TRowLayout& Out) const {
   std::size_t prefixItems = Out.Items.size();
   Out.EndX = LayoutText(t.substr(bodyOff), line.Utf8, st, ctx, x, &Out.Items);
   for (std::size_t k = prefixItems; k < Out.Items.size(); ++k) Out.Items[k].Byte += Out.PrefixLength;
-  Out.Columns = static_cast<int>(
-      std::count_if(Out.Items.begin(), Out.Items.end(), [](const TLayoutItem& it) { return it.Printable(); }));
+  Out.Columns = static_cast<int>(std::count_if(Out.Items.begin(), Out.Items.end(),
+                                               [](const TLayoutItem& it) { return it.Printable(); }));
 }
 
 int TLineModel::ColumnAt(const TRowLayout& L, int X) {

@@ -56,7 +56,8 @@ bool OpensDialog(const std::function<void()>& Action) {
 // in turn; a dialog past the answers, or one its answer left open, is
 // rejected. Returns how many dialogs were answered.
 template <typename Dialog>
-size_t AnswerDialogs(const std::function<void()>& Action, const std::vector<std::function<void(Dialog&)>>& Answers) {
+size_t AnswerDialogs(const std::function<void()>& Action,
+                     const std::vector<std::function<void(Dialog&)>>& Answers) {
   size_t next = 0;
   QPointer<Dialog> last;
   QTimer timer;
@@ -199,7 +200,8 @@ TEST_F(DialogTest, TheBanListOutlivesItsClosedWindowAndStillUnbans) {
     });
   });
   f->Window().ProcessEvent(ecBanEnd, "", "", "");
-  ASSERT_TRUE(WaitUntil([&] { return answered && form.isNull() && !QApplication::activeModalWidget(); }, 8000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return answered && form.isNull() && !QApplication::activeModalWidget(); }, 8000));
   EXPECT_THAT(SentLines(), ElementsAre("PART #c :", "MODE #c -b a!*@* "));
 }
 
@@ -234,9 +236,9 @@ TEST_F(DialogTest, LimitSpinnerStaysWithinOneTo125AndMendsANonNumber) {
     bool Up;
     const char* After;
   } cases[] = {
-      {"20", true, "21"},   {"124", true, "125"}, {"125", true, "125"}, {"900", true, "125"},
-      {"2", false, "1"},    {"1", false, "1"},    {"-5", false, "1"},   {"abc", true, "20"},
-      {"", false, "20"},    {"12x", true, "20"},
+      {"20", true, "21"}, {"124", true, "125"}, {"125", true, "125"}, {"900", true, "125"},
+      {"2", false, "1"},  {"1", false, "1"},    {"-5", false, "1"},   {"abc", true, "20"},
+      {"", false, "20"},  {"12x", true, "20"},
   };
   TChannelModeDialog d;
   TChannelModes limited;
@@ -368,7 +370,8 @@ TEST_F(DialogTest, AnEmptyBanListIsReportedAndNoDialogShows) {
     f->Window().ProcessEvent(ecBanEnd, "", "", "");
     PumpFor(50);
   }));
-  EXPECT_THAT(View.Lines, ::testing::Contains("\x10" "Banlist for #c is empty"));
+  EXPECT_THAT(View.Lines, ::testing::Contains("\x10"
+                                              "Banlist for #c is empty"));
 }
 
 // --- Add to user list -------------------------------------------------------------------
@@ -378,15 +381,15 @@ TEST_F(DialogTest, AddUserWithoutUserLevelsCannotBeConfirmed) {
   f->Window().FillNamesList({"@me", "bob"});
   f->Window().NoteAddress("bob", "bob@host.example.org");
   f->NamesList->selectionModel()->select(f->NamesList->model()->index(1, 0), QItemSelectionModel::Select);
-  const size_t answered = AnswerDialogs<TAddUserDialog>([&] { f->Addtouserlist1Click(); },
-                                                        {[](TAddUserDialog& d) {
-                                                          EXPECT_EQ(d.windowTitle(), "Add to User List");
-                                                          EXPECT_EQ(d.LevelList->count(), 0);
-                                                          EXPECT_FALSE(d.AddressEdit->text().isEmpty());
-                                                          d.OKBtn->click();
-                                                          EXPECT_TRUE(d.isVisible()) << "no level: OK is refused";
-                                                          d.CancelBtn->click();
-                                                        }});
+  const size_t answered =
+      AnswerDialogs<TAddUserDialog>([&] { f->Addtouserlist1Click(); }, {[](TAddUserDialog& d) {
+                                      EXPECT_EQ(d.windowTitle(), "Add to User List");
+                                      EXPECT_EQ(d.LevelList->count(), 0);
+                                      EXPECT_FALSE(d.AddressEdit->text().isEmpty());
+                                      d.OKBtn->click();
+                                      EXPECT_TRUE(d.isVisible()) << "no level: OK is refused";
+                                      d.CancelBtn->click();
+                                    }});
   EXPECT_EQ(answered, 1u);
   EXPECT_EQ(NotYetLines("ADDUSER"), 0);
   EXPECT_TRUE(SentLines().empty());
@@ -399,23 +402,23 @@ TEST_F(DialogTest, AddUserTakesEachMemberRefusesTheOwnNickAndStopsAtCancel) {
   auto* f = Make(TWindowKind::Channel, "#c");
   f->Window().FillNamesList({"@Me", "amy", "bob", "cat"});
   f->Window().NoteAddress("amy", "amy@a.example.org");
-  for (int row = 0; row < 4; ++row) f->NamesList->selectionModel()->select(f->NamesList->model()->index(row, 0), QItemSelectionModel::Select);
+  for (int row = 0; row < 4; ++row)
+    f->NamesList->selectionModel()->select(f->NamesList->model()->index(row, 0), QItemSelectionModel::Select);
   Strings addresses;
   const size_t answered = AnswerDialogs<TAddUserDialog>(
-      [&] { f->Addtouserlist1Click(); },
-      {
-          [&](TAddUserDialog& d) {
-            addresses.push_back(TypedText(d.AddressEdit->text()));
-            EXPECT_EQ(d.LevelList->currentText(), "10 Friends");
-            EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
-            d.OKBtn->click();
-          },
-          [&](TAddUserDialog& d) {
-            addresses.push_back(TypedText(d.AddressEdit->text()));
-            d.CancelBtn->click();
-          },
-          [&](TAddUserDialog& d) { d.CancelBtn->click(); },
-      });
+      [&] { f->Addtouserlist1Click(); }, {
+                                             [&](TAddUserDialog& d) {
+                                               addresses.push_back(TypedText(d.AddressEdit->text()));
+                                               EXPECT_EQ(d.LevelList->currentText(), "10 Friends");
+                                               EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+                                               d.OKBtn->click();
+                                             },
+                                             [&](TAddUserDialog& d) {
+                                               addresses.push_back(TypedText(d.AddressEdit->text()));
+                                               d.CancelBtn->click();
+                                             },
+                                             [&](TAddUserDialog& d) { d.CancelBtn->click(); },
+                                         });
   EXPECT_EQ(answered, 2u) << "the cancelled dialog ends the run";
   EXPECT_THAT(addresses, ElementsAre(MakeAddressMask(bmIdentServer, "amy!amy@a.example.org"),
                                      MakeAddressMask(bmIdentServer, "bob!*@*")));

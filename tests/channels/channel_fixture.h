@@ -88,7 +88,9 @@ class ChannelTest : public ServerWindowTest {
     Windows.push_back(std::move(w));
     return *Windows.back();
   }
-  RecordingMessageView& ViewOf(const TMessageWindow& W) { return *static_cast<RecordingMessageView*>(W.View()); }
+  RecordingMessageView& ViewOf(const TMessageWindow& W) {
+    return *static_cast<RecordingMessageView*>(W.View());
+  }
 
   // The protocol lines written since the last call, without CR LF.
   std::vector<std::string> SentLines() {

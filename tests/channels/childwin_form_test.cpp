@@ -180,18 +180,19 @@ QStringList Captions(const QMenu* Menu) {
 TEST_F(FormTest, MenusShowTheirItemsAndChannelOptionsOnlyInAChannel) {
   auto* chan = Make(TWindowKind::Channel, "#c");
   auto* query = Make(TWindowKind::Query, "pal");
-  const QStringList pane = {"Keep on Top",       "Set Font...",        "Saves as Default Window Size",
+  const QStringList pane = {"Keep on Top",           "Set Font...",  "Saves as Default Window Size",
                             "MutiLine Input Editor", "Clear Window", "Rewrap text to fit",
-                            "Show Window Tag",   "Edit Notes..."};
+                            "Show Window Tag",       "Edit Notes..."};
   EXPECT_EQ(Captions(chan->TextPanePopupMenu), pane + QStringList{"Channel Options"});
   EXPECT_EQ(Captions(query->TextPanePopupMenu), pane);
   EXPECT_FALSE(query->ChannelOptionsSeparator->isVisible());
   EXPECT_EQ(Captions(chan->ChannelOptions1),
             (QStringList{"Set Channel Topic...", "Set Channel Mode...", "&Open channel banlist...",
                          "Names list on other side", "Show Op Control Panel"}));
-  EXPECT_EQ(Captions(chan->ThisChannel1),
-            (QStringList{"&Part this Channel", "&Log Channel to File", "&View Log File", "Show Channel &Banlist",
-                         "Set Channel &Topic", "Set Channel &Mode", "&Keep on Top"}));
+  EXPECT_EQ(
+      Captions(chan->ThisChannel1),
+      (QStringList{"&Part this Channel", "&Log Channel to File", "&View Log File", "Show Channel &Banlist",
+                   "Set Channel &Topic", "Set Channel &Mode", "&Keep on Top"}));
   EXPECT_EQ(Captions(chan->CmdLineEditMenu),
             (QStringList{"Multi-Line Editor", "Bold", "Underlined", "Italics", "Color", "Symbol",
                          "Fixed Pitch Font", "Paste", "Page up"}));

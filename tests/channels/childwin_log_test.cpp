@@ -70,7 +70,10 @@ TEST_F(WindowLogTest, AChannelLogsFromCreationWithoutControlCodesFramedOnce) {
   EXPECT_TRUE(chan.FLogging);
   chan.SetLogging(true);  // already open: nothing more
   chan.ProcessEvent(ecJoin, "al", "a@h", "");
-  chan.ProcessText(ecPrivmsg, "al", "a@h", "\x02" "bold\x02 and \x03" "4red");
+  chan.ProcessText(ecPrivmsg, "al", "a@h",
+                   "\x02"
+                   "bold\x02 and \x03"
+                   "4red");
   chan.SetLogging(false);
   chan.SetLogging(false);  // already closed: nothing more
   chan.AddLine("\x13not logged");
@@ -141,7 +144,8 @@ TEST_F(WindowLogTest, ALogThatCannotBeCreatedIsReportedOnceAndStaysOff) {
 }
 
 TEST_F(WindowLogTest, TheMenuItemSwitchesTheLogAndShowsItsState) {
-  QPointer<TMessageWindowForm> form = TMessageWindowForm::CreateWindow(nullptr, *Win, "#menu", TWindowKind::Channel);
+  QPointer<TMessageWindowForm> form =
+      TMessageWindowForm::CreateWindow(nullptr, *Win, "#menu", TWindowKind::Channel);
   ASSERT_NE(form->LogToFile, nullptr);
   EXPECT_EQ(form->LogToFile->text(), "&Log Channel to File");
   EXPECT_FALSE(form->LogToFile->isChecked());

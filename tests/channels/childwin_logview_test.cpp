@@ -57,7 +57,9 @@ TEST_F(LogViewTest, ViewingAnOpenLogClosesItForTheEditorAndStartsANewPeriod) {
   SetEditorProgram("gedit");
   TMessageWindow& chan = Open(TWindowKind::Channel, "#View");
   chan.SetLogging(true);
-  chan.AddLine("\x13" "before");
+  chan.AddLine(
+      "\x13"
+      "before");
   View.Lines.clear();
   chan.ViewLogFile1Click();
   const std::string file = Folder + "/#view.log";
@@ -67,7 +69,9 @@ TEST_F(LogViewTest, ViewingAnOpenLogClosesItForTheEditorAndStartsANewPeriod) {
   ASSERT_EQ(LogAtStart.size(), 4u);
   EXPECT_THAT(LogAtStart[3], StartsWith("*** Log file closed: "));
   EXPECT_TRUE(chan.FLogging);
-  chan.AddLine("\x13" "after");
+  chan.AddLine(
+      "\x13"
+      "after");
   chan.SetLogging(false);
   const std::vector<std::string> log = LogLinesOf(file);
   ASSERT_EQ(log.size(), 8u) << ReadFileBytes(file);
@@ -108,7 +112,8 @@ TEST_F(LogViewTest, NotesOpenInTheTextEditorAndAFailedStartIsReported) {
 }
 
 TEST_F(LogViewTest, TheMenuItemsViewTheLogAndEditTheNotes) {
-  QPointer<TMessageWindowForm> form = TMessageWindowForm::CreateWindow(nullptr, *Win, "#menu", TWindowKind::Channel);
+  QPointer<TMessageWindowForm> form =
+      TMessageWindowForm::CreateWindow(nullptr, *Win, "#menu", TWindowKind::Channel);
   EXPECT_EQ(form->ViewLogFile1->text(), "&View Log File");
   EXPECT_EQ(form->EditNotes1->text(), "Edit Notes...");
   Answer = peNoAssociation;
@@ -118,7 +123,8 @@ TEST_F(LogViewTest, TheMenuItemsViewTheLogAndEditTheNotes) {
   EXPECT_EQ(Started[0].Document, Folder + "/#menu.log");
   EXPECT_EQ(Started[1].Document, ProgramFolder() + "notes.txt");
   // A log that cannot be shown is not reported; the notes are.
-  EXPECT_THAT(View.Lines, ElementsAre("Unable to load notepad " + ProgramFolder() + "notes.txt Error: 31", "-"));
+  EXPECT_THAT(View.Lines,
+              ElementsAre("Unable to load notepad " + ProgramFolder() + "notes.txt Error: 31", "-"));
   delete form.data();
 }
 

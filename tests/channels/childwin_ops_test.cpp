@@ -136,17 +136,19 @@ TEST_F(OpsTest, BansGoThreeMasksALineAndAMaskIsKeptAsGiven) {
   entries.push_back("x!*@*.bad.org");
   w.BanNicks(entries, -1, false);
   auto mask = [](const char* A) { return MakeAddressMask(bmIdentServer, A); };
-  EXPECT_THAT(SentLines(), ElementsAre("MODE #ops +bbb " + mask("a!ua@h1.example.com") + " " +
-                                           mask("b!ub@h2.example.com") + " " + mask("c!uc@h3.example.com") + " ",
-                                       "MODE #ops +bb " + mask("d!ud@h4.example.com") + " x!*@*.bad.org ",
-                                       "WHOIS nohost"));
+  EXPECT_THAT(
+      SentLines(),
+      ElementsAre("MODE #ops +bbb " + mask("a!ua@h1.example.com") + " " + mask("b!ub@h2.example.com") + " " +
+                      mask("c!uc@h3.example.com") + " ",
+                  "MODE #ops +bb " + mask("d!ud@h4.example.com") + " x!*@*.bad.org ", "WHOIS nohost"));
   // The member without a known address is banned once the WHOIS reply is in.
   ASSERT_EQ(Win->FPendingLookups.size(), 1u);
   EXPECT_EQ(Win->FPendingLookups[0].first, "nohost");
   EXPECT_THAT(Win->FPendingLookups[0].second->AliasList,
               ElementsAre("/ban #ops $nick $+ ! $+ $ident $+ @ $+ $address 2"));
   w.BanNicks({"@a!ua@h1.example.com"}, 4, true);
-  EXPECT_THAT(SentLines(), ElementsAre("MODE #ops -b " + MakeAddressMask(bmNick, "a!ua@h1.example.com") + " "));
+  EXPECT_THAT(SentLines(),
+              ElementsAre("MODE #ops -b " + MakeAddressMask(bmNick, "a!ua@h1.example.com") + " "));
 }
 
 TEST_F(OpsTest, KickPromptGivesTheReasonForThisKickOnly) {
@@ -154,7 +156,8 @@ TEST_F(OpsTest, KickPromptGivesTheReasonForThisKickOnly) {
   Win->FOptions.KickPrompt = true;
   Prompts.InputAnswers = {"flooding"};
   w.KickBanClick(true, false);
-  EXPECT_THAT(Prompts.Queries, ElementsAre("Kick: Enter the reason for kicking the selected user(s) from #ops..."));
+  EXPECT_THAT(Prompts.Queries,
+              ElementsAre("Kick: Enter the reason for kicking the selected user(s) from #ops..."));
   EXPECT_THAT(SentLines(), ElementsAre("KICK #ops bob :flooding", "KICK #ops carol :flooding"));
   EXPECT_EQ(Win->FOptions.DefaultKickMsg, "out");
   w.KickBanClick(true, true);  // cancelled: nothing at all, not even the ban
@@ -171,15 +174,17 @@ TEST_F(OpsTest, KickConfirmationAndTheOrderOfDeopBanAndKick) {
   EXPECT_EQ(Prompts.Boxes[0].Text, "Are you sure you want to kick the selected user(s) from #ops?");
   EXPECT_THAT(SentLines(), IsEmpty());
   w.KickBanClick(true, true);
-  EXPECT_THAT(SentLines(), ElementsAre("MODE #ops -o bob ",
-                                       "MODE #ops +b " + MakeAddressMask(bmIdentServer, "bob!b@host.example.com") + " ",
-                                       "KICK #ops bob :out"));
+  EXPECT_THAT(SentLines(),
+              ElementsAre("MODE #ops -o bob ",
+                          "MODE #ops +b " + MakeAddressMask(bmIdentServer, "bob!b@host.example.com") + " ",
+                          "KICK #ops bob :out"));
   w.KickBanClick(false, true);  // a ban alone asks nothing
   EXPECT_EQ(Prompts.Boxes.size(), 2u);
   Sel.Selected.clear();
   w.KickBanClick(true, true);  // nothing selected
-  EXPECT_THAT(SentLines(), ElementsAre("MODE #ops -o bob ",
-                                       "MODE #ops +b " + MakeAddressMask(bmIdentServer, "bob!b@host.example.com") + " "));
+  EXPECT_THAT(SentLines(),
+              ElementsAre("MODE #ops -o bob ",
+                          "MODE #ops +b " + MakeAddressMask(bmIdentServer, "bob!b@host.example.com") + " "));
 }
 
 TEST_F(OpsTest, CaptionsFollowTheSelectedMembers) {
@@ -208,8 +213,8 @@ TEST_F(OpsTest, MembersGoIntoTheOptionListsOnceAndNeverTheOwnNick) {
   Win->FOptions.IgnoreList = std::make_shared<TStringList>();
   Win->FOptions.IgnoreList->Add("*!spam@spam.example.com");
   Win->FOptions.ProtectList = std::make_shared<TStringList>();
-  TMessageWindow& w = Channel({"me", "nohost", "spam", "x"},
-                              {{"spam", "spam@spam.example.com"}, {"x", "ux@x.example.com"}});
+  TMessageWindow& w =
+      Channel({"me", "nohost", "spam", "x"}, {{"spam", "spam@spam.example.com"}, {"x", "ux@x.example.com"}});
   Prompts.InputAnswers = {"edited!*@*"};
   w.AddToOptionList(TMessageWindow::TOptionListKind::Ignore);
   // "nohost" is asked about with a WHOIS and the nick's mask; the prompt
@@ -217,14 +222,18 @@ TEST_F(OpsTest, MembersGoIntoTheOptionListsOnceAndNeverTheOwnNick) {
   EXPECT_THAT(SentLines(), ElementsAre("WHOIS nohost"));
   EXPECT_THAT(Prompts.Queries, ElementsAre("Ignore: Add the following entry to the ignore list.",
                                            "Ignore: Add the following entry to the ignore list."));
-  EXPECT_EQ(View.Count("\x0f" "A matching mask for spam is already in the ignore list"), 1);
+  EXPECT_EQ(View.Count("\x0f"
+                       "A matching mask for spam is already in the ignore list"),
+            1);
   ASSERT_EQ(Win->FOptions.IgnoreList->Count(), 2);
   EXPECT_EQ((*Win->FOptions.IgnoreList)[1], "edited!*@*");
   View.Lines.clear();
   Select(w, {"me", "x"});
   Prompts.InputAnswers = {"*!ux@x.example.com"};
   w.AddToOptionList(TMessageWindow::TOptionListKind::Protect);
-  EXPECT_EQ(View.Count("\x0f" "You can not add yourself to the protection list."), 1);
+  EXPECT_EQ(View.Count("\x0f"
+                       "You can not add yourself to the protection list."),
+            1);
   EXPECT_TRUE(Win->FOptions.prEnabled);
   ASSERT_EQ(Win->FOptions.ProtectList->Count(), 1);
   Select(w, {"x"});
@@ -262,7 +271,9 @@ class NamesFormTest : public ChannelTest {
   }
   void Select(std::initializer_list<const char*> Nicks) {
     Form->NamesList->clearSelection();
-    for (const char* n : Nicks) Form->NamesList->selectionModel()->select(Form->NamesList->model()->index(Form->Window().FindNick(n), 0), QItemSelectionModel::Select);
+    for (const char* n : Nicks)
+      Form->NamesList->selectionModel()->select(
+          Form->NamesList->model()->index(Form->Window().FindNick(n), 0), QItemSelectionModel::Select);
   }
   static std::vector<std::string> Captions(QMenu* Menu) {
     std::vector<std::string> c;
@@ -299,12 +310,14 @@ TEST_F(NamesFormTest, TheButtonsAndMenuItemsFollowTheSelection) {
 
 TEST_F(NamesFormTest, ThePopupHoldsEveryItemInOrder) {
   auto* f = Make({"bob"});
-  EXPECT_THAT(Captions(f->ListBoxPopupMenu), ElementsAre("Whois", "Query...", "User", "Control", "CTCP", "&DCC"));
+  EXPECT_THAT(Captions(f->ListBoxPopupMenu),
+              ElementsAre("Whois", "Query...", "User", "Control", "CTCP", "&DCC"));
   EXPECT_THAT(Captions(f->User1), ElementsAre("Ignore User...", "Protect User...", "Add to Auto Ops List...",
                                               "Add to Notify List", "Add to User List...", "Lookup User IP"));
   // With nothing selected the operator and voice items say so.
   EXPECT_THAT(Captions(f->Control1), ElementsAre("Kick", "Ban", "Kick/Ban", "Operator", "Voice"));
-  EXPECT_THAT(Captions(f->Ctcp1), ElementsAre("Ping", "User Info", "Client Info", "Client Version", "Finger", "Time"));
+  EXPECT_THAT(Captions(f->Ctcp1),
+              ElementsAre("Ping", "User Info", "Client Info", "Client Version", "Finger", "Time"));
   EXPECT_THAT(Captions(f->Dcc1), ElementsAre("&Send...", "&Drag && Drop Sender...", "&Chat..."));
   Select({"bob"});
   f->Whois1->trigger();

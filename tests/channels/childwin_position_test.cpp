@@ -60,14 +60,17 @@ TEST_F(PositionTest, ChannelAndMessagesWindowsKeepTheirPlaceInTheFrame) {
     std::string Section;
   } cases[] = {
       {"#Place", "#pLACE", TWindowKind::Channel, "[#Place]"},
-      {NonDedicatedTarget, NonDedicatedTarget, TWindowKind::NonDedicated, "[\xAB" "Messages\xBB]"},
+      {NonDedicatedTarget, NonDedicatedTarget, TWindowKind::NonDedicated,
+       "[\xAB"
+       "Messages\xBB]"},
   };
   for (const Case& c : cases) {
     QMdiSubWindow* sub = Show(c.Target, c.Kind);
     sub->setGeometry(31, 42, 333, 222);
     delete sub;  // the sub-window takes the form down with it
     EXPECT_EQ(Saved(c.Target), (TWindowPosition{31, 42, 333, 222})) << c.Section;
-    EXPECT_NE(ReadFileBytes(WindowPositionFile()).find(c.Section + "\nx=31\ny=42\nw=333\nh=222"), std::string::npos)
+    EXPECT_NE(ReadFileBytes(WindowPositionFile()).find(c.Section + "\nx=31\ny=42\nw=333\nh=222"),
+              std::string::npos)
         << ReadFileBytes(WindowPositionFile());
     QMdiSubWindow* again = Show(c.Again, c.Kind);
     EXPECT_EQ(again->geometry(), QRect(31, 42, 333, 222)) << c.Section;

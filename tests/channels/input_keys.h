@@ -25,7 +25,8 @@ struct RecordingInputLine {
 // key left it as it was.
 inline std::optional<std::string> PressKey(TMessageWindow& W, int Key, TShiftState Shift = 0) {
   RecordingInputLine line;
-  HandleInputKey(W.Server(), &W, line.Widgets(), W.FMultiLine, Shift, Key, W.FHistoryIndex, W.FInputHistory.get());
+  HandleInputKey(W.Server(), &W, line.Widgets(), W.FMultiLine, Shift, Key, W.FHistoryIndex,
+                 W.FInputHistory.get());
   return line.Text;
 }
 

@@ -31,7 +31,9 @@ TEST(ChannelListE2E, ListFillsThePanelWithAChannelAnotherClientMade) {
   ASSERT_TRUE(maker.Register("maker")) << server.Output();
   maker.Send("JOIN #listed");
   ASSERT_TRUE(maker.WaitFor(LineContains("JOIN")));
-  maker.Send("TOPIC #listed :a \x02" "bold\x02 topic");
+  maker.Send(
+      "TOPIC #listed :a \x02"
+      "bold\x02 topic");
   ASSERT_TRUE(maker.WaitFor(LineCommandIs("TOPIC"), 5000));
 
   ScriptedPrompts prompts;
@@ -45,7 +47,10 @@ TEST(ChannelListE2E, ListFillsThePanelWithAChannelAnotherClientMade) {
   s.ListBtnClick();
   ASSERT_TRUE(WaitUntil([&] { return form->ChannelListPanel->isVisible(); }, 10000)) << StatusText(*form);
   const std::vector<std::string>& items = s.ChannelListItems;
-  EXPECT_NE(std::find(items.begin(), items.end(), "#listed (1) a \x02" "bold\x02 topic"), items.end())
+  EXPECT_NE(std::find(items.begin(), items.end(),
+                      "#listed (1) a \x02"
+                      "bold\x02 topic"),
+            items.end())
       << StatusText(*form);
   EXPECT_EQ(form->ChannelsHeaderPane->text().toStdString(), std::to_string(items.size()) + " Channels");
   EXPECT_TRUE(s.ListBtnEnabled);

@@ -115,7 +115,8 @@ TEST(NewUserE2E, ConnectsThroughTheMenuFromAnEmptySettingsFolderAndJoinsAChannel
   EXPECT_TRUE(SeesFrom(watcher, "newbie", " JOIN :#newbies")) << server.Output();
   EXPECT_TRUE(WaitUntil([&] {
     for (QWidget* w : main->MdiChildren())
-      if (auto* f = dynamic_cast<TMessageWindowForm*>(w); f && f->Window().Target() == "#newbies") return true;
+      if (auto* f = dynamic_cast<TMessageWindowForm*>(w); f && f->Window().Target() == "#newbies")
+        return true;
     return false;
   }));
 

@@ -112,9 +112,9 @@ TEST(PeerProcess, APortTakenByAnotherServerIsNotMistakenForThePeer) {
   const int other = ListenOnLoopback(port);
   ASSERT_GE(other, 0);
   TPeerProcess peer;
-  const std::string conf = peer.WriteFile("ngircd.conf",
-                                          "[Global]\nName = irc.test.local\nListen = 127.0.0.1\nPorts = " +
-                                              std::to_string(port) + "\n[Options]\nDNS = no\nIdent = no\nPAM = no\n");
+  const std::string conf = peer.WriteFile(
+      "ngircd.conf", "[Global]\nName = irc.test.local\nListen = 127.0.0.1\nPorts = " + std::to_string(port) +
+                         "\n[Options]\nDNS = no\nIdent = no\nPAM = no\n");
   EXPECT_FALSE(peer.Start({"/usr/sbin/ngircd", "-n", "-f", conf}, port, 5000)) << peer.Output();
   EXPECT_NE(peer.Output().find("Address already in use"), std::string::npos) << peer.Output();
   pollfd p{other, POLLIN, 0};

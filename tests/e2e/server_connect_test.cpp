@@ -24,7 +24,9 @@ class StatusLines final : public TServerView {
  public:
   std::vector<std::string> Lines;
   void AddLine(const std::string& Text) override { Lines.push_back(Text); }
-  bool Has(const std::string& Line) const { return std::find(Lines.begin(), Lines.end(), Line) != Lines.end(); }
+  bool Has(const std::string& Line) const {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+  }
   std::size_t Count(const std::string& Line) const {
     return static_cast<std::size_t>(std::count(Lines.begin(), Lines.end(), Line));
   }
@@ -104,7 +106,9 @@ TEST_F(ServerE2E, ATakenNickFallsBackToTheAlternate) {
   Client c("vemba", Entry(server.Port()));
   ASSERT_TRUE(c.LogOn()) << c.View.All();
   EXPECT_EQ(c.Win->FNick, "vemba_");
-  EXPECT_TRUE(c.View.Has("\x07" "Attempting to log in using alternate nickname: vemba_"));
+  EXPECT_TRUE(
+      c.View.Has("\x07"
+                 "Attempting to log in using alternate nickname: vemba_"));
   EXPECT_TRUE(Prompts.Queries.empty());
 }
 
@@ -148,8 +152,8 @@ TEST_F(ServerE2E, AKilledServerMakesTheWindowReconnectToTheNextPort) {
   ASSERT_EQ(c.Win->FPort, std::to_string(first.Port()));
   first.Stop();
   // The first port is tried again and refuses; the second takes over.
-  ASSERT_TRUE(WaitUntil([&] { return c.Win->FLoggedOn && c.Win->FPort == std::to_string(second.Port()); },
-                        15000))
+  ASSERT_TRUE(
+      WaitUntil([&] { return c.Win->FLoggedOn && c.Win->FPort == std::to_string(second.Port()); }, 15000))
       << c.View.All();
   EXPECT_TRUE(c.View.Has("\x07*** SHUTDOWN ***"));
   EXPECT_TRUE(c.View.Has("\x0fUnable to connect to 127.0.0.1"));
@@ -174,7 +178,10 @@ TEST_F(ServerE2E, AKilledServerOnTheSamePortIsReconnectedToOnlyWithReconnectOn) 
     TNgircdFixture server;
     ASSERT_TRUE(server.Start()) << server.Output();
     const std::string port = std::to_string(server.Port());
-    const std::string attempt = "\x07" "Attempting to connect to 127.0.0.1 on port " + port;
+    const std::string attempt =
+        "\x07"
+        "Attempting to connect to 127.0.0.1 on port " +
+        port;
     Client c("vemba", Entry(server.Port()));
     c.Win->FOptions.Reconnect = k.Reconnect;
     ASSERT_TRUE(c.LogOn()) << c.View.All() << server.Output();
@@ -239,7 +246,8 @@ TEST_F(ServerE2E, APingFromTheServerIsAnsweredAndKeepsTheConnection) {
       << shown.View.All() << hidden.View.All();
   ASSERT_TRUE(WaitUntil([&] { return pings[0] >= 2 && pings[1] >= 2; },
                         (4 * TNgircdOptions::ShortestPingTimeout + 6) * 1000))
-      << pings[0] << " " << pings[1] << "\n" << shown.View.All() << server.Output();
+      << pings[0] << " " << pings[1] << "\n"
+      << shown.View.All() << server.Output();
   for (Client* c : clients) {
     EXPECT_TRUE(c->Win->FLoggedOn) << c->View.All();
     EXPECT_EQ(c->View.Count("\x07*** SHUTDOWN ***"), 0u) << c->View.All();

@@ -247,7 +247,9 @@ TEST_P(SocksRefused, DanteAnswersRejectedOrFailed) {
 INSTANTIATE_TEST_SUITE_P(Cases, SocksRefused,
                          ::testing::Values(RefusedCase{"NothingListensOnTheTarget", false, false},
                                            RefusedCase{"TargetOutsideThePassRule", true, true}),
-                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(SocksThroughProxy, ScriptedProxyRepliesAreNamedByTheirCode) {
   const std::vector<std::pair<int, std::string>> cases = {

@@ -69,7 +69,8 @@ TEST(StatusBurstE2E, AServerBurstPaintsTheStatusViewAtMostOncePerFrame) {
 
   ASSERT_FALSE(paints.At.empty());
   for (std::size_t i = 1; i < paints.At.size(); ++i)
-    EXPECT_GE(paints.At[i] - paints.At[i - 1], FrameMs - 1) << "paint " << i << " came too soon after the one before";
+    EXPECT_GE(paints.At[i] - paints.At[i - 1], FrameMs - 1)
+        << "paint " << i << " came too soon after the one before";
   EXPECT_LE(paints.At.size(), std::size_t(arrived / FrameMs + 3)) << "in " << arrived << " ms";
   EXPECT_GE(paints.At.back(), arrived - FrameMs) << "the last lines are painted";
   area.closeAllSubWindows();

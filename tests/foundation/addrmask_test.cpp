@@ -21,7 +21,7 @@ TEST(AddressShape, FullAddressNeedsAtAfterBang) {
     const char* s;
     bool full;
   } cases[] = {
-      {"a!b@c", true}, {"a@b!c", false}, {"", false},      {"nick", false},
+      {"a!b@c", true}, {"a@b!c", false}, {"", false},       {"nick", false},
       {"!@", true},    {"a!b", false},   {"a@b!c@d", true}, {"a!b!c@d", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsFullAddress(c.s), c.full) << c.s;
@@ -86,13 +86,17 @@ TEST(MakeAddressMask, EveryMethodForEveryAddressShape) {
       // Missing parts: a bare nick is taken for a host; "*!*@*" falls back to
       // the nick part, which is "*" here.
       {"nick", {"*!*@*.nick", "*!*@*.nick", "*!*@*.nick", "*!*@*.nick", "*", "*!*@*.nick"}},
-      {"user@host.net", {"*!*user@host.net", "*!*user@host.net", "*!*user@*.net", "*!*@host.net", "*", "*!*@*.net"}},
+      {"user@host.net",
+       {"*!*user@host.net", "*!*user@host.net", "*!*user@*.net", "*!*@host.net", "*", "*!*@*.net"}},
       {"nick!user@", {"nick!*user@*.*", "*!*user@*.*", "*!*user@*.*", "*!*@*.*", "nick!*@*", "*!*@*.*"}},
       {"n!u@.lead.org",
-       {"n!*u@*.lead.org", "*!*u@*.lead.org", "*!*u@*.lead.org", "*!*@*.lead.org", "n!*@*", "*!*@*.lead.org"}},
-      {"n!u@10.0.0.", {"n!*u@10.0.0.", "*!*u@10.0.0.", "*!*u@10.0.0.*", "*!*@10.0.0.", "n!*@*", "*!*@10.0.0.*"}},
+       {"n!*u@*.lead.org", "*!*u@*.lead.org", "*!*u@*.lead.org", "*!*@*.lead.org", "n!*@*",
+        "*!*@*.lead.org"}},
+      {"n!u@10.0.0.",
+       {"n!*u@10.0.0.", "*!*u@10.0.0.", "*!*u@10.0.0.*", "*!*@10.0.0.", "n!*@*", "*!*@10.0.0.*"}},
       // A domain that already ends in a dot gets no second one.
-      {"n!u@1.2.3..", {"n!*u@1.2.3..", "*!*u@1.2.3..", "*!*u@1.2.3.*", "*!*@1.2.3..", "n!*@*", "*!*@1.2.3.*"}},
+      {"n!u@1.2.3..",
+       {"n!*u@1.2.3..", "*!*u@1.2.3..", "*!*u@1.2.3.*", "*!*@1.2.3..", "n!*@*", "*!*@1.2.3.*"}},
       {"n!u@1234", {"n!*u@1234", "*!*u@1234", "*!*u@1234.*", "*!*@1234", "n!*@*", "*!*@1234.*"}},
       {"n!~@h.net", {"n!*@h.net", "*!*@h.net", "*!*@*.net", "*!*@h.net", "n!*@*", "*!*@*.net"}},
   };
@@ -127,10 +131,13 @@ void ExpectStringCases(TMatchMode Mode, std::initializer_list<StringCase> Cases)
 }
 
 TEST(MatchString, PlainModes) {
-  ExpectStringCases(mmExact, {{"Abc", "aBC", true}, {"abc", "abcd", false}, {"", "", true}, {"a*", "ab", false}});
-  ExpectStringCases(mmPrefix, {{"ab", "AbC", true}, {"bc", "abc", false}, {"", "x", true}, {"abcd", "abc", false}});
+  ExpectStringCases(mmExact,
+                    {{"Abc", "aBC", true}, {"abc", "abcd", false}, {"", "", true}, {"a*", "ab", false}});
+  ExpectStringCases(mmPrefix,
+                    {{"ab", "AbC", true}, {"bc", "abc", false}, {"", "x", true}, {"abcd", "abc", false}});
   ExpectStringCases(mmSuffix, {{"bc", "ABC", true}, {"ab", "abc", false}, {"abcd", "bcd", false}});
-  ExpectStringCases(mmContains, {{"B", "abc", true}, {"x", "abc", false}, {"*", "a*b", true}, {"*", "ab", false}});
+  ExpectStringCases(mmContains,
+                    {{"B", "abc", true}, {"x", "abc", false}, {"*", "a*b", true}, {"*", "ab", false}});
 }
 
 TEST(MatchString, CaseFoldingIsAsciiOnly) {

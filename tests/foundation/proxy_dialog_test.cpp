@@ -156,7 +156,8 @@ TEST_F(ProxiesWindowTest, HelpButtonF1AndHelpModeReportThatHelpIsNotAvailable) {
   QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(1, 1), QPoint(1, 1));
   QCoreApplication::sendEvent(&form, &whatsThis);
   ASSERT_EQ(prompts.Boxes.size(), 3u);
-  for (const auto& box : prompts.Boxes) EXPECT_NE(box.Text.find("not available"), std::string::npos) << box.Text;
+  for (const auto& box : prompts.Boxes)
+    EXPECT_NE(box.Text.find("not available"), std::string::npos) << box.Text;
   EXPECT_TRUE(form.isVisible());
 }
 

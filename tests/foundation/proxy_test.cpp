@@ -61,16 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes({4, 1, 26, 11, 192, 168, 1, 200, 0})},
         RequestCase{"EmptyPortGives6667", "", "1.2.3.4", "", Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
         RequestCase{"PortKeepsLow16Bits", "", "1.2.3.4", "70000", Bytes({4, 1, 0x11, 0x70, 1, 2, 3, 4, 0})},
-        RequestCase{"NegativePortWrapsToLow16Bits", "", "1.2.3.4", "-1", Bytes({4, 1, 0xFF, 0xFF, 1, 2, 3, 4, 0})},
+        RequestCase{"NegativePortWrapsToLow16Bits", "", "1.2.3.4", "-1",
+                    Bytes({4, 1, 0xFF, 0xFF, 1, 2, 3, 4, 0})},
         RequestCase{"PortPast32BitsIsNotANumber", "", "1.2.3.4", "99999999999",
                     Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
         RequestCase{"HexPortWithDollar", "", "1.2.3.4", "$1A0B", Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
         RequestCase{"LeadingBlanksAndSign", "", "1.2.3.4", "  +80", Bytes({4, 1, 0, 80, 1, 2, 3, 4, 0})},
         RequestCase{"ZeroIsANumber", "", "1.2.3.4", "0", Bytes({4, 1, 0, 0, 1, 2, 3, 4, 0})},
-        RequestCase{"PortWithTrailingTextIsNotANumber", "", "1.2.3.4", "80x", Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
-        RequestCase{"HighAddressBytes", "u", "255.254.0.9", "1", Bytes({4, 1, 0, 1, 255, 254, 0, 9}) + "u" +
-                                                                      std::string(1, '\0')},
-        RequestCase{"HostNameTakesItsIpv4Address", "", "localhost", "1080", Bytes({4, 1, 4, 56, 127, 0, 0, 1, 0})},
+        RequestCase{"PortWithTrailingTextIsNotANumber", "", "1.2.3.4", "80x",
+                    Bytes({4, 1, 26, 11, 1, 2, 3, 4, 0})},
+        RequestCase{"HighAddressBytes", "u", "255.254.0.9", "1",
+                    Bytes({4, 1, 0, 1, 255, 254, 0, 9}) + "u" + std::string(1, '\0')},
+        RequestCase{"HostNameTakesItsIpv4Address", "", "localhost", "1080",
+                    Bytes({4, 1, 4, 56, 127, 0, 0, 1, 0})},
         RequestCase{"OverlongUseridIsCut", std::string(30, 'x'), "1.2.3.4", "1",
                     Bytes({4, 1, 0, 1, 1, 2, 3, 4}) + std::string(21, 'x') + std::string(1, '\0')},
         RequestCase{"NulInUseridEndsTheField", std::string("ab\0cd", 5), "1.2.3.4", "1",
@@ -81,8 +84,8 @@ TEST_F(SocksTest, RequestShowsItsTargetAsServNoticeLine) {
   std::vector<std::string> lines;
   int length = 0;
   std::string buffer;
-  ASSERT_TRUE(BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, "10.20.30.40", "6667", length,
-                                 buffer));
+  ASSERT_TRUE(BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, "10.20.30.40", "6667",
+                                 length, buffer));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "\x09Requesting SOCKS connection to 10.20.30.40");
 }
@@ -94,7 +97,8 @@ TEST_F(SocksTest, UnresolvableHostAsksWinsockErrorBoxAndFails) {
   for (const char* host : {"", "no.such.host.invalid"}) {
     SCOPED_TRACE(host);
     prompts.Boxes.clear();
-    EXPECT_FALSE(BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, host, "6667", length, buffer));
+    EXPECT_FALSE(
+        BuildSocks4Request([&](const std::string& l) { lines.push_back(l); }, host, "6667", length, buffer));
     ASSERT_EQ(prompts.Boxes.size(), 1u);
     EXPECT_EQ(prompts.Boxes[0].Text, "Cannot convert host address");
     EXPECT_EQ(prompts.Boxes[0].Caption, "WINSOCK ERROR");
@@ -148,9 +152,9 @@ TEST_F(SocksSettingsFile, MissingFileOrSectionGivesDisabledAndPort1080) {
 }
 
 TEST_F(SocksSettingsFile, ReadsValuesWithCutsAndIntegerBooleans) {
-  folder.Write("DIVODEVE.INI",
-               "[socks]\nenabled=2\nUserid=" + std::string(30, 'u') + "\nPassword=" + std::string(30, 'p') +
-                   "\nSocksHost=proxy.example.org\nSocksPort=123456789012\nSocksFetch=yes\n");
+  folder.Write("DIVODEVE.INI", "[socks]\nenabled=2\nUserid=" + std::string(30, 'u') +
+                                   "\nPassword=" + std::string(30, 'p') +
+                                   "\nSocksHost=proxy.example.org\nSocksPort=123456789012\nSocksFetch=yes\n");
   LoadSocksSettings();
   EXPECT_TRUE(SocksSettings.Enabled);
   EXPECT_EQ(SocksSettings.Userid, std::string(21, 'u'));

@@ -148,7 +148,8 @@ TEST(SockObject, ConnectingToAddressZeroFailsAsOnWindows) {
 
 TEST(SockObject, ReverseLookUpOfAddressZeroIsRefused) {
   auto c = MakeOwned<TClientSocket>();
-  EXPECT_EQ(SockErrorOf([&] { c->AddressToHostName("0.0.0.0"); }), "Can't do reverse lookup on address 0.0.0.0");
+  EXPECT_EQ(SockErrorOf([&] { c->AddressToHostName("0.0.0.0"); }),
+            "Can't do reverse lookup on address 0.0.0.0");
   EXPECT_EQ(SockErrorOf([&] { c->AddressToHostName("0"); }), "Can't do reverse lookup on address 0.0.0.0");
 }
 

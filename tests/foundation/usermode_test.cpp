@@ -15,7 +15,8 @@ struct PatternCase {
 
 void ExpectPatternCases(std::initializer_list<PatternCase> Cases) {
   for (const auto& c : Cases) {
-    EXPECT_EQ(MatchPattern(c.pattern, c.text), c.result) << "pattern '" << c.pattern << "' text '" << c.text << "'";
+    EXPECT_EQ(MatchPattern(c.pattern, c.text), c.result)
+        << "pattern '" << c.pattern << "' text '" << c.text << "'";
     EXPECT_EQ(MatchWildcard(c.pattern, c.text), c.result == wmValid) << c.pattern << " / " << c.text;
   }
 }

@@ -27,9 +27,9 @@ TEST(IsDigitsAndDots, HoldsForNonEmptyTextOfDigitsAndDotsOnly) {
     const char* text;
     bool numeric;
   } cases[] = {
-      {"1.2.3.4", true},   {"127.0.0.1", true},  {"1234", true},        {"1", true},     {"...", true},
-      {"", false},         {"1.2.3.a", false},   {"1.2.3.4 ", false},   {"::1", false},  {"-1.2", false},
-      {"irc.example", false}, {"10.0.0.1 ", false},
+      {"1.2.3.4", true}, {"127.0.0.1", true}, {"1234", true},         {"1", true},
+      {"...", true},     {"", false},         {"1.2.3.a", false},     {"1.2.3.4 ", false},
+      {"::1", false},    {"-1.2", false},     {"irc.example", false}, {"10.0.0.1 ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsDigitsAndDots(c.text), c.numeric) << c.text;
   EXPECT_FALSE(IsDigitsAndDots("1.2\0"s)) << "a NUL is no digit";
@@ -294,7 +294,8 @@ TEST_F(FileOps, ACopyThatFailsOnAFullDiskLeavesTheExistingFileWhole) {
     EXPECT_EQ(Read(Path("dst")), "the old file") << budget;
   }
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(Dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"dst", "src"})) << "no temporary file is left behind";
 

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // Choose what to write: names from the document (to hit the replace
   // paths) or bytes of the input (to hit the new-section paths).
   unsigned char choice = Size ? Data[0] : 0;
-  std::string section = (choice & 1) && !sections.empty() ? sections[choice % sections.size()] : slice(data, 1, 12);
+  std::string section =
+      (choice & 1) && !sections.empty() ? sections[choice % sections.size()] : slice(data, 1, 12);
   std::string key;
   if ((choice & 2) && !seen.empty())
     key = seen[(choice >> 2) % seen.size()].Key;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       if (parsed.RestOffset > text.size()) abort();
       std::string word(parsed.Command);
       int32_t numeric = 0;
-      TIrcRoute r = parsed.HasPrefix ? RouteCommand(word, (Data[0] & 1) != 0, numeric) : RoutePrefixless(word);
+      TIrcRoute r =
+          parsed.HasPrefix ? RouteCommand(word, (Data[0] & 1) != 0, numeric) : RoutePrefixless(word);
       if (r >= TIrcRoute::Count) abort();
       std::string wire = FormatRawLine(text);
       if (wire.size() > 512) abort();

@@ -27,7 +27,8 @@ TEST(Messages, PostedMessagesArriveInOrderAfterTheCurrentHandler) {
 }
 
 TEST(Messages, SendMessageCallsAtOnceAndReturnsTheResult) {
-  HWND w = AllocateHWnd([](UINT m, WPARAM wp, LPARAM) -> LRESULT { return m == WM_USER ? LRESULT(wp * 2) : 0; });
+  HWND w =
+      AllocateHWnd([](UINT m, WPARAM wp, LPARAM) -> LRESULT { return m == WM_USER ? LRESULT(wp * 2) : 0; });
   EXPECT_EQ(SendMessage(w, WM_USER, 21), 42);
   DeallocateHWnd(w);
   EXPECT_EQ(SendMessage(w, WM_USER, 21), 0);
@@ -128,8 +129,12 @@ TEST(Prompts, ScriptedAnswersAndDefaultButtons) {
   struct Case {
     unsigned flags;
     int expected;
-  } cases[] = {{MB_OK, IDOK},       {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES},
-               {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_RETRYCANCEL, IDRETRY}, {MB_YESNOCANCEL, IDYES}};
+  } cases[] = {{MB_OK, IDOK},
+               {MB_OKCANCEL, IDOK},
+               {MB_YESNO, IDYES},
+               {MB_YESNO | MB_DEFBUTTON2, IDNO},
+               {MB_RETRYCANCEL, IDRETRY},
+               {MB_YESNOCANCEL, IDYES}};
   for (const auto& c : cases) EXPECT_EQ(DefaultButton(c.flags), c.expected) << c.flags;
 
   test::ScriptedPrompts p;

@@ -151,9 +151,9 @@ TEST_F(ProfileTest, RewriteKeepsEveryOtherLineAsItStands) {
 
 TEST_F(ProfileTest, WrittenValuesReadBackAsWritten) {
   std::string file = Path("round.ini");
-  for (const std::string& v : std::vector<std::string>{"a=b;c", "; not a comment", "=", " lead", "trail\t",
-                                                      "\"quoted\"", "'single'", "\"", "", "x\"y'",
-                                                      "\xC4\xE4 bytes \xFF"}) {
+  for (const std::string& v :
+       std::vector<std::string>{"a=b;c", "; not a comment", "=", " lead", "trail\t", "\"quoted\"", "'single'",
+                                "\"", "", "x\"y'", "\xC4\xE4 bytes \xFF"}) {
     ASSERT_TRUE(WritePrivateProfileString("S", "K", v, file)) << v;
     EXPECT_EQ(Read(file, "S", "K"), v);
     ResetProfileCache();
@@ -200,9 +200,16 @@ TEST_F(ProfileTest, ProfileIntRules) {
     const char* Key;
     int Expect;
   };
-  for (const Case& c : std::vector<Case>{{"plain", 42}, {"neg", -7}, {"lead", 12}, {"word", 0},
-                                         {"empty", 99}, {"spaced", 9}, {"quoted", 5}, {"hex", 0},
-                                         {"big", 1}, {"missing", 99}})
+  for (const Case& c : std::vector<Case>{{"plain", 42},
+                                         {"neg", -7},
+                                         {"lead", 12},
+                                         {"word", 0},
+                                         {"empty", 99},
+                                         {"spaced", 9},
+                                         {"quoted", 5},
+                                         {"hex", 0},
+                                         {"big", 1},
+                                         {"missing", 99}})
     EXPECT_EQ(GetPrivateProfileInt("N", c.Key, 99, file), c.Expect) << c.Key;
 }
 
@@ -348,7 +355,8 @@ TEST_F(ProfileTest, AnEditBehindTheCacheIsSeenAndKept) {
 
 TEST_F(ProfileTest, RewritesLeaveNoTemporaryFiles) {
   std::string file = Path("atomic.ini");
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(WritePrivateProfileString("S", "k" + std::to_string(i % 3), "v", file));
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(WritePrivateProfileString("S", "k" + std::to_string(i % 3), "v", file));
   ASSERT_TRUE(DeletePrivateProfileKey("S", "k1", file));
   ASSERT_TRUE(ErasePrivateProfileSection("S", file));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"atomic.ini"}));
@@ -426,7 +434,8 @@ TEST_F(ProfileTest, ABatchRewritesEachChangedFileOnceAndReadsSeeItsWrites) {
     TProfileBatch batch;
     {
       TProfileBatch inner;  // nested: only the outermost one writes
-      for (int i = 0; i < 10; ++i) ASSERT_TRUE(WritePrivateProfileString("P", "k" + std::to_string(i), "v", a));
+      for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(WritePrivateProfileString("P", "k" + std::to_string(i), "v", a));
     }
     EXPECT_TRUE(RenamesOnto.empty());
     ASSERT_TRUE(WritePrivateProfileString("S", "x", "1", b));

@@ -41,8 +41,14 @@ TEST(StringListTest, IndexOfAndNamesIgnoreAsciiCase) {
     std::string Query;
     int Index;
   };
-  for (const Case& c : std::vector<Case>{{"alpha", 0}, {"ALPHA", 0}, {"BETA=1", 1}, {"delta", 3},
-                                         {"\xC4RGER", 4}, {"\xE4rger", -1}, {"alph", -1}, {"", -1}})
+  for (const Case& c : std::vector<Case>{{"alpha", 0},
+                                         {"ALPHA", 0},
+                                         {"BETA=1", 1},
+                                         {"delta", 3},
+                                         {"\xC4RGER", 4},
+                                         {"\xE4rger", -1},
+                                         {"alph", -1},
+                                         {"", -1}})
     EXPECT_EQ(l.IndexOf(c.Query), c.Index) << c.Query;
 
   EXPECT_EQ(l.IndexOfName("Beta"), 1);

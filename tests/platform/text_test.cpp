@@ -14,9 +14,9 @@ TEST(Text, ValidUtf8IsShownAsUtf8AndAnythingElseAsWindows1252) {
   } cases[] = {
       {"plain", QStringLiteral("plain")},
       {"caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9")},
-      {"caf\xE9", QString::fromUtf8("caf\xC3\xA9")},                 // Latin-1 byte
+      {"caf\xE9", QString::fromUtf8("caf\xC3\xA9")},  // Latin-1 byte
       {"\x80 \x93q\x94", QString::fromUtf8("\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D")},
-      {"\xC0\xAF", QString::fromUtf8("\xC3\x80\xC2\xAF")},           // overlong UTF-8
+      {"\xC0\xAF", QString::fromUtf8("\xC3\x80\xC2\xAF")},                  // overlong UTF-8
       {"\xED\xA0\x80", QString::fromUtf8("\xC3\xAD\xC2\xA0\xE2\x82\xAC")},  // surrogate
       {std::string("a\0b", 3), QString::fromUtf8("a\0b", 3)},
   };

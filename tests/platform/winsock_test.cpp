@@ -37,7 +37,8 @@ struct Recorder {
   HWND wnd;
   Recorder()
       : wnd(AllocateHWnd([this](UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-          if (m == WM_TESTSOCKET) notes.push_back({TSocket(wp), WSAGETSELECTEVENT(lp), WSAGETSELECTERROR(lp)});
+          if (m == WM_TESTSOCKET)
+            notes.push_back({TSocket(wp), WSAGETSELECTEVENT(lp), WSAGETSELECTERROR(lp)});
           if (m == WM_TESTLOOKUP) lookups.push_back({TAsyncHandle(wp), WSAGETASYNCERROR(lp)});
           return 0;
         })) {}
@@ -272,11 +273,11 @@ TEST(WinSockErrors, ErrnoAndLookupCodesMapToWinSockNumbers) {
   struct Case {
     int errnoValue, wsa;
   } cases[] = {
-      {ECONNREFUSED, 10061}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060}, {EWOULDBLOCK, 10035},
-      {EAGAIN, 10035},       {EADDRINUSE, 10048}, {EADDRNOTAVAIL, 10049}, {ENETUNREACH, 10051},
-      {EHOSTUNREACH, 10065}, {ECONNABORTED, 10053}, {ENOTCONN, 10057}, {EISCONN, 10056},
-      {EINPROGRESS, 10036},  {EALREADY, 10037},   {EMFILE, 10024},      {EINVAL, 10022},
-      {EACCES, 10013},       {ENOBUFS, 10055},    {EPIPE, 10054},       {ENOTSOCK, 10038},
+      {ECONNREFUSED, 10061}, {ECONNRESET, 10054},   {ETIMEDOUT, 10060},     {EWOULDBLOCK, 10035},
+      {EAGAIN, 10035},       {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049}, {ENETUNREACH, 10051},
+      {EHOSTUNREACH, 10065}, {ECONNABORTED, 10053}, {ENOTCONN, 10057},      {EISCONN, 10056},
+      {EINPROGRESS, 10036},  {EALREADY, 10037},     {EMFILE, 10024},        {EINVAL, 10022},
+      {EACCES, 10013},       {ENOBUFS, 10055},      {EPIPE, 10054},         {ENOTSOCK, 10038},
   };
   for (const Case& c : cases) EXPECT_EQ(WinSockErrorFromErrno(c.errnoValue), c.wsa) << c.errnoValue;
   EXPECT_EQ(WinSockErrorFromLookup(EAI_NONAME, 0), 11001);

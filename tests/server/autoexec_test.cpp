@@ -77,7 +77,9 @@ TEST_F(AutoExecTest, ADamagedHugeCountCostsNothing) {
 }
 
 TEST_F(AutoExecTest, WriteDropsEmptyLinesAndClosesTheNumbering) {
-  WriteFileBytes(File, "[AutoExec]\nautoCount=4\nauto1=/old1\nauto2=/old2\nauto3=/old3\nauto4=/old4\n[User]\nNick1=me\n");
+  WriteFileBytes(
+      File,
+      "[AutoExec]\nautoCount=4\nauto1=/old1\nauto2=/old2\nauto3=/old3\nauto4=/old4\n[User]\nNick1=me\n");
   ResetProfileCache();
   SaveAutoExec(File, Lines({"/JOIN #a", "", "/JOIN #b"}));
   ResetProfileCache();

@@ -87,15 +87,18 @@ TEST(ChannelListFilter, HidesAndMarks) {
       {{5, -1, "", ""}, {" #Big (50) news", " #mid (10) chat", "#c (3) Hello", "#old (1) marked before"}},
       {{-1, 10, "", ""}, {" #c (3) Hello", " #mid (10) chat", " #old (1) marked before", "#Big (50) news"}},
       {{-1, -1, "#B*", ""}, {" #Big (50) news", "#c (3) Hello", "#mid (10) chat", "#old (1) marked before"}},
-      {{-1, -1, "", "*HELLO*"}, {" #c (3) Hello", "#Big (50) news", "#mid (10) chat", "#old (1) marked before"}},
+      {{-1, -1, "", "*HELLO*"},
+       {" #c (3) Hello", "#Big (50) news", "#mid (10) chat", "#old (1) marked before"}},
       // Both masks: either one marks.
-      {{-1, -1, "#MID", "*news*"}, {" #Big (50) news", " #mid (10) chat", "#c (3) Hello", "#old (1) marked before"}},
+      {{-1, -1, "#MID", "*news*"},
+       {" #Big (50) news", " #mid (10) chat", "#c (3) Hello", "#old (1) marked before"}},
       // Limits and masks together.
       {{20, -1, "#MID", ""}, {"#Big (50) news", "#c (3) Hello", "#mid (10) chat", "#old (1) marked before"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> entries = {"#mid (10) chat", "#c (3) Hello", "#warezland (9) x",  "#&odd (4) y",
-                                        "#Big (50) news", "#d (2) get WAREZ here", " #old (1) marked before", "#"};
+    std::vector<std::string> entries = {
+        "#mid (10) chat", "#c (3) Hello",          "#warezland (9) x",        "#&odd (4) y",
+        "#Big (50) news", "#d (2) get WAREZ here", " #old (1) marked before", "#"};
     FilterChannelListEntries(entries, hiding, c.Selection);
     // Without a selection marks stay; with one, each entry is marked anew.
     EXPECT_EQ(entries, c.Expected) << c.Selection.MinMembers << " " << c.Selection.MaxMembers << " "
@@ -121,13 +124,21 @@ TEST(ChannelListText, CodesAreNotDrawnAndToggleTheLook) {
     std::vector<TChannelTextRun> Runs;
   } cases[] = {
       {"plain", {{"plain", false, false, C::Normal}}},
-      {"a \x02" "bold\x02 b", {{"a ", false, false, C::Normal}, {"bold", true, false, C::Maroon}, {" b", false, false, C::Normal}}},
+      {"a \x02"
+       "bold\x02 b",
+       {{"a ", false, false, C::Normal}, {"bold", true, false, C::Maroon}, {" b", false, false, C::Normal}}},
       {"\x1fu\x1f", {{"u", false, true, C::Teal}}},
       {"\x1em\x1e", {{"m", false, false, C::Maroon}}},
       // Underline inside maroon: leaving it gives maroon back.
-      {"\x1e" "a\x1f" "b\x1f" "c", {{"a", false, false, C::Maroon}, {"b", false, true, C::Teal}, {"c", false, false, C::Maroon}}},
+      {"\x1e"
+       "a\x1f"
+       "b\x1f"
+       "c",
+       {{"a", false, false, C::Maroon}, {"b", false, true, C::Teal}, {"c", false, false, C::Maroon}}},
       // Other codes vanish without changing anything.
-      {"x\x03" "4y\x0f\x16z", {{"x", false, false, C::Normal}, {"4y", false, false, C::Normal}, {"z", false, false, C::Normal}}},
+      {"x\x03"
+       "4y\x0f\x16z",
+       {{"x", false, false, C::Normal}, {"4y", false, false, C::Normal}, {"z", false, false, C::Normal}}},
       {"\x02\x02", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ChannelListTextRuns(c.Topic), c.Runs) << c.Topic;
@@ -156,7 +167,9 @@ TEST_F(ChannelListing, RepliesFillTheSortedListAndEndTheBusyState) {
   Receive(":srv 323 me :End of LIST\r\n");
   EXPECT_EQ(Win->ChannelListItems, (std::vector<std::string>{" #b (12) hello", "#A (3) \x02hi\x02"}));
   EXPECT_EQ(Win->ChannelListHeader, "2 Channels");
-  EXPECT_TRUE(View.Has("\x10" "Channel names list is complete"));
+  EXPECT_TRUE(
+      View.Has("\x10"
+               "Channel names list is complete"));
   EXPECT_EQ(Host.Busy, 0);
   EXPECT_TRUE(Win->ListBtnEnabled);
   EXPECT_EQ(Prompts.Beeps, 1);
@@ -166,7 +179,9 @@ TEST_F(ChannelListing, RepliesFillTheSortedListAndEndTheBusyState) {
 TEST_F(ChannelListing, AnEntryWithoutAStartStartsTheListingAndAnEndAloneDoesNothing) {
   LogOn();
   Receive(":srv 323 me :End of LIST\r\n");
-  EXPECT_FALSE(View.Has("\x10" "Channel names list is complete"));
+  EXPECT_FALSE(
+      View.Has("\x10"
+               "Channel names list is complete"));
   Win->ListBtnClick();  // the button goes off before the server answers
   EXPECT_EQ(Link().Sent, "LIST\r\n");
   Receive(":srv 322 me #x 1 :t\r\n:srv 323 me :End\r\n");
@@ -206,17 +221,17 @@ class ChannelListForm : public ServerFormTest {
   void DoubleClickAt(QPoint At) {
     QWidget* port = Form->ChannelList->viewport();
     const QPointF global = port->mapToGlobal(QPointF(At));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
       const bool up = type == QEvent::MouseButtonRelease;
-      QMouseEvent e(type, QPointF(At), global, Qt::LeftButton, up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent e(type, QPointF(At), global, Qt::LeftButton, up ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
       QApplication::sendEvent(port, &e);
     }
   }
   void DoubleClickRow(int Row) {
     DoubleClickAt(Form->ChannelList->visualRect(Form->ChannelListModel->index(Row)).center());
   }
-
 };
 
 TEST_F(ChannelListForm, AListingShowsThePanelWithItsGaugeAndADoubleClickJoins) {
@@ -227,13 +242,17 @@ TEST_F(ChannelListForm, AListingShowsThePanelWithItsGaugeAndADoubleClickJoins) {
   EXPECT_EQ(Form->ProgressGauge->maximum(), 4);
   EXPECT_EQ(Form->ProgressGauge->value(), 1);
   EXPECT_FALSE(Form->ListBtn->isEnabled());
-  Receive(":srv 322 me #a 3 :\x02" "bold\x02 topic\r\n:srv 323 me :End\r\n");
+  Receive(
+      ":srv 322 me #a 3 :\x02"
+      "bold\x02 topic\r\n:srv 323 me :End\r\n");
   EXPECT_TRUE(Form->ChannelListPanel->isVisible());
   EXPECT_TRUE(Form->ProgressPanel->isHidden());
   EXPECT_TRUE(Form->ListBtn->isEnabled());
   EXPECT_EQ(Form->ChannelsHeaderPane->text(), "2 Channels");
   ASSERT_EQ(Form->ChannelListModel->rowCount(), 2);
-  EXPECT_EQ(Form->ChannelListModel->index(0).data().toString(), "#a (3) \x02" "bold\x02 topic");
+  EXPECT_EQ(Form->ChannelListModel->index(0).data().toString(),
+            "#a (3) \x02"
+            "bold\x02 topic");
   QApplication::processEvents();
   // Nothing selected: a double click on empty space and the menu item send nothing.
   DoubleClickAt(QPoint(5, Form->ChannelList->viewport()->height() - 3));
@@ -299,7 +318,10 @@ TEST_F(ChannelListForm, FilterAndFileItemsSayTheyAreNotAvailableYet) {
 
 TEST(ChannelListDelegate, DrawsFiftyThousandEntriesWithoutAWidgetEach) {
   std::vector<std::string> items;
-  for (int i = 0; i < 50000; ++i) items.push_back("#c" + std::to_string(i) + " (" + std::to_string(i % 97) + ") t\x02" "b\x02");
+  for (int i = 0; i < 50000; ++i)
+    items.push_back("#c" + std::to_string(i) + " (" + std::to_string(i % 97) +
+                    ") t\x02"
+                    "b\x02");
   QListView view;
   TChannelListModel model(items, &view);
   view.setModel(&model);

@@ -124,7 +124,8 @@ TEST_F(ChannelCommands, MassCommandsUseTheChannelWindowsNames) {
 TEST_F(ChannelCommands, BatchesOfSixNicksAndThreeMasks) {
   TMessageWindow& w = Open(TWindowKind::Channel, "#big");
   w.FillNamesList({"@me", "n1", "n2", "n3", "n4", "n5", "n6", "n7"});
-  for (int i = 1; i <= 4; ++i) w.NoteAddress("n" + std::to_string(i), "u@h" + std::to_string(i) + ".example.com");
+  for (int i = 1; i <= 4; ++i)
+    w.NoteAddress("n" + std::to_string(i), "u@h" + std::to_string(i) + ".example.com");
   SentLines();
   Run(&w, "/massop #big n1,n2,n3,n4,n5,n6,n7,me");
   EXPECT_THAT(SentLines(), ElementsAre("MODE #big +oooooo n1 n2 n3 n4 n5 n6 ", "MODE #big +o n7 "));
@@ -175,8 +176,9 @@ TEST_F(ChannelCommands, OptionListCommands) {
 TEST_F(ChannelCommands, ABareNickIsLookedUpAndTheCommandRunsWithItsAddress) {
   Run(Win.get(), "/ignore -d bob 2");
   EXPECT_THAT(SentLines(), ElementsAre("WHOIS bob"));
-  Receive(":irc.test.local 311 me bob u host.example.com * :Bob\r\n"
-          ":irc.test.local 318 me bob :End of WHOIS list\r\n");
+  Receive(
+      ":irc.test.local 311 me bob u host.example.com * :Bob\r\n"
+      ":irc.test.local 318 me bob :End of WHOIS list\r\n");
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_THAT(Auto.Runs[0].Body, ElementsAre("/ignore -d $nick $+ ! $+ $ident $+ @ $+ $address 2"));
   TCommandVariables want = {

@@ -55,7 +55,9 @@ class TestAutomation final : public TAutomation {
     }
   }
   std::vector<std::pair<std::string, std::string>> PopupItems;  // the server popup file's items
-  std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow&) override { return PopupItems; }
+  std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow&) override {
+    return PopupItems;
+  }
   bool MatchEvent(TServerWindow&, const TEventQuery& Query, std::string& Command) override {
     Queries.push_back(Query);
     auto it = Events.find(Query.EventName);

@@ -21,12 +21,13 @@ TEST_F(LookupCommands, WhoSendsItsTargetAndRunsTheContinuationForEveryReply) {
   EXPECT_EQ(Win->FPendingWho[2]->AliasList, std::vector<std::string>{"/msg me $nick"});
 
   // The first two lists end without a run; the third runs once per member.
-  Receive(":irc.test.local 352 me #a u1 h1 irc.test.local bob H :0 Bob\r\n"
-          ":irc.test.local 315 me #a :End of WHO list\r\n"
-          ":irc.test.local 315 me #a :End of WHO list\r\n"
-          ":irc.test.local 352 me #A u2 h2.example irc.test.local carol H@ :0 Carol\r\n"
-          ":irc.test.local 352 me #A u3 h3.example irc.test.local dave H :0 Dave\r\n"
-          ":irc.test.local 315 me #A :End of WHO list\r\n");
+  Receive(
+      ":irc.test.local 352 me #a u1 h1 irc.test.local bob H :0 Bob\r\n"
+      ":irc.test.local 315 me #a :End of WHO list\r\n"
+      ":irc.test.local 315 me #a :End of WHO list\r\n"
+      ":irc.test.local 352 me #A u2 h2.example irc.test.local carol H@ :0 Carol\r\n"
+      ":irc.test.local 352 me #A u3 h3.example irc.test.local dave H :0 Dave\r\n"
+      ":irc.test.local 315 me #A :End of WHO list\r\n");
   ASSERT_EQ(Auto.Runs.size(), 2u);
   EXPECT_EQ(Auto.Runs[0].Body, std::vector<std::string>{"/msg me $nick"});
   EXPECT_EQ(Auto.Runs[0].Target, "#A");

@@ -57,7 +57,9 @@ TEST_F(WindowCommands, QueryOpensOrFindsTheWindowAndSendsOnlyWithText) {
 
   Link().Sent.clear();
   Run(Win.get(), "/query irc.test.local psst");
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0f" "Can not query the server", "-"}));
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0f"
+                                                  "Can not query the server",
+                                                  "-"}));
   EXPECT_EQ(Link().Sent, "PRIVMSG irc.test.local :psst\r\n") << "the message still goes out";
 }
 

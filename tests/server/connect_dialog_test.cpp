@@ -45,7 +45,8 @@ class ConnectionDialogTest : public ::testing::Test {
   std::vector<std::string> Errors;
 
   void SetUp() override {
-    for (const char* f : {"VEMBA32.INI", "SERVERS.INI", "servers.ini"}) std::filesystem::remove(ProgramFolder() + f);
+    for (const char* f : {"VEMBA32.INI", "SERVERS.INI", "servers.ini"})
+      std::filesystem::remove(ProgramFolder() + f);
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
     ResetProfileCache();
@@ -107,14 +108,16 @@ TEST_F(ConnectionDialogTest, NetworkListFillsTheCombosButKeepsTheProfilesChoices
   }
   {
     // The profile's own server wins over the network's first one.
-    WriteFileBytes(ProgramFolder() + "VEMBA32.INI", "[User]\nNetworkPref=EFnet\nServerPref=irc.two.net:7000\n");
+    WriteFileBytes(ProgramFolder() + "VEMBA32.INI",
+                   "[User]\nNetworkPref=EFnet\nServerPref=irc.two.net:7000\n");
     ResetProfileCache();
     Shown s;
     EXPECT_EQ(Text(s.Dialog.NetworkCombo), "EFnet");
     EXPECT_EQ(Text(s.Dialog.ConnectionCombo), "irc.two.net:7000");
     // Reloading once the network list is there offers the network's servers.
     s.Dialog.LoadProfile();
-    EXPECT_EQ(Items(s.Dialog.ConnectionCombo), (std::vector<std::string>{"irc.one.net:6667", "irc.two.net:7000"}));
+    EXPECT_EQ(Items(s.Dialog.ConnectionCombo),
+              (std::vector<std::string>{"irc.one.net:6667", "irc.two.net:7000"}));
     EXPECT_EQ(Text(s.Dialog.ConnectionCombo), "irc.two.net:7000");
 
     // The user picks another network: its servers, the first one chosen.
@@ -200,7 +203,8 @@ TEST_F(ConnectionDialogTest, CloseCheckRefusesAnAddressWithoutAnAtAfterItsFirstC
   struct Case {
     const char* EMail;
     bool Closes;
-  } cases[] = {{"u@", true}, {"ada@example.net", true}, {"@example.net", false}, {"noat", false}, {"", false}};
+  } cases[] = {
+      {"u@", true}, {"ada@example.net", true}, {"@example.net", false}, {"noat", false}, {"", false}};
   for (const Case& c : cases) {
     Prompts.Boxes.clear();
     Shown s;
@@ -279,7 +283,8 @@ TEST_F(ConnectionDialogTest, AProfilePathTooLongToKeepIsRefusedNeverCut) {
   // The server window kept 79 characters of the path: a longer one named
   // another file for the connection's settings than the one chosen here.
   const std::string fits = Folder() + "f.ini";
-  const std::string tooLong = fits.substr(0, fits.size() - 5) + std::string(MaxProfilePathLength, 'p') + ".ini";
+  const std::string tooLong =
+      fits.substr(0, fits.size() - 5) + std::string(MaxProfilePathLength, 'p') + ".ini";
   WriteFileBytes(tooLong, "[User]\nNick1=longpath\nEMail=l@x\n");
   ResetProfileCache();
   const std::string message =

@@ -63,8 +63,10 @@ TEST(LinkFile, OnlyASingleChannelNameIsJoined) {
   struct Case {
     std::string Channel;
     bool Joins;
-  } cases[] = {{"help", true},       {"#nested", true},  {"ch\xC3\xA9", true}, {"a,b", false},
-               {"a b", false},       {"0", false},       {"00", true},         {",", false},
+  } cases[] = {{"help", true},       {"#nested", true},
+               {"ch\xC3\xA9", true}, {"a,b", false},
+               {"a b", false},       {"0", false},
+               {"00", true},         {",", false},
                {"x\nJOIN 0", false}, {std::string("a\0b", 3), false}};
   for (const Case& c : cases) {
     std::string problem = CheckJoinChannel(c.Channel);

@@ -89,12 +89,13 @@ TEST_F(UserSectionTest, OnlyExactlyTrueCountsAsSet) {
   struct Case {
     const char* Text;
     bool Set;
-  } cases[] = {{"true", true}, {"True", false}, {"TRUE", false}, {"1", false},
-               {"yes", false}, {"", false},     {"true ", true}};  // surrounding blanks are not part of a value
+  } cases[] = {
+      {"true", true}, {"True", false}, {"TRUE", false}, {"1", false},
+      {"yes", false}, {"", false},     {"true ", true}};  // surrounding blanks are not part of a value
   for (const Case& c : cases) {
     const std::string file = Folder() + "b.ini";
-    WriteFileBytes(file, std::string("[User]\nautoconn=") + c.Text + "\nmi=" + c.Text + "\nms=" + c.Text + "\nmw=" + c.Text +
-                  "\n");
+    WriteFileBytes(file, std::string("[User]\nautoconn=") + c.Text + "\nmi=" + c.Text + "\nms=" + c.Text +
+                             "\nmw=" + c.Text + "\n");
     ResetProfileCache();
     TUserSection u = ReadUserSection(file);
     EXPECT_EQ(u.AutoConnect, c.Set) << '"' << c.Text << '"';
@@ -132,7 +133,12 @@ TEST_F(UserSectionTest, ValuesThatWouldNotReadBackAreRefusedByName) {
       {&TUserSection::Nick2, std::string(80, 'k'), "The alternate nickname is longer than 79 characters"},
       {&TUserSection::Password, std::string(80, 'p'), "The password is longer than 79 characters"},
       // Bytes count, not characters: 40 two-byte letters are 80 bytes.
-      {&TUserSection::Name, [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }(),
+      {&TUserSection::Name,
+       [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "\xC3\xA9";
+         return s;
+       }(),
        "The name is longer than 79 characters"},
       {&TUserSection::Name, "two\nlines", "The name holds a character that cannot be stored"},
       // Scrambled, 0x02 is a line feed and 0xF8 a NUL: the stored password would be cut.
@@ -150,8 +156,10 @@ TEST_F(UserSectionTest, EmailNeedsAnAtAtTheSecondPositionOrLater) {
   struct Case {
     const char* Text;
     bool Valid;
-  } cases[] = {{"u@", true},  {"ada@example.net", true}, {"a@@", true}, {"@example.net", false},
-               {"noat", false}, {"", false},           {"@", false}};
+  } cases[] = {{"u@", true},    {"ada@example.net", true},
+               {"a@@", true},   {"@example.net", false},
+               {"noat", false}, {"", false},
+               {"@", false}};
   for (const Case& c : cases) EXPECT_EQ(IsValidEmail(c.Text), c.Valid) << c.Text;
 }
 
@@ -249,8 +257,8 @@ TEST_F(UserSectionTest, LongPathsAreNotCut) {
 TEST_F(UserSectionTest, NetworksAndServersComeFromTheServersFileWithoutEmptyEntries) {
   // Written in lower case: the program finds it in either case.
   WriteFileBytes(ProgramFolder() + "servers.ini",
-      "[NETWORKS]\ncount=3\n1=EFnet\n2=\n3=DALnet\n"
-      "[EFnet]\ncount=3\n1=irc.one.net:6667\n2=\n3=irc.two.net:7000,7001\n");
+                 "[NETWORKS]\ncount=3\n1=EFnet\n2=\n3=DALnet\n"
+                 "[EFnet]\ncount=3\n1=irc.one.net:6667\n2=\n3=irc.two.net:7000,7001\n");
   ResetProfileCache();
   TStringList networks, servers, none;
   ReadNetworkNames(networks);

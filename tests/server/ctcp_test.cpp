@@ -93,18 +93,35 @@ TEST_F(CtcpTest, KnownRequestsAreAnsweredWithOneNoticeToTheRequester) {
   const std::string help =
       "HELP Available CTCP Commands are: HELP, USERINFO, CLIENTINFO, VERSION, FINGER, DCC, SOUND, MEDIA";
   const std::vector<AnswerCase> cases = {
-      {"version, word upper-cased", Request("bob!b@h", "version"), {Q("[bob VERSION]")},
+      {"version, word upper-cased",
+       Request("bob!b@h", "version"),
+       {Q("[bob VERSION]")},
        Answer("bob", "VERSION " + TServerWindow::CTCPVersionText())},
-      {"ping echoes its argument", Request("bob!b@h", "PING 123"), {Q("[bob PING]")}, Answer("bob", "PING 123")},
-      {"ping argument cut to 30", Request("bob!b@h", "PING " + std::string(40, '7') + " more"), {Q("[bob PING]")},
+      {"ping echoes its argument",
+       Request("bob!b@h", "PING 123"),
+       {Q("[bob PING]")},
+       Answer("bob", "PING 123")},
+      {"ping argument cut to 30",
+       Request("bob!b@h", "PING " + std::string(40, '7') + " more"),
+       {Q("[bob PING]")},
        Answer("bob", "PING " + std::string(30, '7'))},
       {"finger", Request("bob!b@h", "FINGER"), {Q("[bob FINGER]")}, Answer("bob", "FINGER Gone fishing")},
-      {"userinfo", Request("bob!b@h", "USERINFO"), {Q("[bob USERINFO]")}, Answer("bob", "USERINFO Just a user")},
-      {"clientinfo", Request("bob!b@h", "ClientInfo"), {Q("[bob CLIENTINFO]")},
+      {"userinfo",
+       Request("bob!b@h", "USERINFO"),
+       {Q("[bob USERINFO]")},
+       Answer("bob", "USERINFO Just a user")},
+      {"clientinfo",
+       Request("bob!b@h", "ClientInfo"),
+       {Q("[bob CLIENTINFO]")},
        Answer("bob", "CLIENTINFO VEMBA32 Home Page at http://www.vemba32.example/")},
       {"help", Request("bob!b@h", "HELP"), {Q("[bob HELP]")}, Answer("bob", help)},
-      {"game", Request("bob!b@h", "GAME"), {Q("[bob GAME]")}, Answer("bob", "GAME Unable to locate game modules")},
-      {"a channel request is answered to the nick", Request("bob!b@h", "PING 9", "#chan"), {Q("[bob PING]")},
+      {"game",
+       Request("bob!b@h", "GAME"),
+       {Q("[bob GAME]")},
+       Answer("bob", "GAME Unable to locate game modules")},
+      {"a channel request is answered to the nick",
+       Request("bob!b@h", "PING 9", "#chan"),
+       {Q("[bob PING]")},
        Answer("bob", "PING 9")},
       {"unknown word: no answer", Request("bob!b@h", "FOO bar"), {}, ""},
       {"die: no answer", Request("bob!b@h", "DIE"), {}, ""},
@@ -137,7 +154,8 @@ TEST_F(CtcpTest, VersionAndTimeTexts) {
 TEST_F(CtcpTest, RequestsRaiseTheirWordAsEvent) {
   Feed(Request("bob!b@h", "version", "#chan"));
   Feed(Request("bob!b@h", "foo some text"));
-  EXPECT_EQ(Router.Fired, (std::vector<std::string>{"VERSION bob b@h [#chan] |", "FOO bob b@h [me] |some text"}));
+  EXPECT_EQ(Router.Fired,
+            (std::vector<std::string>{"VERSION bob b@h [#chan] |", "FOO bob b@h [me] |some text"}));
 
   Reset();
   Router.EventDefault["PING"] = false;
@@ -172,12 +190,9 @@ TEST_F(CtcpTest, ASenderWhoseNickIsNotAValidNickGetsNoAnswer) {
     std::string From;
     bool Answered;
   } cases[] = {
-      {"a CR in the nick", "bo\rb!b@h", false},
-      {"a comma: two targets", "bob,#chan!b@h", false},
-      {"a channel name", "#chan!b@h", false},
-      {"a leading digit", "9bob!b@h", false},
-      {"a leading dash", "-bob!b@h", false},
-      {"specials are nick characters", "[b`o^b]_{|}-9!b@h", true},
+      {"a CR in the nick", "bo\rb!b@h", false}, {"a comma: two targets", "bob,#chan!b@h", false},
+      {"a channel name", "#chan!b@h", false},   {"a leading digit", "9bob!b@h", false},
+      {"a leading dash", "-bob!b@h", false},    {"specials are nick characters", "[b`o^b]_{|}-9!b@h", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -185,7 +200,8 @@ TEST_F(CtcpTest, ASenderWhoseNickIsNotAValidNickGetsNoAnswer) {
     Feed(Request(c.From, "VERSION"));
     Feed(Request(c.From, "PING 5"));
     const std::string nick = c.From.substr(0, c.From.find('!'));
-    EXPECT_EQ(Sent(), c.Answered ? Answer(nick, "VERSION " + TServerWindow::CTCPVersionText()) + Answer(nick, "PING 5")
+    EXPECT_EQ(Sent(), c.Answered ? Answer(nick, "VERSION " + TServerWindow::CTCPVersionText()) +
+                                       Answer(nick, "PING 5")
                                  : "");
   }
   Win->FDccOffers.clear();
@@ -198,7 +214,9 @@ TEST_F(CtcpTest, ActionsGoBackToTheCaller) {
     SCOPED_TRACE(disabled);
     Win->DisableCTCPChecked = disabled;
     int code = 1;
-    std::string text = "\x01" "ACTION waves\x01";
+    std::string text =
+        "\x01"
+        "ACTION waves\x01";
     EXPECT_FALSE(Win->HandleCTCP(code, "b@h", "bob", "me", text, false));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(text, "waves");
@@ -295,7 +313,8 @@ TEST_F(CtcpTest, DccAndBioOffersWaitForTheOfferTimer) {
   EXPECT_EQ(Win->FBioOffers, std::vector<std::string>{"bob!b@h offer"});
   EXPECT_TRUE(Win->Dcctimer.Enabled());
   EXPECT_EQ(Sent(), "");
-  for (size_t i = 0; i < 2 * TServerWindow::MaxPendingOffers; ++i) Feed(Request("bob!b@h", "DCC SEND x 1 2 3"));
+  for (size_t i = 0; i < 2 * TServerWindow::MaxPendingOffers; ++i)
+    Feed(Request("bob!b@h", "DCC SEND x 1 2 3"));
   EXPECT_EQ(Win->FDccOffers.size(), TServerWindow::MaxPendingOffers);
 }
 
@@ -320,7 +339,8 @@ TEST_F(CtcpTest, RepliesToOwnRequestsAreShown) {
   const int64_t sent = int64_t(std::time(nullptr)) - 100;
   const std::vector<std::string> ping = Feed(":bob!b@h NOTICE me :" + Ctcp("PING " + std::to_string(sent)));
   ASSERT_EQ(ping.size(), 2u);
-  EXPECT_TRUE(ping[0] == R("[bob PING Response]: 100 seconds") || ping[0] == R("[bob PING Response]: 101 seconds"))
+  EXPECT_TRUE(ping[0] == R("[bob PING Response]: 100 seconds") ||
+              ping[0] == R("[bob PING Response]: 101 seconds"))
       << ping[0];
   EXPECT_EQ(ping[1], "-");
 

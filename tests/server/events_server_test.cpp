@@ -62,7 +62,8 @@ TEST_F(Events, ALineOfOnlyTheSuppressMarkTurnsTheDefaultOffAndRunsNothing) {
 TEST_F(Events, ExtraVariablesAndTheTargetName) {
   Auto.Events["ON DCCDONE"] = "/x";
   bool d = true;
-  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {{"#", "#chan"}, {"x", "1"}, {"0", "lost"}}, "the text", d);
+  Win->FireServerEvent("ON DCCDONE", "bob", "b@h", "", {{"#", "#chan"}, {"x", "1"}, {"0", "lost"}},
+                       "the text", d);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Target, "#chan");
   EXPECT_EQ(
@@ -85,11 +86,9 @@ TEST_F(Events, AServersTextStaysTheValueOfItsOwnVariable) {
   ASSERT_EQ(Auto.Runs.size(), 1u);
   const std::string channel = "#x\rtarget=#evil\r#=#evil";
   EXPECT_EQ(Auto.Runs[0].Target, channel);
-  EXPECT_EQ(Auto.Runs[0].Vars, (TCommandVariables{{"#", channel},
-                                                  {"target", channel},
-                                                  {"0", channel},
-                                                  {"nick", "bob"},
-                                                  {"address", "b@h"}}));
+  EXPECT_EQ(Auto.Runs[0].Vars,
+            (TCommandVariables{
+                {"#", channel}, {"target", channel}, {"0", channel}, {"nick", "bob"}, {"address", "b@h"}}));
 }
 
 TEST_F(Events, AnEventThatOnlyHoldsCommentsRunsNothingButCountsAsMatched) {

@@ -145,8 +145,8 @@ TEST(StatusView, AnUnwritableLogIsReportedAndLeftClosed) {
   EXPECT_FALSE(win.FLogging);
   EXPECT_FALSE(win.Logservertofile1Checked);
   EXPECT_EQ(view.Lines,
-            (std::vector<std::string>{"\x0fUnable to create log file " + ProgramFolder() + "/no/such/folder/irc.log",
-                                      "-"}));
+            (std::vector<std::string>{
+                "\x0fUnable to create log file " + ProgramFolder() + "/no/such/folder/irc.log", "-"}));
 }
 
 TEST(StatusView, PostedTextsShowInOrderOnceTheLoopRuns) {

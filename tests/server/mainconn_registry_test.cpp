@@ -352,8 +352,9 @@ TEST_F(MainConnTest, ALinkWithoutANickInTheDefaultProfileSaysSoAndDoesNotConnect
   TServerWindow* w = Host.Windows[0].get();
   EXPECT_TRUE(Links.empty());
   EXPECT_FALSE(w->FConnecting);
-  EXPECT_TRUE(Host.ViewOf(w).Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
-                                 "Connection... (or in [User] Nick1 of the profile) and connect again"));
+  EXPECT_TRUE(
+      Host.ViewOf(w).Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
+                         "Connection... (or in [User] Nick1 of the profile) and connect again"));
   EXPECT_EQ(w->FPendingJoins, std::vector<std::string>{"help"});
 }
 

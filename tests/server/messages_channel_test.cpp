@@ -97,9 +97,20 @@ TEST_F(ChannelEvents, ANickChangeTakesOneTokenAsTheNewNick) {
   Run({
       {"words after the nick", {"bob"}, ":bob!b@h NICK :target words", {}, {"all 9 bob b@h |target"}},
       {"without a colon", {"bob"}, ":bob!b@h NICK target words", {}, {"all 9 bob b@h |target"}},
-      {"a CR inside the line ends the nick", {"bob"}, ":bob!b@h NICK :new\rPRIVMSG", {}, {"all 9 bob b@h |new"}},
-      {"cut to 45", {}, ":bob!b@h NICK :" + std::string(60, 'n'), {}, {"all 9 bob b@h |" + std::string(45, 'n')}},
-      {"own nick", {}, ":me!u@h NICK :mine and more", {L(7, "You are now known as mine"), Sep},
+      {"a CR inside the line ends the nick",
+       {"bob"},
+       ":bob!b@h NICK :new\rPRIVMSG",
+       {},
+       {"all 9 bob b@h |new"}},
+      {"cut to 45",
+       {},
+       ":bob!b@h NICK :" + std::string(60, 'n'),
+       {},
+       {"all 9 bob b@h |" + std::string(45, 'n')}},
+      {"own nick",
+       {},
+       ":me!u@h NICK :mine and more",
+       {L(7, "You are now known as mine"), Sep},
        {"all 9 me u@h |mine"}},
   });
   EXPECT_EQ(Win->FNick, "mine");

@@ -82,8 +82,8 @@ class RecordingRouter final : public TMessageRouter {
     return NamesAnswer;
   }
   bool FireServerEvent(TServerWindow&, const std::string& EventName, const std::string& Nick,
-                       const std::string& Address, const std::string& Channel, const TCommandVariables& ExtraVars,
-                       const std::string& Text) override {
+                       const std::string& Address, const std::string& Channel,
+                       const TCommandVariables& ExtraVars, const std::string& Text) override {
     std::string extra;
     for (const auto& [name, value] : ExtraVars) extra += (extra.empty() ? "" : "/") + name + "=" + value;
     Calls.push_back("fire " + EventName + " " + Nick + " " + Address + " [" + Channel + "] [" + extra +

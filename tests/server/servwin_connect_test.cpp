@@ -75,7 +75,9 @@ TEST_F(Registration, AnEntryWithoutPortUses6667AndDottedHostsAreAddresses) {
   EXPECT_EQ(Link().OpenedPort, 6667);
   EXPECT_EQ(Link().OpenedTimeOut, 30);
   EXPECT_EQ(Win->ConnectBtnCaption, "Cancel");
-  EXPECT_TRUE(View.Has("\x07" "Attempting to connect to irc.test.local on port 6667"));
+  EXPECT_TRUE(
+      View.Has("\x07"
+               "Attempting to connect to irc.test.local on port 6667"));
   Win->ConnectBtnClick();  // cancels
   EXPECT_FALSE(Win->FConnecting);
   EXPECT_EQ(Win->ConnectBtnCaption, "Connect");
@@ -99,8 +101,9 @@ TEST_F(Registration, MissingServerIsReportedAndNothingOpens) {
 TEST_F(Registration, AnEmptyNickIsReportedAndNothingOpens) {
   Win->FNick.clear();
   Win->ConnectBtnClick();
-  EXPECT_TRUE(View.Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
-                       "Connection... (or in [User] Nick1 of the profile) and connect again"));
+  EXPECT_TRUE(
+      View.Has("\x0f No nickname specified: enter one under Nickname in IRC > New IRC Server "
+               "Connection... (or in [User] Nick1 of the profile) and connect again"));
   EXPECT_TRUE(Links.empty());
   EXPECT_FALSE(Win->FConnecting);
   EXPECT_EQ(Win->ConnectBtnCaption, "Connect");
@@ -124,7 +127,9 @@ TEST_F(Registration, AFailedLookUpIsShownWithoutRetry) {
   Win->ConnectionItems = {"irc.test.local", "other.host"};
   Win->ConnectBtnClick();
   ProcessMessages();
-  EXPECT_TRUE(View.Has("\x0f" "Error 11001 (Host not found) finding address for host"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Error 11001 (Host not found) finding address for host"));
   EXPECT_EQ(Links.size(), 1u);
   EXPECT_FALSE(Win->FConnecting);
 }
@@ -207,7 +212,9 @@ TEST_F(Registration, NickConflictTriesTheAlternateThenAsks) {
   Receive(":s 433 * me :Nickname is already in use\r\n");
   EXPECT_EQ(Link().Sent, "NICK :me_\r\n");
   EXPECT_TRUE(View.Has("\x0fme :Nickname is already in use"));
-  EXPECT_TRUE(View.Has("\x07" "Attempting to log in using alternate nickname: me_"));
+  EXPECT_TRUE(
+      View.Has("\x07"
+               "Attempting to log in using alternate nickname: me_"));
   Link().Sent.clear();
   Prompts.InputAnswers.push_back("third");
   Receive(":s 433 * me_ :Nickname is already in use\r\n");
@@ -311,7 +318,9 @@ TEST_F(Registration, ATimeOutClosesWithoutRetry) {
   Win->ConnectBtnClick();
   Link().Events.OnTimeOut();
   ProcessMessages();
-  EXPECT_TRUE(View.Has("\x0f" "Connection Timed Out"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Connection Timed Out"));
   EXPECT_EQ(Links.size(), 1u);
   EXPECT_FALSE(Win->FConnecting);
 }

@@ -57,7 +57,8 @@ TEST_F(LoopbackServer, RegistersLogsOnAndAnswersPing) {
 TEST_F(LoopbackServer, ABurstLargerThanOneReadArrivesWholeAndInOrder) {
   Register();
   std::string burst;
-  for (int i = 0; i < 2000; ++i) burst += ":s 372 me :line " + std::to_string(i) + " " + std::string(40, 'x') + "\r\n";
+  for (int i = 0; i < 2000; ++i)
+    burst += ":s 372 me :line " + std::to_string(i) + " " + std::string(40, 'x') + "\r\n";
   burst += std::string(":s 372 me :has a ") + '\0' + " NUL\r\n";
   Peer.Write(burst);
   ASSERT_TRUE(WaitUntil([&] { return Seen.size() == 2001; }, 10000)) << Seen.size();
@@ -73,7 +74,9 @@ TEST_F(LoopbackServer, TheServerClosingResetsTheWindow) {
   Peer.Drop();
   ASSERT_TRUE(WaitUntil([&] { return !Win->FRegistered; })) << ::testing::PrintToString(View.Lines);
   EXPECT_TRUE(View.Has("\x07*** SHUTDOWN ***"));
-  EXPECT_TRUE(View.Has("\x0f" "Closing link "));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Closing link "));
   EXPECT_EQ(Win->Caption, "Server/Status");
   PumpFor(20);
   EXPECT_FALSE(Win->FSocket);
@@ -101,10 +104,14 @@ TEST_F(LoopbackServer, WritesOfAnyShapeGiveTheSameLines) {
   };
   const std::vector<Case> cases = {
       {"one line in three writes", {":s 999 me ab", "c d", "ef\r\n"}, {"999 me abc def"}},
-      {"CR LF and bare LF mixed", {":s 998 me x\n:s 997 me y\r\n:s 996 me z\r\r\n"},
+      {"CR LF and bare LF mixed",
+       {":s 998 me x\n:s 997 me y\r\n:s 996 me z\r\r\n"},
        {"998 me x", "997 me y", "996 me z\r"}},
-      {"NUL inside a line", {std::string(":s 995 me a") + '\0' + "b\r\n:s 994 me c\r\n"}, {"995 me a", "994 me c"}},
-      {"over-long line cut", {":s 993 me " + std::string(3000, 'q') + "\r\n:s 992 me ok\r\n"},
+      {"NUL inside a line",
+       {std::string(":s 995 me a") + '\0' + "b\r\n:s 994 me c\r\n"},
+       {"995 me a", "994 me c"}},
+      {"over-long line cut",
+       {":s 993 me " + std::string(3000, 'q') + "\r\n:s 992 me ok\r\n"},
        {"993 me " + std::string(1024 - 10, 'q'), "992 me ok"}},
   };
   Register();

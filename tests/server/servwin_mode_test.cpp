@@ -48,10 +48,10 @@ class ModeButton : public ServerFormTest {
 
 TEST_F(ModeButton, TheDialogStartsFromTheFlagsAndOkSetsThemOnTheServer) {
   struct Case {
-    bool I, S, W;          // the window's flags before
-    bool ToI, ToS, ToW;    // the boxes as the user leaves them
+    bool I, S, W;        // the window's flags before
+    bool ToI, ToS, ToW;  // the boxes as the user leaves them
     bool Ok;
-    const char* Sent;      // what goes to the server
+    const char* Sent;  // what goes to the server
   } cases[] = {
       {false, false, false, true, false, false, true, "MODE me +i-sw\r\n"},
       {true, false, true, true, true, false, true, "MODE me +is-w\r\n"},

@@ -19,7 +19,9 @@ class OutgoingQueue : public ServerWindowTest {
     LogOn();
     Win->ApplyWindowOptions();
   }
-  int SentLines() const { return int(std::count(Links.back()->Sent.begin(), Links.back()->Sent.end(), '\n')); }
+  int SentLines() const {
+    return int(std::count(Links.back()->Sent.begin(), Links.back()->Sent.end(), '\n'));
+  }
 };
 
 }  // namespace
@@ -103,7 +105,9 @@ TEST_F(OutgoingQueue, ASendErrorInsideTheTimerIsShownNotThrown) {
   Win->SendRaw("PRIVMSG #a :x");
   Link().FailSend = true;
   EXPECT_NO_THROW(Win->NoFloodTimerTimer());
-  EXPECT_TRUE(View.Has("\x0f" "Error 10054 (Connection reset by peer) sending"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Error 10054 (Connection reset by peer) sending"));
   Win->FKeepAliveTicks = 60;
   EXPECT_NO_THROW(Win->NoFloodTimerTimer());
   // The socket layer closed the socket: the window learns the connection is gone.
@@ -150,8 +154,11 @@ TEST_F(OutgoingQueue, FloodValuesOutsideTheirRangeAreClampedWhenApplied) {
     int32_t delay, limit;
     int32_t interval, appliedLimit;
   } cases[] = {
-      {0, 4, MinFloodDelay, 4},       {-500, 4, MinFloodDelay, 4},      {500, -1, 500, MinFloodLimit},
-      {500, INT32_MIN, 500, MinFloodLimit}, {INT32_MAX, INT32_MAX, MaxFloodDelay, MaxFloodLimit},
+      {0, 4, MinFloodDelay, 4},
+      {-500, 4, MinFloodDelay, 4},
+      {500, -1, 500, MinFloodLimit},
+      {500, INT32_MIN, 500, MinFloodLimit},
+      {INT32_MAX, INT32_MAX, MaxFloodDelay, MaxFloodLimit},
       {250, 2, 250, 2},
   };
   LogOn();

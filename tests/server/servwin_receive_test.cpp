@@ -23,7 +23,8 @@ class ReceivePath : public ServerWindowTest {
   void SetUp() override {
     ServerWindowTest::SetUp();
     Win->OnDispatch = [this](const TIrcMessage& m) {
-      Dispatched.push_back({RouteName(m.Route), std::string(m.Nick), std::string(m.UserHost), m.Command, m.Rest});
+      Dispatched.push_back(
+          {RouteName(m.Route), std::string(m.Nick), std::string(m.UserHost), m.Command, m.Rest});
     };
   }
   std::vector<Seen> Dispatched;
@@ -49,7 +50,8 @@ TEST_F(ReceivePath, ReadsAreCutIntoLinesAndDispatched) {
       {"CR CR LF keeps one CR", {":s 999 me x\r\r\n"}, {{"HandleNumeric", "s", "s", "999", "me x\r"}}},
       {"NUL inside a line does not lose the next line",
        {std::string(":a!b@c NOTICE me :x") + '\0' + "y\r\n:s 433 me me :taken\r\n"},
-       {{"HandlePrivmsg", "a", "b@c", "NOTICE", "me :x"}, {"HandleNickInUse", "s", "s", "433", "me me :taken"}}},
+       {{"HandlePrivmsg", "a", "b@c", "NOTICE", "me :x"},
+        {"HandleNickInUse", "s", "s", "433", "me me :taken"}}},
       {"over-long line is cut to 1024 bytes",
        {":s 372 me :" + std::string(2000, 'm') + "\r\n:s 375 me :next\r\n"},
        {{"HandleWelcome", "s", "s", "372", "me :" + std::string(1024 - 11, 'm')},
@@ -118,7 +120,9 @@ TEST_F(ReceivePath, AReadErrorShowsTheCountAndDropsTheData) {
   Link().LastError = 10054;
   Receive(":s 001 me :hi\r\n");
   EXPECT_TRUE(Dispatched.empty());
-  EXPECT_TRUE(View.Has("\x0f" "Connection reset by peer 15 bytes data not processed"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Connection reset by peer 15 bytes data not processed"));
   EXPECT_EQ(View.Lines.back(), "-");
 }
 
@@ -132,7 +136,9 @@ TEST_F(ReceivePath, BytesFoundWaitingAreReadWhateverErrorTheLastReadLeft) {
   ProcessMessages();
   ASSERT_EQ(Dispatched.size(), 2u);
   EXPECT_EQ(Dispatched[1].Rest, "me two");
-  EXPECT_FALSE(View.Has("\x0f" "Operation would block 15 bytes data not processed"));
+  EXPECT_FALSE(
+      View.Has("\x0f"
+               "Operation would block 15 bytes data not processed"));
 }
 
 TEST_F(ReceivePath, ALineThatEndsTheConnectionDropsTheRest) {
@@ -258,16 +264,21 @@ TEST_F(ReceivePath, ALinksListingIsShownInOrderAndDropped) {
   LogOn();
   Win->ProcessCommand(Win.get(), "/LINKS");
   View.Lines.clear();
-  Receive(":s 364 me hub.net hub.net :0 The hub\r\n:s 364 me leaf.net hub.net :1 A leaf\r\n"
-          ":s 364 me far.net leaf.net :2 Far away\r\n:s 365 me * :End of LINKS list\r\n");
+  Receive(
+      ":s 364 me hub.net hub.net :0 The hub\r\n:s 364 me leaf.net hub.net :1 A leaf\r\n"
+      ":s 364 me far.net leaf.net :2 Far away\r\n:s 365 me * :End of LINKS list\r\n");
   // Collected the latest first: the order the links tree is built from.
-  EXPECT_EQ(Win->FLinkLines, (std::deque<std::string>{"me far.net leaf.net :2 Far away",
-                                                       "me leaf.net hub.net :1 A leaf",
-                                                       "me hub.net hub.net :0 The hub"}));
+  EXPECT_EQ(Win->FLinkLines,
+            (std::deque<std::string>{"me far.net leaf.net :2 Far away", "me leaf.net hub.net :1 A leaf",
+                                     "me hub.net hub.net :0 The hub"}));
   ProcessMessages();
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10" "hub.net hub.net :0 The hub",
-                                                  "\x10" "leaf.net hub.net :1 A leaf",
-                                                  "\x10" "far.net leaf.net :2 Far away", "-"}));
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10"
+                                                  "hub.net hub.net :0 The hub",
+                                                  "\x10"
+                                                  "leaf.net hub.net :1 A leaf",
+                                                  "\x10"
+                                                  "far.net leaf.net :2 Far away",
+                                                  "-"}));
   EXPECT_TRUE(Win->FLinkLines.empty()) << "the lines are dropped once shown";
 
   // Leading blanks of a reply's parameters are not kept.
@@ -282,7 +293,8 @@ TEST_F(ReceivePath, ALinksListingIsShownInOrderAndDropped) {
   Win->ProcessCommand(Win.get(), "/LINKS");
   Receive(":s 365 me * :End of LINKS list\r\n");
   ProcessMessages();
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x07Loading links...", "-", "\x10Link list is empty", "-"}));
+  EXPECT_EQ(View.Lines,
+            (std::vector<std::string>{"\x07Loading links...", "-", "\x10Link list is empty", "-"}));
 }
 
 TEST_F(ReceivePath, ALinksListingStartsEmptyUnlessAnotherIsUnderWay) {
@@ -299,7 +311,11 @@ TEST_F(ReceivePath, ALinksListingStartsEmptyUnlessAnotherIsUnderWay) {
   Receive(":s 365 me * :End\r\n:s 365 me * :End\r\n");
   View.Lines.clear();
   ProcessMessages();
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10" "a.net hub.net :1 a", "\x10" "b.net hub.net :1 b", "-"}))
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x10"
+                                                  "a.net hub.net :1 a",
+                                                  "\x10"
+                                                  "b.net hub.net :1 b",
+                                                  "-"}))
       << "one posted message shows them once";
 }
 
@@ -313,16 +329,19 @@ TEST_F(ReceivePath, AListingPastItsCapIsCutWithOneErrorLine) {
   Win->ProcessCommand(Win.get(), "/LINKS");
   View.Lines.clear();
   std::string replies;
-  for (size_t i = 0; i < MaxLinkLines + 100; ++i) replies += ":s 364 me s" + std::to_string(i) + ".net hub :1 x\r\n";
+  for (size_t i = 0; i < MaxLinkLines + 100; ++i)
+    replies += ":s 364 me s" + std::to_string(i) + ".net hub :1 x\r\n";
   receiveAll(replies);
   EXPECT_EQ(Win->FLinkLines.size(), MaxLinkLines);
   EXPECT_EQ(Win->FLinkLines.back(), "me s0.net hub :1 x") << "the first lines are kept";
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0fThe links list was cut at " + std::to_string(MaxLinkLines) +
-                                                  " entries; the rest of it is dropped"}));
+  EXPECT_EQ(View.Lines,
+            (std::vector<std::string>{"\x0fThe links list was cut at " + std::to_string(MaxLinkLines) +
+                                      " entries; the rest of it is dropped"}));
 
   View.Lines.clear();
   std::string list = ":s 321 me Channel :Users  Name\r\n";
-  for (size_t i = 0; i < MaxChannelListEntries + 10; ++i) list += ":s 322 me #c" + std::to_string(i) + " 1 :t\r\n";
+  for (size_t i = 0; i < MaxChannelListEntries + 10; ++i)
+    list += ":s 322 me #c" + std::to_string(i) + " 1 :t\r\n";
   receiveAll(list + ":s 323 me :End of LIST\r\n");
   EXPECT_EQ(Win->ChannelListItems.size(), MaxChannelListEntries);
   EXPECT_EQ(View.Count("\x0fThe channel list was cut at " + std::to_string(MaxChannelListEntries) +
@@ -359,6 +378,10 @@ TEST_F(ReceivePath, AListingPastItsCapIsCutWithOneErrorLine) {
 TEST_F(ReceivePath, ErrorRepliesCarryTheirSuffix) {
   Connect();
   Receive(":s 474 me #c :Cannot join\r\n:s 401 me bob :No such nick\r\n");
-  EXPECT_TRUE(View.Has("\x0f" "#c :Cannot join [ You have been banned ]"));
-  EXPECT_TRUE(View.Has("\x0f" "bob :No such nick "));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "#c :Cannot join [ You have been banned ]"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "bob :No such nick "));
 }

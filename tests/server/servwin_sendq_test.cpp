@@ -218,7 +218,9 @@ TEST_F(PendingOutput, TheConnectionsEndDropsWhatWaits) {
   Link().FailSend = true;
   Link().Used = 0;
   Link().Events.OnWrite();
-  EXPECT_TRUE(View.Has("\x0f" "Error 10054 (Connection reset by peer) sending"));
+  EXPECT_TRUE(
+      View.Has("\x0f"
+               "Error 10054 (Connection reset by peer) sending"));
   EXPECT_FALSE(Win->OutQueuePending());
   ProcessMessages();
   EXPECT_FALSE(Win->FRegistered);
@@ -235,7 +237,8 @@ bool ShrinkLocalSendBuffer(int LocalPort, int PeerPort, int Bytes) {
   for (int fd = 0; fd < 4096; ++fd) {
     sockaddr_in local{}, peer{};
     socklen_t a = sizeof local, b = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &a) != 0 || local.sin_family != AF_INET) continue;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &a) != 0 || local.sin_family != AF_INET)
+      continue;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &b) != 0) continue;
     if (ntohs(local.sin_port) != LocalPort || ntohs(peer.sin_port) != PeerPort) continue;
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &Bytes, sizeof Bytes) == 0;
@@ -279,7 +282,8 @@ class StalledServer : public ::testing::Test {
     std::size_t scanned = 0, privmsgs = 0;
     WaitUntil(
         [&] {
-          for (; scanned < Server.Lines().size(); ++scanned) privmsgs += LineCommandIs("PRIVMSG")(Server.Lines()[scanned]);
+          for (; scanned < Server.Lines().size(); ++scanned)
+            privmsgs += LineCommandIs("PRIVMSG")(Server.Lines()[scanned]);
           return privmsgs >= Expect && !Win->OutQueuePending();
         },
         30000);
@@ -325,8 +329,9 @@ TEST_F(StalledServer, ABurstTheSocketCannotTakeArrivesWholeAndInOrder) {
 TEST_F(StalledServer, PastTheBoundTheServerGetsARunOfWholeLines) {
   LogOnAndStall();
   for (int i = 0; i < 3000; ++i) Win->ProcessCommand(Win.get(), "/QUOTE " + Numbered(i, 500));
-  EXPECT_EQ(std::count_if(View.Lines.begin(), View.Lines.end(),
-                          [](const std::string& L) { return L.rfind("\x0fThe server is not taking output", 0) == 0; }),
+  EXPECT_EQ(std::count_if(
+                View.Lines.begin(), View.Lines.end(),
+                [](const std::string& L) { return L.rfind("\x0fThe server is not taking output", 0) == 0; }),
             1);
   std::vector<std::string> got = ReadEverything(1);
   ASSERT_GT(got.size(), TServerWindow::PendingOutputLimit / 502);

@@ -132,7 +132,11 @@ TEST_F(TornOffWindows, ApplyWindowOptionsReachesTheStatusViewAndEveryConversatio
 TEST_F(TornOffWindows, AServerWindowClosedWhileItsOptionsApplyGoesOnlyAfterwards) {
   QPointer<TServerWindowForm> server = Server;
   QMetaObject::invokeMethod(
-      Form.get(), [server] { if (server) server->CloseWindow(); }, Qt::QueuedConnection);
+      Form.get(),
+      [server] {
+        if (server) server->CloseWindow();
+      },
+      Qt::QueuedConnection);
   Server->Server().FOptions.ScrollBufSz = 200;
   Server->Server().ApplyWindowOptions();
   ASSERT_FALSE(server.isNull()) << "the window is still there when the call returns";

@@ -42,8 +42,9 @@ TEST_F(ConversationFormsInMain, AJoinOpensAChannelWindowWithItsTabUntilItIsClose
   EXPECT_NE(Sent().find("MODE #chan\r\n"), std::string::npos);
 
   // Lines of the channel reach its window, not the status view.
-  Receive(":irc.test.local 353 me = #chan :@me other\r\n:irc.test.local 366 me #chan :End\r\n"
-          ":irc.test.local 324 me #chan +nt\r\n");
+  Receive(
+      ":irc.test.local 353 me = #chan :@me other\r\n:irc.test.local 366 me #chan :End\r\n"
+      ":irc.test.local 324 me #chan +nt\r\n");
   EXPECT_EQ(chan->NamesList->model()->rowCount(), 2);
   EXPECT_EQ(chan->windowTitle(), "#chan [+nt]") << "the caption shows the modes; the tab keeps the name";
   EXPECT_EQ(TabText(chan), "#chan");

@@ -248,7 +248,6 @@ TEST_F(ServerFormsInMain, AfterAResizeNewLinesStillScrollIn) {
   }
 }
 
-
 TEST_F(ServerFormsInMain, TheEndOfAConnectionBringsTheCommandBarBack) {
   CreateForm();
   TServerWindowForm* f = NewServer();

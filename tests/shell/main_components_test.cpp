@@ -54,7 +54,7 @@ TEST_F(PlacementTest, ShowStylesGiveTheWindowState) {
   struct {
     int Show;
     Qt::WindowStates State;
-  } cases[] = {{1, Qt::WindowNoState}, {8, Qt::WindowNoState}, {2, Qt::WindowMinimized},
+  } cases[] = {{1, Qt::WindowNoState},   {8, Qt::WindowNoState},   {2, Qt::WindowMinimized},
                {7, Qt::WindowMinimized}, {3, Qt::WindowMaximized}, {5, Qt::WindowFullScreen}};
   for (const auto& c : cases) {
     test::WriteUtilityIni("[S]\nshowstyle=" + std::to_string(c.Show) + "\n");

@@ -218,8 +218,10 @@ TEST_F(MainFormTest, ExitClosesTheMainWindowAndSavesItsPlacement) {
   TIniFile ini(UtilityIniName);
   EXPECT_EQ(ini.ReadInteger("MainForm", "showstyle", 0), 1);
   EXPECT_EQ(ini.ReadInteger("MainForm", "left", 0), Form->normalGeometry().left());
-  EXPECT_EQ(ini.ReadInteger("MainForm", "right", 0), Form->normalGeometry().left() + Form->normalGeometry().width());
-  EXPECT_EQ(ini.ReadInteger("MainForm", "bottom", 0), Form->normalGeometry().top() + Form->normalGeometry().height());
+  EXPECT_EQ(ini.ReadInteger("MainForm", "right", 0),
+            Form->normalGeometry().left() + Form->normalGeometry().width());
+  EXPECT_EQ(ini.ReadInteger("MainForm", "bottom", 0),
+            Form->normalGeometry().top() + Form->normalGeometry().height());
 }
 
 int UtilityIniRenames = 0;

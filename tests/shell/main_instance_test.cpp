@@ -45,7 +45,8 @@ class InstanceTest : public ::testing::Test {
 
   // Hands Name over on another thread while this one runs the loop.
   static THandOverResult HandOver(const std::string& Path, const std::string& Name, int TimeoutMs = 3000) {
-    auto result = std::async(std::launch::async, [=] { return HandOverToRunningInstance(Path, Name, TimeoutMs); });
+    auto result =
+        std::async(std::launch::async, [=] { return HandOverToRunningInstance(Path, Name, TimeoutMs); });
     test::WaitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                     TimeoutMs * 3 + 2000);
     return result.get();
@@ -124,7 +125,7 @@ TEST_F(InstanceTest, NobodyListeningMeansNoInstanceAndAStaleSocketIsTakenOver) {
   }
   // A crashed instance leaves its socket file behind.
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -163,7 +164,8 @@ TEST_F(InstanceTest, BadOrSilentPeersAreDroppedAndTheServerGoesOn) {
       while (a.isEmpty() && s.waitForReadyRead(3000)) a += s.readAll();
       return a;
     });
-    test::WaitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 9000);
+    test::WaitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    9000);
     EXPECT_EQ(answer.get(), QByteArray(1, '\0')) << c.Name;
   }
 
@@ -179,7 +181,8 @@ TEST_F(InstanceTest, BadOrSilentPeersAreDroppedAndTheServerGoesOn) {
     cut = s.state() == QLocalSocket::UnconnectedState;
   });
   EXPECT_EQ(HandOver(path, "next.irc"), THandOverResult::Delivered);
-  test::WaitUntil([&] { return silent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 9000);
+  test::WaitUntil([&] { return silent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  9000);
   silent.get();
   EXPECT_TRUE(cut);
   EXPECT_EQ(got, std::vector<std::string>{"next.irc"});
@@ -201,7 +204,7 @@ TEST_F(InstanceTest, AnotherUserCannotHandOver) {
     if (pid == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
       int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr {};
+      sockaddr_un addr{};
       addr.sun_family = AF_UNIX;
       std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
       if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(1);

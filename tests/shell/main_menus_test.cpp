@@ -234,8 +234,8 @@ TEST_F(ConnectionMenus, ColorsGoToEveryViewOfTheConnectionAndToItsProfile) {
   test::AnswerModal<TColorSetupDialog>([](TColorSetupDialog& D) {
     D.ColorLabelList->setCurrentRow(mtJoin);
     const QPoint pt = D.ColorGrid1->CellRect(10).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pt, D.ColorGrid1->mapToGlobal(pt), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, pt, D.ColorGrid1->mapToGlobal(pt), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(D.ColorGrid1, &press);
     D.OKBtn->click();
   });
@@ -287,7 +287,8 @@ TEST_F(ConnectionMenus, ExitSaysQuitOnEveryConnectionAndClosesTheLogs) {
 TEST_F(ConnectionMenus, ExitInsideTheReadPumpFreesTheWindowAfterTheRead) {
   QPointer<TServerWindowForm> server = Server;
   const std::shared_ptr<test::FakeLinkState> link = Links.back();
-  QMetaObject::invokeMethod(Form.get(), [this] { Form->ExitClick(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      Form.get(), [this] { Form->ExitClick(); }, Qt::QueuedConnection);
   link->Inbound += ":irc.test.local NOTICE me :still talking\r\n";
   link->Events.OnRead();
   EXPECT_NE(link->Sent.find("QUIT :"), std::string::npos) << link->Sent;

@@ -60,7 +60,8 @@ TEST_F(MainSettingsTest, UrlPrefixListsAsTheFileGivesThem) {
     std::vector<std::string> Expected;
   } cases[] = {
       {"one entry is exactly that entry", "[HyperText]\nTagCount=1\nTag1=gopher://\n", {"gopher://"}},
-      {"empty entries are skipped", "[HyperText]\nTagCount=3\nTag1=news:\nTag2=\nTag3=irc://\n",
+      {"empty entries are skipped",
+       "[HyperText]\nTagCount=3\nTag1=news:\nTag2=\nTag3=irc://\n",
        {"news:", "irc://"}},
       {"only empty entries give the defaults", "[HyperText]\nTagCount=2\nTag1=\nTag2=\n", DefaultPrefixes},
       {"entries past the count are not read", "[hypertext]\ntagcount=1\nTAG1=a://\nTag2=b://\n", {"a://"}},
@@ -105,9 +106,10 @@ TEST_F(MainSettingsTest, ValuesThatAreNoNumbersGiveTheDefaults) {
 }
 
 TEST_F(MainSettingsTest, DamagedCountsAndNumbersGiveTheDefaultsAndTheRestStillLoads) {
-  Write("[ExtMap]\nemCount=2147483647\nem1=zip|/dl|unzip\nem5000000000=far\n"
-        "[HyperText]\nTagCount=99999999999\nTag1=gopher://\n"
-        "[General]\nwplayout=2147483647\ntoolbarprefs=-1\nBitmap=Tiles.BMP\n");
+  Write(
+      "[ExtMap]\nemCount=2147483647\nem1=zip|/dl|unzip\nem5000000000=far\n"
+      "[HyperText]\nTagCount=99999999999\nTag1=gopher://\n"
+      "[General]\nwplayout=2147483647\ntoolbarprefs=-1\nBitmap=Tiles.BMP\n");
   TMainSettings s;
   ReadMainSettings(UtilityIniName, s);  // used to loop 2^31 times over [ExtMap]
   EXPECT_EQ(Lines(s.ExtMap), (std::vector<std::string>{"zip|/dl|unzip"}));

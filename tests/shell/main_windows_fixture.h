@@ -32,8 +32,10 @@ class TestWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* Event) override {
     ++CloseAsked;
-    if (Refuse) Event->ignore();
-    else Event->accept();
+    if (Refuse)
+      Event->ignore();
+    else
+      Event->accept();
   }
 };
 

@@ -38,39 +38,69 @@ struct TextKey {
 };
 
 const BoolKey Bools[] = {
-    {"General", "AutoMinNewMsgs", &R::AutoMinNewMsgs}, {"General", "DedicatedMsgWins", &R::DedicatedMsgWins},
-    {"General", "NoMsgInterrupts", &R::NoMsgInterrupts}, {"General", "Reconnect", &R::Reconnect},
-    {"General", "BeepNotice", &R::BeepNotice},         {"OPS", "UseOpPanel", &R::UseOpPanel},
-    {"OPS", "KickConfirm", &R::KickConfirm},           {"OPS", "KickPrompt", &R::KickPrompt},
-    {"OPS", "DeopOnBan", &R::DeopOnBan},               {"DCC", "AutoAcceptDcc", &R::AutoAcceptDcc},
-    {"DCC", "AutoAcceptDccChat", &R::AutoAcceptDccChat}, {"DCC", "AutoMinDccWin", &R::AutoMinDccWin},
-    {"DCC", "AutoCloseDccWin", &R::AutoCloseDccWin},   {"DCC", "LogDCCTrans", &R::LogDCCTrans},
-    {"DCC", "UseDCCDragnDrop", &R::UseDCCDragnDrop},   {"DCC", "LogDCCChats", &R::LogDCCChats},
-    {"DCC", "UseLFN", &R::UseLFN},                     {"DCC", "FillSpaces", &R::FillSpaces},
-    {"Advanced", "FloodControl", &R::FloodControl},    {"Advanced", "CTCPControl", &R::CTCPControl},
-    {"Sound", "Enabled", &R::SoundEnabled},            {"Sound", "NoSoundOverlap", &R::NoSoundOverlap},
-    {"Sound", "SndFilenotfound", &R::SndFilenotfound}, {"Sound", "SndShowBlanks", &R::SndShowBlanks},
-    {"highlight", "hlEnabled", &R::hlEnabled},         {"highlight", "hlbeep", &R::hlbeep},
-    {"notify", "noEnabled", &R::noEnabled},            {"notify", "NotifyRedir", &R::NotifyRedir},
-    {"ignore", "igEnabled", &R::igEnabled},            {"AutoOp", "opEnabled", &R::opEnabled},
-    {"Protect", "prEnabled", &R::prEnabled},           {"Protect", "UseBanProtect", &R::UseBanProtect},
-    {"General", "LogChannels", &R::LogChannels},       {"General", "LogPrivMsg", &R::LogPrivMsg},
-    {"General", "LogServerMsg", &R::LogServerMsg},     {"General", "EnhEvents", &R::EnhEvents},
-    {"General", "HidePingPong", &R::HidePingPong},     {"General", "AutoJoin", &R::AutoJoin},
-    {"General", "AutoReJoin", &R::AutoReJoin},         {"General", "HideOwnNick", &R::HideOwnNick},
-    {"General", "AutoTile", &R::AutoTile},             {"General", "BeepOnInactive", &R::BeepOnInactive},
-    {"General", "AutoWhoisOnMsg", &R::AutoWhoisOnMsg}, {"General", "HideJoinParts", &R::HideJoinParts},
-    {"General", "MultiLine", &R::MultiLine},           {"General", "WideNickList", &R::WideNickList},
-    {"General", "LeftNickList", &R::LeftNickList},     {"General", "WindowTags", &R::WindowTags},
-    {"General", "AutoWrap", &R::AutoWrap},             {"General", "Usetimestamps", &R::Usetimestamps},
+    {"General", "AutoMinNewMsgs", &R::AutoMinNewMsgs},
+    {"General", "DedicatedMsgWins", &R::DedicatedMsgWins},
+    {"General", "NoMsgInterrupts", &R::NoMsgInterrupts},
+    {"General", "Reconnect", &R::Reconnect},
+    {"General", "BeepNotice", &R::BeepNotice},
+    {"OPS", "UseOpPanel", &R::UseOpPanel},
+    {"OPS", "KickConfirm", &R::KickConfirm},
+    {"OPS", "KickPrompt", &R::KickPrompt},
+    {"OPS", "DeopOnBan", &R::DeopOnBan},
+    {"DCC", "AutoAcceptDcc", &R::AutoAcceptDcc},
+    {"DCC", "AutoAcceptDccChat", &R::AutoAcceptDccChat},
+    {"DCC", "AutoMinDccWin", &R::AutoMinDccWin},
+    {"DCC", "AutoCloseDccWin", &R::AutoCloseDccWin},
+    {"DCC", "LogDCCTrans", &R::LogDCCTrans},
+    {"DCC", "UseDCCDragnDrop", &R::UseDCCDragnDrop},
+    {"DCC", "LogDCCChats", &R::LogDCCChats},
+    {"DCC", "UseLFN", &R::UseLFN},
+    {"DCC", "FillSpaces", &R::FillSpaces},
+    {"Advanced", "FloodControl", &R::FloodControl},
+    {"Advanced", "CTCPControl", &R::CTCPControl},
+    {"Sound", "Enabled", &R::SoundEnabled},
+    {"Sound", "NoSoundOverlap", &R::NoSoundOverlap},
+    {"Sound", "SndFilenotfound", &R::SndFilenotfound},
+    {"Sound", "SndShowBlanks", &R::SndShowBlanks},
+    {"highlight", "hlEnabled", &R::hlEnabled},
+    {"highlight", "hlbeep", &R::hlbeep},
+    {"notify", "noEnabled", &R::noEnabled},
+    {"notify", "NotifyRedir", &R::NotifyRedir},
+    {"ignore", "igEnabled", &R::igEnabled},
+    {"AutoOp", "opEnabled", &R::opEnabled},
+    {"Protect", "prEnabled", &R::prEnabled},
+    {"Protect", "UseBanProtect", &R::UseBanProtect},
+    {"General", "LogChannels", &R::LogChannels},
+    {"General", "LogPrivMsg", &R::LogPrivMsg},
+    {"General", "LogServerMsg", &R::LogServerMsg},
+    {"General", "EnhEvents", &R::EnhEvents},
+    {"General", "HidePingPong", &R::HidePingPong},
+    {"General", "AutoJoin", &R::AutoJoin},
+    {"General", "AutoReJoin", &R::AutoReJoin},
+    {"General", "HideOwnNick", &R::HideOwnNick},
+    {"General", "AutoTile", &R::AutoTile},
+    {"General", "BeepOnInactive", &R::BeepOnInactive},
+    {"General", "AutoWhoisOnMsg", &R::AutoWhoisOnMsg},
+    {"General", "HideJoinParts", &R::HideJoinParts},
+    {"General", "MultiLine", &R::MultiLine},
+    {"General", "WideNickList", &R::WideNickList},
+    {"General", "LeftNickList", &R::LeftNickList},
+    {"General", "WindowTags", &R::WindowTags},
+    {"General", "AutoWrap", &R::AutoWrap},
+    {"General", "Usetimestamps", &R::Usetimestamps},
 };
 
 const IntKey Ints[] = {
-    {"General", "PrivNoticeDest", &R::PrivNoticeDest}, {"General", "ConnectTimeout", &R::ConnectTimeout},
-    {"General", "ScrollBufSz", &R::ScrollBufSz},       {"OPS", "BanMethod", &R::BanMethod},
-    {"DCC", "DCCBufSize", &R::DCCBufSize},             {"DCC", "DCCChatTimeout", &R::DCCChatTimeout},
-    {"DCC", "DCCFileTimeout", &R::DCCFileTimeout},     {"Advanced", "FloodDelay", &R::FloodDelay},
-    {"Advanced", "FloodLimit", &R::FloodLimit},        {"Advanced", "CTCPFloodRate", &R::CTCPFloodRate},
+    {"General", "PrivNoticeDest", &R::PrivNoticeDest},
+    {"General", "ConnectTimeout", &R::ConnectTimeout},
+    {"General", "ScrollBufSz", &R::ScrollBufSz},
+    {"OPS", "BanMethod", &R::BanMethod},
+    {"DCC", "DCCBufSize", &R::DCCBufSize},
+    {"DCC", "DCCChatTimeout", &R::DCCChatTimeout},
+    {"DCC", "DCCFileTimeout", &R::DCCFileTimeout},
+    {"Advanced", "FloodDelay", &R::FloodDelay},
+    {"Advanced", "FloodLimit", &R::FloodLimit},
+    {"Advanced", "CTCPFloodRate", &R::CTCPFloodRate},
     {"General", "EditHeightAdj", &R::EditHeightAdj},
 };
 
@@ -90,8 +120,9 @@ struct ListKey {
   TOptionList R::*List;
 };
 const ListKey Lists[] = {
-    {"highlight", "hl", &R::HighlightList}, {"notify", "no", &R::NotifyList}, {"ignore", "ig", &R::IgnoreList},
-    {"AutoOp", "op", &R::AutoOpList},       {"Protect", "pr", &R::ProtectList},
+    {"highlight", "hl", &R::HighlightList}, {"notify", "no", &R::NotifyList},
+    {"ignore", "ig", &R::IgnoreList},       {"AutoOp", "op", &R::AutoOpList},
+    {"Protect", "pr", &R::ProtectList},
 };
 
 std::string Value(const std::string& File, const char* Section, const std::string& Key) {
@@ -179,16 +210,21 @@ TEST_F(OptionsFile, NumbersBooleansAndLimitsAsStored) {
       "EditHeightAdj=-3\nLogOffMsg=  spaced  \n"
       "[Advanced]\nFloodControl=-1\nFloodDelay=0X10\nFloodLimit=12x\nCTCPControl=yes\n"
       "[DCC]\nFillSpaces=0\nDCCGetPath=\nDCCBufSize=$401\n"
-      "[OPS]\nDefaultKickMsg=" + std::string(100, 'k') + "\n"
-      "[Fonts]\nServerFont=" + std::string(140, 'f') + "\n"
+      "[OPS]\nDefaultKickMsg=" +
+      std::string(100, 'k') +
+      "\n"
+      "[Fonts]\nServerFont=" +
+      std::string(140, 'f') +
+      "\n"
       "[ignore]\nigCount=zz\nig1=a\n"
-      "[notify]\nnoCount=3\nno1=bob\nno2=\nno3=" + std::string(90, 'n') + "\n");
+      "[notify]\nnoCount=3\nno1=bob\nno2=\nno3=" +
+      std::string(90, 'n') + "\n");
   OptionsRecord o;
   LoadOptions(Dir, o);
-  EXPECT_TRUE(o.Reconnect);      // any non-zero number is true
+  EXPECT_TRUE(o.Reconnect);  // any non-zero number is true
   EXPECT_FALSE(o.BeepNotice);
   EXPECT_TRUE(o.FloodControl);
-  EXPECT_FALSE(o.CTCPControl);   // not a number: the default
+  EXPECT_FALSE(o.CTCPControl);  // not a number: the default
   EXPECT_EQ(o.ConnectTimeout, 31);
   EXPECT_EQ(o.FloodDelay, 16);
   EXPECT_EQ(o.FloodLimit, 4);
@@ -261,7 +297,8 @@ TEST_F(OptionsFile, ScrollBackIsClampedOnSaving) {
     const char* Written;
     int32_t Loaded;
   };
-  const Case cases[] = {{0, "128", 128}, {5000, "1024", 1024}, {70, "70", 128}, {129, "129", 129}, {10, "64", 128}};
+  const Case cases[] = {
+      {0, "128", 128}, {5000, "1024", 1024}, {70, "70", 128}, {129, "129", 129}, {10, "64", 128}};
   for (const Case& c : cases) {
     OptionsRecord o;
     o.ScrollBufSz = c.Stored;
@@ -326,15 +363,22 @@ TEST(OptionLists, ChangeOptionListAddsRemovesAndReports) {
   ChangeOptionList(display, "IGNORE", "bob -d ALICE carol bob", changed, list);
   EXPECT_TRUE(changed);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(shown, (std::vector<std::string>{"\x07" "bob has been added to the IGNORE list.",
-                                             "\x07" "ALICE has been removed from the IGNORE list.",
-                                             "\x07" "carol not found in the IGNORE list.",
-                                             "\x07" "bob has been removed from the IGNORE list.", "\x07-"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"\x07"
+                                             "bob has been added to the IGNORE list.",
+                                             "\x07"
+                                             "ALICE has been removed from the IGNORE list.",
+                                             "\x07"
+                                             "carol not found in the IGNORE list.",
+                                             "\x07"
+                                             "bob has been removed from the IGNORE list.",
+                                             "\x07-"}));
   shown.clear();
   ChangeOptionList(display, "notify", "-D x", changed, list);
   ChangeOptionList(display, "notify", "Bob  dave", changed, list);
   EXPECT_EQ(shown[0], "\x07x not found in the notify list.");
-  EXPECT_EQ(shown[3], "\x07" "dave has been added to the notify list.");
+  EXPECT_EQ(shown[3],
+            "\x07"
+            "dave has been added to the notify list.");
   // Nothing at all for an empty text: not even the flag.
   changed = false;
   shown.clear();

@@ -45,7 +45,9 @@ class ServerWindowPlacement : public test::MainWindowFixture {
     ResetProfileCache();
     MainWindowFixture::TearDown();
   }
-  static QMdiSubWindow* SubOf(TServerWindowForm* F) { return qobject_cast<QMdiSubWindow*>(F->parentWidget()); }
+  static QMdiSubWindow* SubOf(TServerWindowForm* F) {
+    return qobject_cast<QMdiSubWindow*>(F->parentWidget());
+  }
   static bool Gone(QPointer<TServerWindowForm>& F) {
     return test::WaitUntil(
         [&] {
@@ -56,7 +58,8 @@ class ServerWindowPlacement : public test::MainWindowFixture {
   }
   QRect Saved() const {
     TIniFile ini(Profile);
-    const int left = ini.ReadInteger("ServerWindow", "left", 0), top = ini.ReadInteger("ServerWindow", "top", 0);
+    const int left = ini.ReadInteger("ServerWindow", "left", 0),
+              top = ini.ReadInteger("ServerWindow", "top", 0);
     return QRect(QPoint(left, top), QPoint(ini.ReadInteger("ServerWindow", "right", 0) - 1,
                                            ini.ReadInteger("ServerWindow", "bottom", 0) - 1));
   }
@@ -70,7 +73,8 @@ class ServerWindowPlacement : public test::MainWindowFixture {
   static std::vector<Host> Hosts() {
     return {
         {"main window", [](ServerWindowPlacement& T) { return CreateServerWindowForm(*T.Form, T.Profile); }},
-        {"MDI area", [](ServerWindowPlacement& T) { return TServerWindowForm::CreateServerWindow(&T.Area, T.Profile); }},
+        {"MDI area",
+         [](ServerWindowPlacement& T) { return TServerWindowForm::CreateServerWindow(&T.Area, T.Profile); }},
     };
   }
 

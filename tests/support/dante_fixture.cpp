@@ -11,7 +11,9 @@ std::string DanteConfig(int Port, const TDanteOptions& O) {
   if (O.PassPort > 0) to += " port = " + std::to_string(O.PassPort);
   std::string c =
       "logoutput: stderr\n"
-      "internal: 127.0.0.1 port = " + std::to_string(Port) + "\n"
+      "internal: 127.0.0.1 port = " +
+      std::to_string(Port) +
+      "\n"
       "external: 127.0.0.1\n"
       "clientmethod: none\n"
       "socksmethod: none\n";
@@ -20,7 +22,9 @@ std::string DanteConfig(int Port, const TDanteOptions& O) {
        "  from: 127.0.0.0/8 to: 0.0.0.0/0\n"
        "}\n"
        "socks pass {\n"
-       "  from: 127.0.0.0/8 to: " + to + "\n"
+       "  from: 127.0.0.0/8 to: " +
+       to +
+       "\n"
        "  command: connect bind bindreply\n"
        "}\n";
   return c;
@@ -34,7 +38,9 @@ bool TDanteFixture::Start(const TDanteOptions& Options) {
     FPort = FreeLoopbackPort();
     FConfig = DanteConfig(FPort, Options);
     const std::string conf = FPeer.WriteFile("danted.conf", FConfig);
-    if (FPeer.Start({"/usr/sbin/danted", "-f", conf, "-N", "1", "-p", FPeer.MakeFolder("run") + "/danted.pid"}, FPort))
+    if (FPeer.Start(
+            {"/usr/sbin/danted", "-f", conf, "-N", "1", "-p", FPeer.MakeFolder("run") + "/danted.pid"},
+            FPort))
       return true;
   }
   return false;

@@ -16,14 +16,14 @@
 namespace vemba::test {
 
 struct FakeLinkState {
-  std::string Inbound;          // bytes waiting to be read
-  std::string Sent;             // everything written
-  std::vector<int> ReadSizes;   // bytes asked for by each Receive
+  std::string Inbound;         // bytes waiting to be read
+  std::string Sent;            // everything written
+  std::vector<int> ReadSizes;  // bytes asked for by each Receive
   bool Connected = false;
   bool Cancelled = false;
   int LastError = 0;
   bool FailSend = false;
-  std::string OpenError;        // Open raises this when set
+  std::string OpenError;  // Open raises this when set
   std::string OpenedHost;
   bool OpenedAsAddress = false;
   int OpenedPort = 0;
@@ -111,7 +111,8 @@ inline void UseFakeLinks(std::vector<std::shared_ptr<FakeLinkState>>& Links) {
 }
 
 // A server window made ready to connect under the tests' identity.
-inline std::unique_ptr<TServerWindow> MakeTestServerWindow(TServerView& View, const std::string& ConnectionText) {
+inline std::unique_ptr<TServerWindow> MakeTestServerWindow(TServerView& View,
+                                                           const std::string& ConnectionText) {
   auto win = std::make_unique<TServerWindow>("", &View);
   win->InitServerWindow();
   win->FNick = "me";

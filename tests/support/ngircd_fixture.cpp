@@ -7,17 +7,27 @@ namespace {
 std::string NgircdConfig(int Port, const TNgircdOptions& O, const std::string& MotdFile) {
   std::string c =
       "[Global]\n"
-      "Name = " + O.ServerName + "\n"
+      "Name = " +
+      O.ServerName +
+      "\n"
       "Info = VEMBA32 test server\n"
       "Listen = 127.0.0.1\n"
-      "Ports = " + std::to_string(Port) + "\n"
-      "MotdFile = " + MotdFile + "\n"
+      "Ports = " +
+      std::to_string(Port) +
+      "\n"
+      "MotdFile = " +
+      MotdFile +
+      "\n"
       "[Limits]\n"
       "MaxConnections = 0\n"
       "MaxConnectionsIP = 0\n"
       "MaxPenaltyTime = 0\n"
-      "PingTimeout = " + std::to_string(O.PingTimeout) + "\n"
-      "PongTimeout = " + std::to_string(O.PongTimeout) + "\n"
+      "PingTimeout = " +
+      std::to_string(O.PingTimeout) +
+      "\n"
+      "PongTimeout = " +
+      std::to_string(O.PongTimeout) +
+      "\n"
       "[Options]\n"
       "DNS = no\n"
       "Ident = no\n"

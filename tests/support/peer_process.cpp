@@ -71,7 +71,8 @@ std::vector<std::string> ListeningSockets(int Port) {
         continue;
       const std::size_t colon = local.rfind(':');
       if (state != "0A" || colon == std::string::npos) continue;  // 0A: LISTEN
-      if (std::strtol(local.c_str() + colon + 1, nullptr, 16) == Port) out.push_back("socket:[" + inode + "]");
+      if (std::strtol(local.c_str() + colon + 1, nullptr, 16) == Port)
+        out.push_back("socket:[" + inode + "]");
     }
   }
   return out;
@@ -257,7 +258,8 @@ bool TPeerProcess::Restart(int TimeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (;;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return false;
     if (Start(command, port, static_cast<int>(left))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

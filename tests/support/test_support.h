@@ -160,7 +160,8 @@ class FullDisk {
       errno = ENOSPC;
       return -1;
     }
-    long n = static_cast<long>(::write(Fd, Data, std::min<unsigned long>(Count, static_cast<unsigned long>(Left()))));
+    long n = static_cast<long>(
+        ::write(Fd, Data, std::min<unsigned long>(Count, static_cast<unsigned long>(Left()))));
     if (n > 0) Left() -= n;
     return n;
   }

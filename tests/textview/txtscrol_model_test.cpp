@@ -27,7 +27,9 @@ class StubMeasurer final : public TTextMeasurer {
 
 // One code character.
 std::string C(int Code) { return std::string(1, static_cast<char>(Code)); }
-const std::string Stamp = "\x15" "14:05  ";
+const std::string Stamp =
+    "\x15"
+    "14:05  ";
 const std::string Cont = "\x14";
 
 struct ModelFixture : ::testing::Test {
@@ -54,9 +56,13 @@ TEST_F(ModelFixture, AddStoresStampThenTypeCodeThenText) {
   EXPECT_EQ(Rows(), std::vector<std::string>{Stamp + C(19) + "hello"});
   model.Clock = [] { return std::pair<int, int>{7, 9}; };
   model.FormatLine("plain");
-  EXPECT_EQ(model.Text(1), "\x15" "07:09  plain");
+  EXPECT_EQ(model.Text(1),
+            "\x15"
+            "07:09  plain");
   model.FormatLine("");
-  EXPECT_EQ(model.Text(2), "\x15" "07:09  ");
+  EXPECT_EQ(model.Text(2),
+            "\x15"
+            "07:09  ");
 }
 
 struct WrapCase {
@@ -85,8 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
     Widths, WrapTest,
     ::testing::Values(
         WrapCase{"FitsOnOneRow", 104, false, N + "aaa bbb c", {Stamp + N + "aaa bbb c"}},
-        WrapCase{"WordMovesWithItsBlank", 104, false, N + "aaa bbb ccc", {Stamp + N + "aaa bbb", Cont + " ccc"}},
-        WrapCase{"WidthMustStayBelowTheRow", 104, false, N + "aa bb cccc", {Stamp + N + "aa bb", Cont + " cccc"}},
+        WrapCase{
+            "WordMovesWithItsBlank", 104, false, N + "aaa bbb ccc", {Stamp + N + "aaa bbb", Cont + " ccc"}},
+        WrapCase{
+            "WidthMustStayBelowTheRow", 104, false, N + "aa bb cccc", {Stamp + N + "aa bb", Cont + " cccc"}},
         WrapCase{"LongWordIsBrokenByCharacters",
                  104,
                  false,
@@ -97,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  N + "ab cdefghijklmn",
                  {Stamp + N + "ab cdefgh", Cont + "ijklmn"}},
-        WrapCase{"NarrowViewPlacesOneCharacterPerRow", 10, false, N + "abc", {Stamp + N + "a", Cont + "b", Cont + "c"}},
+        WrapCase{"NarrowViewPlacesOneCharacterPerRow",
+                 10,
+                 false,
+                 N + "abc",
+                 {Stamp + N + "a", Cont + "b", Cont + "c"}},
         WrapCase{"GlyphColumnIsReservedOnTheFirstRowOnly",
                  104,
                  false,
@@ -108,18 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  N + "aaa bbb ccc ddd",
                  {Stamp + N + "aaa bbb", Cont + " ccc ddd"}},
-        WrapCase{"BoldTextIsWider", 104, false, N + C(2) + "aaaaa" + C(2) + " bbb",
+        WrapCase{"BoldTextIsWider",
+                 104,
+                 false,
+                 N + C(2) + "aaaaa" + C(2) + " bbb",
                  {Stamp + N + C(2) + "aaaaa" + C(2) + " bb", Cont + "b"}},
         WrapCase{"ColourParametersTakeNoRoomCommaIncluded",
                  104,
                  false,
-                 N + "\x03" ",aaaaaaaaa",
-                 {Stamp + N + "\x03" ",aaaaaaaaa"}},
+                 N + "\x03"
+                     ",aaaaaaaaa",
+                 {Stamp + N +
+                  "\x03"
+                  ",aaaaaaaaa"}},
         WrapCase{"ColourCodeStaysWithItsDigits",
                  104,
                  false,
-                 N + "abcdefghi\x03" "04jkl",
-                 {Stamp + N + "abcdefghi\x03" "04", Cont + "jkl"}},
+                 N + "abcdefghi\x03"
+                     "04jkl",
+                 {Stamp + N +
+                      "abcdefghi\x03"
+                      "04",
+                  Cont + "jkl"}},
         WrapCase{"FixedFaceIsMeasuredInItsFace",
                  104,
                  false,
@@ -206,28 +228,85 @@ TEST_P(ColorCodeTest, LastCharacterHasItsColours) {
   EXPECT_EQ(items.back().Bg, c.Bg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ColorCodeTest,
-    ::testing::Values(
-        ColorCase{"Foreground", "\x03" "04x", 0, clRed, Bkg},
-        ColorCase{"ForegroundAndBackground", "\x03" "04,12x", 0, clRed, clBlue},
-        ColorCase{"NumbersAreModSixteen", "\x03" "99x", 0, clGreen, Bkg},
-        ColorCase{"ThirdDigitIsText", "\x03" "123", 0, clBlue, Bkg},
-        ColorCase{"BackgroundOnly", "\x03" ",12x", 0, Nrm, clBlue},
-        ColorCase{"BareCodeEndsColours", "\x03" "04,12a\x03x", 0, Nrm, Bkg},
-        ColorCase{"BareCodeInHiliteGivesHilite", "\x05\x03" "04a\x03x", 0, clPurple, Bkg},
-        ColorCase{"CommaAloneKeepsBackground", "\x03" "04,12a\x03,x", 0, Nrm, clBlue},
-        ColorCase{"ForegroundKeepsBackground", "\x03" "04,12a\x03" "03x", 0, clGreen, clBlue},
-        ColorCase{"RedOnRedShown", "\x03" "04,04x", 0, clRed, clRed},
-        ColorCase{"IgnoreCodes", "\x03" "04,12x", 1, Nrm, Bkg},
-        ColorCase{"IgnoreCodesStillEndsColoursOnBareCode", "\x03" "04,12a\x03x", 1, Nrm, Bkg},
-        ColorCase{"IgnoreBackgrounds", "\x03" "04,12x", 2, clRed, Bkg},
-        ColorCase{"InvisibleReplaced", "\x03" "04,04x", 3, Nrm, Bkg},
-        ColorCase{"InvisibleByForegroundAlone", "\x03" "04,12a\x03" "12x", 3, Nrm, Bkg},
-        ColorCase{"VisibleKept", "\x03" "04,12x", 3, clRed, clBlue},
-        ColorCase{"ToggleRestoresColourItOpenedWith", "\x03" "04a\x02" "b\x02x", 0, clRed, Bkg},
-        ColorCase{"OtherCodesTakeTheNormalColour", "\x03" "04a\x01x", 0, Nrm, Bkg}),
-    [](const ::testing::TestParamInfo<ColorCase>& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Codes, ColorCodeTest,
+                         ::testing::Values(ColorCase{"Foreground",
+                                                     "\x03"
+                                                     "04x",
+                                                     0, clRed, Bkg},
+                                           ColorCase{"ForegroundAndBackground",
+                                                     "\x03"
+                                                     "04,12x",
+                                                     0, clRed, clBlue},
+                                           ColorCase{"NumbersAreModSixteen",
+                                                     "\x03"
+                                                     "99x",
+                                                     0, clGreen, Bkg},
+                                           ColorCase{"ThirdDigitIsText",
+                                                     "\x03"
+                                                     "123",
+                                                     0, clBlue, Bkg},
+                                           ColorCase{"BackgroundOnly",
+                                                     "\x03"
+                                                     ",12x",
+                                                     0, Nrm, clBlue},
+                                           ColorCase{"BareCodeEndsColours",
+                                                     "\x03"
+                                                     "04,12a\x03x",
+                                                     0, Nrm, Bkg},
+                                           ColorCase{"BareCodeInHiliteGivesHilite",
+                                                     "\x05\x03"
+                                                     "04a\x03x",
+                                                     0, clPurple, Bkg},
+                                           ColorCase{"CommaAloneKeepsBackground",
+                                                     "\x03"
+                                                     "04,12a\x03,x",
+                                                     0, Nrm, clBlue},
+                                           ColorCase{"ForegroundKeepsBackground",
+                                                     "\x03"
+                                                     "04,12a\x03"
+                                                     "03x",
+                                                     0, clGreen, clBlue},
+                                           ColorCase{"RedOnRedShown",
+                                                     "\x03"
+                                                     "04,04x",
+                                                     0, clRed, clRed},
+                                           ColorCase{"IgnoreCodes",
+                                                     "\x03"
+                                                     "04,12x",
+                                                     1, Nrm, Bkg},
+                                           ColorCase{"IgnoreCodesStillEndsColoursOnBareCode",
+                                                     "\x03"
+                                                     "04,12a\x03x",
+                                                     1, Nrm, Bkg},
+                                           ColorCase{"IgnoreBackgrounds",
+                                                     "\x03"
+                                                     "04,12x",
+                                                     2, clRed, Bkg},
+                                           ColorCase{"InvisibleReplaced",
+                                                     "\x03"
+                                                     "04,04x",
+                                                     3, Nrm, Bkg},
+                                           ColorCase{"InvisibleByForegroundAlone",
+                                                     "\x03"
+                                                     "04,12a\x03"
+                                                     "12x",
+                                                     3, Nrm, Bkg},
+                                           ColorCase{"VisibleKept",
+                                                     "\x03"
+                                                     "04,12x",
+                                                     3, clRed, clBlue},
+                                           ColorCase{"ToggleRestoresColourItOpenedWith",
+                                                     "\x03"
+                                                     "04a\x02"
+                                                     "b\x02x",
+                                                     0, clRed, Bkg},
+                                           ColorCase{"OtherCodesTakeTheNormalColour",
+                                                     "\x03"
+                                                     "04a\x01x",
+                                                     0, Nrm, Bkg}),
+                         [](const ::testing::TestParamInfo<ColorCase>& i) {
+                           return std::string(i.param.Name);
+                         });
 
 TEST(ColorNumbers, ReadAndParse) {
   std::string_view s = "12,05rest";
@@ -244,11 +323,22 @@ TEST(ColorNumbers, ReadAndParse) {
 
 TEST(StripColorCodes, RemovesCodeDigitsAndComma) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\x03" "04,12red\x03 text", "red text"},
-      {"\x03" ",5x", "x"},
-      {"\x03" "123", "3"},
-      {"a\x03" "4,b", "ab"},
-      {"\x02" "bold\x02", "\x02" "bold\x02"},
+      {"\x03"
+       "04,12red\x03 text",
+       "red text"},
+      {"\x03"
+       ",5x",
+       "x"},
+      {"\x03"
+       "123",
+       "3"},
+      {"a\x03"
+       "4,b",
+       "ab"},
+      {"\x02"
+       "bold\x02",
+       "\x02"
+       "bold\x02"},
       {"\x03", ""},
       {"", ""},
   };
@@ -383,14 +473,20 @@ TEST_F(ModelFixture, RewrapKeepsStampsMarksAndText) {
   std::vector<std::string> rows = Rows();
   ASSERT_GT(rows.size(), 3u);
   EXPECT_EQ(rows[0].substr(0, 9), Stamp + C(14));
-  EXPECT_EQ(rows.back(), "\x15" "15:00  " + N + "second");
+  EXPECT_EQ(rows.back(),
+            "\x15"
+            "15:00  " +
+                N + "second");
   // Joined again, the first line is what it was.
   std::string joined = rows[0];
   for (std::size_t i = 1; i + 1 < rows.size(); ++i) joined += rows[i].substr(1);
   EXPECT_EQ(joined, Stamp + C(14) + "one " + F + "http://a.b" + F + " two three four five six");
   model.WrapWidth = 2000;
   model.Rewrap();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{joined, "\x15" "15:00  " + N + "second"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{joined,
+                                              "\x15"
+                                              "15:00  " +
+                                                  N + "second"}));
 }
 
 TEST_F(ModelFixture, RewrapKeepsTheRestOfATrimmedLineAsContinuation) {
@@ -417,9 +513,27 @@ TEST_F(ModelFixture, RewrapKeepsTheRestOfATrimmedLineAsContinuation) {
 // hit-testing and copying any row stays inside its text.
 TEST_F(ModelFixture, RandomLinesWrapBackIntoTheirText) {
   std::mt19937 rng(20240611);
-  const std::vector<std::string> pieces = {" ", "  ", "a", "word", ",", "7", "12", "\x03", "\x02", "\x06", "\x11",
-                                           "\x14", "\x15", "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                                           "\xe9", "\xc3", "http://", "ftp://x"};
+  const std::vector<std::string> pieces = {" ",
+                                           "  ",
+                                           "a",
+                                           "word",
+                                           ",",
+                                           "7",
+                                           "12",
+                                           "\x03",
+                                           "\x02",
+                                           "\x06",
+                                           "\x11",
+                                           "\x14",
+                                           "\x15",
+                                           "\x1f",
+                                           "\xc3\xa9",
+                                           "\xe2\x82\xac",
+                                           "\xf0\x9f\x98\x80",
+                                           "\xe9",
+                                           "\xc3",
+                                           "http://",
+                                           "ftp://x"};
   for (int iter = 0; iter < 60; ++iter) {
     model.Clear();
     model.WrapWidth = 5 + static_cast<int>(rng() % 300);
@@ -472,8 +586,8 @@ TEST_F(ViewFixture, WordAtJoinsAnAddressBrokenByTheWrap) {
   model.LayoutRow(1, l);
   EXPECT_EQ(model.WordAt(1, l.Items[0].X + 1), "http://abcdefghijklmn");
   EXPECT_EQ(model.WordAt(0, 3), "go");
-  EXPECT_EQ(model.WordAt(0, 25), "");   // the blank
-  EXPECT_EQ(model.WordAt(0, 1), "");    // left of the text
+  EXPECT_EQ(model.WordAt(0, 25), "");    // the blank
+  EXPECT_EQ(model.WordAt(0, 1), "");     // left of the text
   EXPECT_EQ(model.WordAt(0, 5000), "");  // right of the text
 }
 
@@ -491,7 +605,9 @@ TEST_F(ViewFixture, WordAtSeesThePrefixAndSkipsTheGlyphColumn) {
 
 TEST_F(ViewFixture, SelectedLinesCutAtColumnsAndDropMarks) {
   model.WrapWidth = 2000;
-  model.FormatLine(C(2) + "abc " + C(2) + "def\x03" "04,05ghi");  // Join: code 2 is also ^B in the text
+  model.FormatLine(C(2) + "abc " + C(2) +
+                   "def\x03"
+                   "04,05ghi");  // Join: code 2 is also ^B in the text
   model.FormatLine(N + "see " + "http://x" + " end");
   model.FormatLine(C(14) + "waves");
   TSelection sel;
@@ -501,7 +617,9 @@ TEST_F(ViewFixture, SelectedLinesCutAtColumnsAndDropMarks) {
   sel.EndCol = 3;
   std::vector<TDisplayLine> lines = model.SelectedLines(sel);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].Text, "bc " + C(2) + "def\x03" "04,05ghi");
+  EXPECT_EQ(lines[0].Text, "bc " + C(2) +
+                               "def\x03"
+                               "04,05ghi");
   EXPECT_EQ(lines[1].Text, "see http://x end");  // the ^F marks are gone
   EXPECT_EQ(lines[2].Text, "*wa");
   model.ShowGlyphs = true;

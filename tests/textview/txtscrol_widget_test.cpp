@@ -43,7 +43,9 @@ struct ScrollerTest : ::testing::Test {
   }
   ~ScrollerTest() override { UrlPrefixList.reset(); }
 
-  int RowY(int Row) const { return Row * view.LineHeight() - view.VertScrollBar().Position() + view.LineHeight() / 2; }
+  int RowY(int Row) const {
+    return Row * view.LineHeight() - view.VertScrollBar().Position() + view.LineHeight() / 2;
+  }
   // The middle of a column (1-based) of a row.
   int ColumnX(int Row, int Col) const {
     TRowLayout l;
@@ -55,8 +57,9 @@ struct ScrollerTest : ::testing::Test {
   }
   void Mouse(QEvent::Type Type, int X, int Y, Qt::MouseButton Button = Qt::LeftButton,
              Qt::KeyboardModifiers Mods = Qt::NoModifier) {
-    Qt::MouseButtons buttons = Type == QEvent::MouseButtonPress || Type == QEvent::MouseMove ? Qt::MouseButtons(Button)
-                                                                                              : Qt::NoButton;
+    Qt::MouseButtons buttons = Type == QEvent::MouseButtonPress || Type == QEvent::MouseMove
+                                   ? Qt::MouseButtons(Button)
+                                   : Qt::NoButton;
     if (Type == QEvent::MouseMove && !view.Selecting()) buttons = Qt::NoButton;
     QMouseEvent e(Type, QPointF(X, Y), view.viewport()->mapToGlobal(QPointF(X, Y)),
                   Type == QEvent::MouseMove ? Qt::NoButton : Button, buttons, Mods);
@@ -120,14 +123,16 @@ TEST_F(ScrollerTest, ABurstOfReadsPaintsAtMostOncePerFrame) {
   constexpr int Reads = 60, LinesPerRead = 30;
   qint64 lastAdd = 0;
   for (int r = 0; r < Reads; ++r) {
-    for (int i = 0; i < LinesPerRead; ++i) view.AddLine(N + "read " + std::to_string(r) + " line " + std::to_string(i));
+    for (int i = 0; i < LinesPerRead; ++i)
+      view.AddLine(N + "read " + std::to_string(r) + " line " + std::to_string(i));
     lastAdd = log.Clock.elapsed();
     QCoreApplication::processEvents();
   }
   const std::vector<qint64> during = log.At;
   ASSERT_FALSE(during.empty());
   for (std::size_t i = 1; i < during.size(); ++i)
-    EXPECT_GE(during[i] - during[i - 1], TextFrameMs - 1) << "paint " << i << " came too soon after the one before";
+    EXPECT_GE(during[i] - during[i - 1], TextFrameMs - 1)
+        << "paint " << i << " came too soon after the one before";
   EXPECT_LE(during.size(), std::size_t(lastAdd / TextFrameMs + 2)) << "in " << lastAdd << " ms";
 
   test::PumpFor(3 * TextFrameMs);
@@ -275,10 +280,17 @@ TEST_F(ScrollerTest, AnyBytesSurviveEveryOperation) {
     const int n = any(900);
     for (int i = 0; i < n; ++i) {
       switch (any(6)) {
-        case 0: line += static_cast<char>(any(32)); break;
-        case 1: line += "http://"; break;
-        case 2: line += ' '; break;
-        default: line += static_cast<char>(any(256));
+        case 0:
+          line += static_cast<char>(any(32));
+          break;
+        case 1:
+          line += "http://";
+          break;
+        case 2:
+          line += ' ';
+          break;
+        default:
+          line += static_cast<char>(any(256));
       }
     }
     view.AddLine(line);
@@ -386,7 +398,9 @@ TEST_F(ScrollerTest, JoinShowsGlyphAndShiftedTextOrItsPrefix) {
 }
 
 TEST_F(ScrollerTest, ColorIgnoreDecidesRedOnRed) {
-  view.AddLine(N + "\x03" "04,04text");
+  view.AddLine(N +
+               "\x03"
+               "04,04text");
   TRowLayout l;
   view.Model().LayoutRow(0, l);
   const QRect run(l.Items[1].X, 0, l.EndX - l.Items[1].X, view.LineHeight());
@@ -436,12 +450,17 @@ TEST_F(ScrollerTest, ScreenshotOfEveryMessageType) {
   for (int t = 1; t <= MessageTypeCount; ++t)
     view.AddLine(C(t) + "This is " + MessageTypeNames[t] + " text.");
   view.AddLine(N + C(ccBold) + "bold" + C(ccBold) + " " + C(ccItalics) + "italics" + C(ccItalics) + " " +
-               C(ccUnderline) + "underlined" + C(ccUnderline) + " " + C(ccHilite) + "hilite" + C(ccHilite) + " " +
-               C(ccBubble) + "bubble" + C(ccBubble) + " " + C(ccFixed) + "fixed" + C(ccFixed));
-  view.AddLine(N + "\x03" "04red \x03" "02,08navy on yellow\x03 plain \x03" "12blue\x03 http://example.org/");
-  view.AddLine(N + "UTF-8: caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 and a long line that wraps around the right "
-                   "edge of the view onto a continuation row " + C(ccBold) + "in bold across the break" +
-               C(ccBold));
+               C(ccUnderline) + "underlined" + C(ccUnderline) + " " + C(ccHilite) + "hilite" + C(ccHilite) +
+               " " + C(ccBubble) + "bubble" + C(ccBubble) + " " + C(ccFixed) + "fixed" + C(ccFixed));
+  view.AddLine(N +
+               "\x03"
+               "04red \x03"
+               "02,08navy on yellow\x03 plain \x03"
+               "12blue\x03 http://example.org/");
+  view.AddLine(N +
+               "UTF-8: caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 and a long line that wraps around the right "
+               "edge of the view onto a continuation row " +
+               C(ccBold) + "in bold across the break" + C(ccBold));
   view.AddLine(C(mtAction) + "Windows-1252: caf\xe9 \x80 5");
   view.SetShowGlyphs(false);
   view.SetShowGlyphs(true);

@@ -98,10 +98,9 @@ TChannelModeDialog::TChannelModeDialog(QWidget* Parent) : QDialog(Parent) {
 }
 
 void TChannelModeDialog::SetModes(const TChannelModes& Modes) {
-  const std::pair<QCheckBox*, bool> boxes[] = {{Moderated, Modes.M}, {InviteOnly, Modes.I},
-                                               {NoExternalMsg, Modes.N}, {OpTopicsOnly, Modes.T},
-                                               {Secret, Modes.S}, {Keyed, Modes.K},
-                                               {Limit, Modes.L}, {PrivateChannel, Modes.P}};
+  const std::pair<QCheckBox*, bool> boxes[] = {
+      {Moderated, Modes.M}, {InviteOnly, Modes.I}, {NoExternalMsg, Modes.N}, {OpTopicsOnly, Modes.T},
+      {Secret, Modes.S},    {Keyed, Modes.K},      {Limit, Modes.L},         {PrivateChannel, Modes.P}};
   for (auto [box, on] : boxes) box->setChecked(on);
   ChannelKey->setText(DisplayText(Modes.Key));
   ChannelLimit->setText(DisplayText(Modes.Limit));
@@ -113,9 +112,15 @@ void TChannelModeDialog::SetModes(const TChannelModes& Modes) {
 }
 
 TChannelModes TChannelModeDialog::Modes() const {
-  return TChannelModes{Moderated->isChecked(),    InviteOnly->isChecked(),     NoExternalMsg->isChecked(),
-                       OpTopicsOnly->isChecked(), Secret->isChecked(),         Keyed->isChecked(),
-                       Limit->isChecked(),        PrivateChannel->isChecked(), TypedText(ChannelKey->text()),
+  return TChannelModes{Moderated->isChecked(),
+                       InviteOnly->isChecked(),
+                       NoExternalMsg->isChecked(),
+                       OpTopicsOnly->isChecked(),
+                       Secret->isChecked(),
+                       Keyed->isChecked(),
+                       Limit->isChecked(),
+                       PrivateChannel->isChecked(),
+                       TypedText(ChannelKey->text()),
                        TypedText(ChannelLimit->text())};
 }
 

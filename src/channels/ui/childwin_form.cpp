@@ -197,8 +197,9 @@ TMessageWindowForm::~TMessageWindowForm() {
   NamesModel->Detach();
 }
 
-TMessageWindowForm* TMessageWindowForm::CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
-                                                     TWindowKind Kind, Qt::WindowStates InitialState) {
+TMessageWindowForm* TMessageWindowForm::CreateWindow(QWidget* Owner, TServerWindow& Server,
+                                                     const std::string& Target, TWindowKind Kind,
+                                                     Qt::WindowStates InitialState) {
   auto* form = new TMessageWindowForm(Owner, Server, Target, Kind);
   form->FormCreate(InitialState);
   form->TextScroller1->SetUseTimeStamps(form->FWindow->LayoutOptions().Usetimestamps);
@@ -358,7 +359,8 @@ void TMessageWindowForm::ArrangeLayout() {
     Splitter->insertWidget(FLeftPane ? 0 : 1, ChannelPane);
     const int paneWidth = opt.WideNickList ? 152 : 102;
     const int total = std::max(Splitter->width(), paneWidth + 100);
-    Splitter->setSizes(FLeftPane ? QList<int>{paneWidth, total - paneWidth} : QList<int>{total - paneWidth, paneWidth});
+    Splitter->setSizes(FLeftPane ? QList<int>{paneWidth, total - paneWidth}
+                                 : QList<int>{total - paneWidth, paneWidth});
   }
   if (!w.FFontSetByUser) TextScroller1->SetTextFont(FontOf(opt.Font, TextScroller1->TextFont()));
   CmdLineEdit->setFont(TextScroller1->TextFont());
@@ -482,7 +484,8 @@ bool TMessageWindowForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (CmdLineEditKey(key->key(), key->modifiers())) return true;
   }
   if (NamesList && Watched == NamesList->viewport() &&
-      (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove || Event->type() == QEvent::Drop))
+      (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove ||
+       Event->type() == QEvent::Drop))
     return NamesListDrag(static_cast<QDropEvent*>(Event));
   return QWidget::eventFilter(Watched, Event);
 }

@@ -40,7 +40,9 @@ class TMessageFormFrame {
   // Keep on top: the frame takes the form out into a stay-on-top window of
   // its own, listed as torn off with Text, and puts it back where it was.
   // False when the frame does not host the form; the form then moves itself.
-  virtual bool TearOff(TMessageWindowForm& Form, const std::string& Text) { return (void)Form, (void)Text, false; }
+  virtual bool TearOff(TMessageWindowForm& Form, const std::string& Text) {
+    return (void)Form, (void)Text, false;
+  }
   virtual bool ReturnToFrame(TMessageWindowForm& Form) { return (void)Form, false; }
   // The form is being destroyed: it is no longer listed as torn off.
   virtual void FormDestroyed(TMessageWindowForm& Form) { (void)Form; }
@@ -52,7 +54,8 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
  public:
   // CreateWindow (kinds 0 to 3) and CreateDisplay (kind 4).
   static TMessageWindowForm* CreateWindow(QWidget* Owner, TServerWindow& Server, const std::string& Target,
-                                          TWindowKind Kind, Qt::WindowStates InitialState = Qt::WindowNoState);
+                                          TWindowKind Kind,
+                                          Qt::WindowStates InitialState = Qt::WindowNoState);
   static TMessageWindowForm* CreateDisplay(QWidget* Owner, TServerWindow& Server, const std::string& Target);
   ~TMessageWindowForm() override;
 
@@ -71,8 +74,9 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
 
   // Menus (childwin_form_menus.cpp). The text pane's popup:
   QMenu* TextPanePopupMenu = nullptr;
-  QAction *KeeponTop1 = nullptr, *SetFont1 = nullptr, *SavesAsDefSize = nullptr, *MultiLineInputEditor1 = nullptr,
-          *ClearWindow1 = nullptr, *Rewraptextinwindow1 = nullptr, *ShowWindowTag = nullptr, *EditNotes1 = nullptr;
+  QAction *KeeponTop1 = nullptr, *SetFont1 = nullptr, *SavesAsDefSize = nullptr,
+          *MultiLineInputEditor1 = nullptr, *ClearWindow1 = nullptr, *Rewraptextinwindow1 = nullptr,
+          *ShowWindowTag = nullptr, *EditNotes1 = nullptr;
   QMenu* ChannelOptions1 = nullptr;
   QAction* ChannelOptionsSeparator = nullptr;
   QAction *SetChannelTopic1 = nullptr, *SetChannelMode1 = nullptr, *OpenBanlist1 = nullptr,
@@ -197,7 +201,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   QObject* FPositionWatcher = nullptr;  // sees the form's and its frame's moves
   std::optional<QRect> FLoadedPosition;
   std::optional<QRect> FPlacedPosition;  // where the frame first put a window with no saved place
-  QRect FPosition;  // the last normal bounds inside the frame
+  QRect FPosition;                       // the last normal bounds inside the frame
   bool FHostedInFrame = false;
   bool FPositionShown = false;
   bool FLeftPane = false;

@@ -33,7 +33,9 @@ void TMessageWindowForm::BuildNamesControls() {
   };
   using K = TMessageWindow::TOptionListKind;
   auto addTo = [](K Kind) { return [Kind](TMessageWindow& W) { W.AddToOptionList(Kind); }; };
-  auto kickBan = [](bool Kick, bool Ban) { return [Kick, Ban](TMessageWindow& W) { W.KickBanClick(Kick, Ban); }; };
+  auto kickBan = [](bool Kick, bool Ban) {
+    return [Kick, Ban](TMessageWindow& W) { W.KickBanClick(Kick, Ban); };
+  };
 
   ListBoxPopupMenu = new QMenu(this);
   ListBoxPopupMenu->setObjectName("ListBoxPopupMenu");
@@ -45,7 +47,8 @@ void TMessageWindowForm::BuildNamesControls() {
   AutoOpUser1 = item(User1, "Add to Auto Ops List...", addTo(K::AutoOp));
   NotifyUser1 = item(User1, "Add to Notify List", addTo(K::Notify));
   Addtouserlist1 = User1->addAction(QStringLiteral("Add to User List..."));
-  connect(Addtouserlist1, &QAction::triggered, this, [this] { GuardedCall([this] { Addtouserlist1Click(); }); });
+  connect(Addtouserlist1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { Addtouserlist1Click(); }); });
   LookupUserIP = item(User1, "Lookup User IP", [](TMessageWindow& W) { W.LookupUserIP(); });
   Control1 = ListBoxPopupMenu->addMenu("Control");
   KickMenuItem = item(Control1, "Kick", kickBan(true, false));
@@ -56,8 +59,12 @@ void TMessageWindowForm::BuildNamesControls() {
   Ctcp1 = ListBoxPopupMenu->addMenu("CTCP");
   static constexpr struct {
     const char *Caption, *Request;
-  } requests[] = {{"Ping", "PING"},           {"User Info", "USERINFO"}, {"Client Info", "CLIENTINFO"},
-                  {"Client Version", "VERSION"}, {"Finger", "FINGER"},     {"Time", "TIME"}};
+  } requests[] = {{"Ping", "PING"},
+                  {"User Info", "USERINFO"},
+                  {"Client Info", "CLIENTINFO"},
+                  {"Client Version", "VERSION"},
+                  {"Finger", "FINGER"},
+                  {"Time", "TIME"}};
   for (const auto& r : requests) {
     const std::string request = r.Request;
     item(Ctcp1, r.Caption, [request](TMessageWindow& W) { W.CtcpSelected(request); });
@@ -78,7 +85,8 @@ void TMessageWindowForm::BuildNamesControls() {
   connect(NamesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { UpdateSelectionControls(); });
   connect(NamesList, &QAbstractItemView::clicked, this, [this] { NamesListClick(); });
-  connect(NamesList, &QAbstractItemView::doubleClicked, this, run([](TMessageWindow& W) { W.QuerySelected(); }));
+  connect(NamesList, &QAbstractItemView::doubleClicked, this,
+          run([](TMessageWindow& W) { W.QuerySelected(); }));
   // A selected member's new status changes the captions.
   connect(NamesModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& At) {
     if (NamesList->selectionModel()->isSelected(At)) UpdateSelectionControls();
@@ -105,13 +113,15 @@ void TMessageWindowForm::UpdateSelectionControls() {
 
 void TMessageWindowForm::NamesResetting() {
   FSelectedBeforeReset.clear();
-  for (int row : SelectedNames()) FSelectedBeforeReset.push_back(FWindow->BareNick(FWindow->NamesList.Item(row).Text));
+  for (int row : SelectedNames())
+    FSelectedBeforeReset.push_back(FWindow->BareNick(FWindow->NamesList.Item(row).Text));
 }
 
 void TMessageWindowForm::NamesReset() {
   QItemSelection selection;
   for (const std::string& nick : FSelectedBeforeReset)
-    if (int row = FWindow->FindNick(nick); row >= 0) selection.select(NamesModel->index(row), NamesModel->index(row));
+    if (int row = FWindow->FindNick(nick); row >= 0)
+      selection.select(NamesModel->index(row), NamesModel->index(row));
   FSelectedBeforeReset.clear();
   if (!selection.isEmpty()) NamesList->selectionModel()->select(selection, QItemSelectionModel::Select);
   UpdateSelectionControls();

@@ -28,7 +28,8 @@ TTopicInputDialogBox::TTopicInputDialogBox(QWidget* Parent) : QDialog(Parent) {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  const std::pair<QPushButton**, const char*> items[] = {{&BitBtn1, "OK"}, {&BitBtn2, "Cancel"}, {&BitBtn3, "&Help"}};
+  const std::pair<QPushButton**, const char*> items[] = {
+      {&BitBtn1, "OK"}, {&BitBtn2, "Cancel"}, {&BitBtn3, "&Help"}};
   int n = 1;
   for (const auto& [field, caption] : items) {
     *field = new QPushButton(QString::fromLatin1(caption), this);

@@ -35,21 +35,45 @@ int TWidgetPrompts::MessageBox(const std::string& Text, const std::string& Capti
   box.setWindowTitle(DisplayText(Caption));
   box.setText(DisplayText(Text));
   switch (Flags & 0xF0) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
-  struct Pair { B button; int id; };
+  struct Pair {
+    B button;
+    int id;
+  };
   std::vector<Pair> buttons;
   switch (Flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}; break;
-    case MB_YESNOCANCEL: buttons = {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{B::Yes, IDYES}, {B::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}; break;
-    default: buttons = {{B::Ok, IDOK}}; break;
+    case MB_OKCANCEL:
+      buttons = {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}};
+      break;
+    case MB_YESNO:
+      buttons = {{B::Yes, IDYES}, {B::No, IDNO}};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}};
+      break;
+    default:
+      buttons = {{B::Ok, IDOK}};
+      break;
   }
   for (const auto& p : buttons) box.addButton(p.button);
   int def = DefaultButton(Flags);
@@ -73,7 +97,8 @@ bool TWidgetPrompts::OpenFileName(const TFileDialogRequest& r, std::vector<std::
   QString dir = DisplayText(r.InitialDir.empty() ? r.FileName : r.InitialDir + "/" + r.FileName);
   Files.clear();
   if (r.AllowMultiSelect) {
-    for (const QString& f : QFileDialog::getOpenFileNames(parentWindow(), DisplayText(r.Title), dir, QtFilter(r.Filter)))
+    for (const QString& f :
+         QFileDialog::getOpenFileNames(parentWindow(), DisplayText(r.Title), dir, QtFilter(r.Filter)))
       Files.push_back(f.toStdString());
   } else {
     QString f = QFileDialog::getOpenFileName(parentWindow(), DisplayText(r.Title), dir, QtFilter(r.Filter));
@@ -118,9 +143,8 @@ void InstallWidgetServices() {
   // Notes and logs open in the desktop's text editor when the user names none.
   InstallDesktopDocuments();
   InstallSessionBusDde();
-  SetExceptionHandler([](const std::string& message) {
-    Prompts().MessageBox(message, "VEMBA32", MB_OK | MB_ICONHAND);
-  });
+  SetExceptionHandler(
+      [](const std::string& message) { Prompts().MessageBox(message, "VEMBA32", MB_OK | MB_ICONHAND); });
 }
 
 }  // namespace vemba

@@ -86,14 +86,24 @@ TConnectionDialog::TConnectionDialog(QWidget* Owner) : QDialog(Owner) {
     QObject* Object;
     const char* Name;
   };
-  for (const TNamed& n : {TNamed{NetworkCombo, "NetworkCombo"}, {ConnectionCombo, "ConnectionCombo"},
-                          {NameEdit, "NameEdit"}, {EmailEdit, "EmailEdit"}, {NickEdit, "NickEdit"},
-                          {NickEdit2, "NickEdit2"}, {Password, "Password"}, {AutoConnect, "AutoConnect"},
-                          {ModeInvisible, "ModeInvisible"}, {ModeServerMsg, "ModeServerMsg"},
-                          {ModeWallops, "ModeWallops"}, {ProfileNameStatic, "ProfileNameStatic"},
-                          {EditServersBtn, "EditServersBtn"}, {SaveProfileBtn, "SaveProfileBtn"},
-                          {LoadBtn, "LoadBtn"}, {DeleteProfileBtn, "DeleteProfileBtn"},
-                          {ConnectBtn, "ConnectBtn"}, {CancelBtn, "CancelBtn"}})
+  for (const TNamed& n : {TNamed{NetworkCombo, "NetworkCombo"},
+                          {ConnectionCombo, "ConnectionCombo"},
+                          {NameEdit, "NameEdit"},
+                          {EmailEdit, "EmailEdit"},
+                          {NickEdit, "NickEdit"},
+                          {NickEdit2, "NickEdit2"},
+                          {Password, "Password"},
+                          {AutoConnect, "AutoConnect"},
+                          {ModeInvisible, "ModeInvisible"},
+                          {ModeServerMsg, "ModeServerMsg"},
+                          {ModeWallops, "ModeWallops"},
+                          {ProfileNameStatic, "ProfileNameStatic"},
+                          {EditServersBtn, "EditServersBtn"},
+                          {SaveProfileBtn, "SaveProfileBtn"},
+                          {LoadBtn, "LoadBtn"},
+                          {DeleteProfileBtn, "DeleteProfileBtn"},
+                          {ConnectBtn, "ConnectBtn"},
+                          {CancelBtn, "CancelBtn"}})
     n.Object->setObjectName(QString::fromLatin1(n.Name));
 
   auto* fields = new QFormLayout;
@@ -109,7 +119,8 @@ TConnectionDialog::TConnectionDialog(QWidget* Owner) : QDialog(Owner) {
   for (QCheckBox* b : {AutoConnect, ModeInvisible, ModeServerMsg, ModeWallops}) modes->addWidget(b);
 
   auto* profileButtons = new QHBoxLayout;
-  for (QPushButton* b : {EditServersBtn, SaveProfileBtn, LoadBtn, DeleteProfileBtn}) profileButtons->addWidget(b);
+  for (QPushButton* b : {EditServersBtn, SaveProfileBtn, LoadBtn, DeleteProfileBtn})
+    profileButtons->addWidget(b);
   auto* closeButtons = new QHBoxLayout;
   closeButtons->addStretch();
   closeButtons->addWidget(ConnectBtn);
@@ -133,7 +144,8 @@ TConnectionDialog::TConnectionDialog(QWidget* Owner) : QDialog(Owner) {
   // A change the user makes (a pick from the list or typing) reloads the
   // servers; text the dialog sets itself does not.
   connect(NetworkCombo, &QComboBox::activated, this, guarded(&TConnectionDialog::NetworkComboChange));
-  connect(NetworkCombo->lineEdit(), &QLineEdit::textEdited, this, guarded(&TConnectionDialog::NetworkComboChange));
+  connect(NetworkCombo->lineEdit(), &QLineEdit::textEdited, this,
+          guarded(&TConnectionDialog::NetworkComboChange));
 
   GuardedCall([this] { FormCreate(); });
 }

@@ -28,9 +28,15 @@ void TPlacement::SavePlacement() const {
   const struct {
     const char* Key;
     int Value;
-  } keys[] = {{"flags", 0},       {"showstyle", show},         {"left", r.left()},
-              {"top", r.top()},   {"right", r.left() + r.width()}, {"bottom", r.top() + r.height()},
-              {"minx", -1},       {"miny", -1},                {"maxx", -1},
+  } keys[] = {{"flags", 0},
+              {"showstyle", show},
+              {"left", r.left()},
+              {"top", r.top()},
+              {"right", r.left() + r.width()},
+              {"bottom", r.top() + r.height()},
+              {"minx", -1},
+              {"miny", -1},
+              {"maxx", -1},
               {"maxy", -1}};
   for (const auto& k : keys) ini.WriteInteger(FSection, k.Key, k.Value);
 }
@@ -41,7 +47,9 @@ void TPlacement::RestorePlacement() const {
   // Coordinates beyond any screen come only from a damaged file and read
   // as the defaults, so no arithmetic below can overflow.
   constexpr int MaxCoordinate = 1 << 15;
-  auto coordinate = [&](const char* Key) { return ini.ReadBoundedInteger(FSection, Key, 0, -MaxCoordinate, MaxCoordinate); };
+  auto coordinate = [&](const char* Key) {
+    return ini.ReadBoundedInteger(FSection, Key, 0, -MaxCoordinate, MaxCoordinate);
+  };
   int show = ini.ReadInteger(FSection, "showstyle", SW_SHOWNORMAL);
   int left = coordinate("left");
   int top = coordinate("top");

@@ -43,7 +43,9 @@ class TServerFormFrame {
  public:
   virtual ~TServerFormFrame() = default;
   virtual void FormCreated(TServerWindowForm& Form, const std::string& Caption) { (void)Form, (void)Caption; }
-  virtual void CaptionChanged(TServerWindowForm& Form, const std::string& Caption) { (void)Form, (void)Caption; }
+  virtual void CaptionChanged(TServerWindowForm& Form, const std::string& Caption) {
+    (void)Form, (void)Caption;
+  }
   virtual void FormActivated(TServerWindowForm& Form) { (void)Form; }
   virtual void FormClosing(TServerWindowForm& Form) { (void)Form; }
   virtual void ActivityChanged(TServerWindowForm& Form) { (void)Form; }
@@ -169,10 +171,10 @@ class TServerWindowForm final : public QWidget, public TServerView {
   QWidget* Frame();  // the MDI sub-window, or the form itself
   std::unique_ptr<TServerWindow> FServer;
   bool FClosed = false;
-  std::string FTabCaption;  // the caption the frame last heard
+  std::string FTabCaption;     // the caption the frame last heard
   bool FWasConnected = false;  // a connection or an attempt was under way
-  bool FPlaced = false;  // the saved placement was applied
-  bool FDeleteHeld = false;  // a deletion waits for the running command
+  bool FPlaced = false;        // the saved placement was applied
+  bool FDeleteHeld = false;    // a deletion waits for the running command
 };
 
 // The MDI sub-window of a server window: it is deleted only when no command

@@ -28,7 +28,9 @@ void RefreshColors(TTextScroller* View, const std::string& ProfileFile) {
 
 void Rewrap(TTextScroller* View) { View->Rewrap(); }
 void ScrollToEnd(TTextScroller* View) { View->ScrollToEnd(); }
-void ScrollPage(TTextScroller* View, bool Up) { View->VertScrollBar().ScrollMessage(Up ? SB_PAGEUP : SB_PAGEDOWN, 0); }
+void ScrollPage(TTextScroller* View, bool Up) {
+  View->VertScrollBar().ScrollMessage(Up ? SB_PAGEUP : SB_PAGEDOWN, 0);
+}
 bool AtEnd(const TTextScroller* View) {
   const TTextScrollerScrollBar& bar = View->VertScrollBar();
   return bar.Position() >= bar.Maximum();

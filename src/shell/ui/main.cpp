@@ -79,8 +79,7 @@ QPixmap DrawLogoStrip(int Frames, int Width, int Height) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* Parent)
-    : QMainWindow(Parent), Placement1(this, UtilityIniName, "MainForm") {
+TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), Placement1(this, UtilityIniName, "MainForm") {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("VEMBA32"));
   MainForm = this;
@@ -218,12 +217,11 @@ void TMainForm::FormCreate() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   qApp->installEventFilter(this);
-  SetApplicationMessageHook(
-      [this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
-  FActiveFormHooks.push_back(connect(FMdiArea, &QMdiArea::subWindowActivated, this,
-                                     [this](QMdiSubWindow*) { UpdateMenuItems(); }));
-  FActiveFormHooks.push_back(connect(qApp, &QGuiApplication::focusWindowChanged, this,
-                                     [this](QWindow*) { UpdateMenuItems(); }));
+  SetApplicationMessageHook([this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
+  FActiveFormHooks.push_back(
+      connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateMenuItems(); }));
+  FActiveFormHooks.push_back(
+      connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) { UpdateMenuItems(); }));
 
   TornOffWindows.Clear();
   EventSets.Clear();

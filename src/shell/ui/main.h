@@ -75,9 +75,9 @@ class TFormList {
 
 // How a tab's caption is drawn.
 struct TTabTextStyle {
-  bool Red = false;        // RGB 255, 0, 0
+  bool Red = false;  // RGB 255, 0, 0
   bool Underline = false;
-  bool WindowText = false; // the window-text colour; otherwise the tab set's own
+  bool WindowText = false;  // the window-text colour; otherwise the tab set's own
 };
 TTabTextStyle WindowTabTextStyle(bool Selected, bool Activity);
 
@@ -341,8 +341,8 @@ void InstallConversationWindows(TMainForm& Main);
 void RemoveConversationWindows(TMainForm& Main);
 // A conversation window form of Server's connection, created as an MDI
 // child of Main's frame with its tab.
-QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
-                                 Qt::WindowStates State);
+QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
+                                 int Kind, Qt::WindowStates State);
 // The server window form of the current child window's connection: the
 // window itself, or the server window of a conversation window; none else.
 TServerWindowForm* ActiveConnectionForm(TMainForm& Main);

@@ -57,7 +57,8 @@ Qt::WindowStates StateOfMode(int Mode) {
 class TMainChannelRouter final : public TChannelRouter {
  public:
   TMainChannelRouter() {
-    Factory = [](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int Mode) -> TMessageWindow* {
+    Factory = [](TServerWindow& Server, const std::string& Name, TWindowKind Kind,
+                 int Mode) -> TMessageWindow* {
       if (!MainForm) return nullptr;
       TServerWindowForm* server = FormOf(*MainForm, Server);
       if (!server) return nullptr;
@@ -89,7 +90,8 @@ class TMainChannelRouter final : public TChannelRouter {
     if (auto* form = dynamic_cast<TMessageWindowForm*>(LiveWindow(Window)))
       form->Window().ProcessText(Code, Nick, Address, Text);
   }
-  void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered, bool CheckActive) override {
+  void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered,
+                 bool CheckActive) override {
     if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) {
       w->FNewText = true;
       if (w->View()) w->View()->TabsChanged();
@@ -104,7 +106,8 @@ class TMainChannelRouter final : public TChannelRouter {
   static QWidget* LiveWindow(void* Window) {
     if (!MainForm || !Window) return nullptr;
     std::vector<QWidget*> windows = MainForm->MdiChildren();
-    for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i) windows.push_back(MainForm->TornOffWindows.Objects(i));
+    for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i)
+      windows.push_back(MainForm->TornOffWindows.Objects(i));
     for (QWidget* w : windows)
       if (w == Window) return w;
     return nullptr;
@@ -124,8 +127,8 @@ TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
   return nullptr;
 }
 
-QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target, int Kind,
-                                 Qt::WindowStates State) {
+QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
+                                 int Kind, Qt::WindowStates State) {
   const auto kind = static_cast<TWindowKind>(Kind);
   TMessageWindowForm* form = nullptr;
   if (kind == TWindowKind::Display)
@@ -134,7 +137,8 @@ QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, con
     form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, kind, State);
   if (!form) return nullptr;
   Main.AddWindowTab(form, form->Window().TabText());
-  ShowInFrame(Main, form, [form] { form->FormActivate(); }, State);
+  ShowInFrame(
+      Main, form, [form] { form->FormActivate(); }, State);
   return form;
 }
 

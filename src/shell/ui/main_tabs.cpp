@@ -255,7 +255,8 @@ QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // Queued: while the frame is still taking the window down it is listed.
-  connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
+  connect(
+      sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
   UpdateMenuItems();
   return sub;
 }

@@ -25,14 +25,22 @@ QColor ColorToQColor(TColor Color) {
   if (Color >= 0) return QColor(ColorRed(Color), ColorGreen(Color), ColorBlue(Color));
   // System colours by their index.
   static const std::pair<int, QPalette::ColorRole> roles[] = {
-      {1, QPalette::Dark},         {4, QPalette::Window},
-      {5, QPalette::Base},         {7, QPalette::WindowText},
-      {8, QPalette::Text},         {12, QPalette::Mid},
-      {13, QPalette::Highlight},   {14, QPalette::HighlightedText},
-      {15, QPalette::Button},      {16, QPalette::Dark},
-      {17, QPalette::PlaceholderText}, {18, QPalette::ButtonText},
-      {20, QPalette::Light},       {21, QPalette::Shadow},
-      {22, QPalette::Midlight},    {23, QPalette::ToolTipText},
+      {1, QPalette::Dark},
+      {4, QPalette::Window},
+      {5, QPalette::Base},
+      {7, QPalette::WindowText},
+      {8, QPalette::Text},
+      {12, QPalette::Mid},
+      {13, QPalette::Highlight},
+      {14, QPalette::HighlightedText},
+      {15, QPalette::Button},
+      {16, QPalette::Dark},
+      {17, QPalette::PlaceholderText},
+      {18, QPalette::ButtonText},
+      {20, QPalette::Light},
+      {21, QPalette::Shadow},
+      {22, QPalette::Midlight},
+      {23, QPalette::ToolTipText},
       {24, QPalette::ToolTipBase},
   };
   const int index = Color & 0xFF;
@@ -52,7 +60,9 @@ TColorGrid::TColorGrid(QWidget* Parent) : QWidget(Parent) { setFixedSize(sizeHin
 
 QSize TColorGrid::sizeHint() const { return QSize(CellWidth + 4, 16 * CellHeight + 4); }
 
-QRect TColorGrid::CellRect(int Index) const { return QRect(2, 2 + Index * CellHeight, CellWidth, CellHeight); }
+QRect TColorGrid::CellRect(int Index) const {
+  return QRect(2, 2 + Index * CellHeight, CellWidth, CellHeight);
+}
 
 void TColorGrid::SetSelected(int Index) {
   FSelected = Index >= 0 && Index < 16 ? Index : -1;
@@ -109,7 +119,8 @@ TColorSetupDialog::TColorSetupDialog(QWidget* Parent) : QDialog(Parent) {
   ColorLabelList = new QListWidget(this);
   ColorLabelList->setObjectName(QStringLiteral("ColorLabelList"));
   ColorLabelList->addItem(QStringLiteral("BackGround Color"));
-  for (int i = 1; i <= MessageTypeCount; ++i) ColorLabelList->addItem(QString::fromLatin1(MessageTypeNames[i]));
+  for (int i = 1; i <= MessageTypeCount; ++i)
+    ColorLabelList->addItem(QString::fromLatin1(MessageTypeNames[i]));
   for (int i = 1; i <= StyleCount; ++i) ColorLabelList->addItem(QString::fromLatin1(StyleNames[i]));
   ColorLabelList->setFixedWidth(150);
 
@@ -170,10 +181,12 @@ void TColorSetupDialog::LoadScheme(const TColorScheme& Scheme) {
   ColorSelector->SetMaxLines(MaxMaxLines);
   ColorSelector->SetColorScheme(Scheme);
   // The preview's value: an out-of-range one has been read as 0.
-  if (QAbstractButton* b = IgnoreOptions->button(ColorSelector->GetColorScheme().ColorIgnore)) b->setChecked(true);
+  if (QAbstractButton* b = IgnoreOptions->button(ColorSelector->GetColorScheme().ColorIgnore))
+    b->setChecked(true);
   ColorSelector->Clear();
   for (int i = 1; i <= MessageTypeCount; ++i)
-    ColorSelector->AddLine(std::string(1, static_cast<char>(i)) + "This is " + MessageTypeNames[i] + " text.");
+    ColorSelector->AddLine(std::string(1, static_cast<char>(i)) + "This is " + MessageTypeNames[i] +
+                           " text.");
   for (int i = 1; i < StyleCount; ++i)
     ColorSelector->AddLine(std::string(1, static_cast<char>(mtNormal)) + StyleCodeChar(i) + "This is " +
                            StyleNames[i] + " text.");
@@ -191,7 +204,8 @@ void TColorSetupDialog::ColorLabelListClick() {
   if (item < 0 || item >= ItemCount) return;
   const TColor c = ItemColor(ColorSelector->GetColorScheme(), item);
   const TColor* found = std::find(std::begin(ColorPalette), std::end(ColorPalette), c);
-  ColorGrid1->SetSelected(found == std::end(ColorPalette) ? -1 : static_cast<int>(found - std::begin(ColorPalette)));
+  ColorGrid1->SetSelected(
+      found == std::end(ColorPalette) ? -1 : static_cast<int>(found - std::begin(ColorPalette)));
 }
 
 void TColorSetupDialog::ColorGrid1Change(int Index) {

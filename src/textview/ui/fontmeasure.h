@@ -28,8 +28,8 @@ class TFontMeasurer final : public TTextMeasurer {
   int Height() const { return FHeight; }
 
  private:
-  static constexpr int FontCount = 8 * 3;    // style bits x faces
-  static constexpr int WidthCount = 4 * 3;   // bold/italic x faces
+  static constexpr int FontCount = 8 * 3;   // style bits x faces
+  static constexpr int WidthCount = 4 * 3;  // bold/italic x faces
   QFont FBase;
   int FAscent = 0, FHeight = 0;
   mutable std::array<std::unique_ptr<QFont>, FontCount> FFonts;

@@ -48,14 +48,29 @@ void TTextScrollerScrollBar::SetParams(int Range, int Position) {
 void TTextScrollerScrollBar::ScrollMessage(int Code, int Thumb) {
   const int page = FOwner.ClientExtent(FKind);
   switch (Code) {
-    case SB_LINEUP: SetPosition(FPosition - Increment); break;
-    case SB_LINEDOWN: SetPosition(FPosition + Increment); break;
-    case SB_PAGEUP: SetPosition(FPosition - page); break;
-    case SB_PAGEDOWN: SetPosition(FPosition + page); break;
-    case SB_THUMBPOSITION: SetPosition(Thumb); break;
-    case SB_TOP: SetPosition(0); break;
-    case SB_BOTTOM: SetPosition(Maximum()); break;
-    default: break;  // thumb tracking: the view moves when the thumb is let go
+    case SB_LINEUP:
+      SetPosition(FPosition - Increment);
+      break;
+    case SB_LINEDOWN:
+      SetPosition(FPosition + Increment);
+      break;
+    case SB_PAGEUP:
+      SetPosition(FPosition - page);
+      break;
+    case SB_PAGEDOWN:
+      SetPosition(FPosition + page);
+      break;
+    case SB_THUMBPOSITION:
+      SetPosition(Thumb);
+      break;
+    case SB_TOP:
+      SetPosition(0);
+      break;
+    case SB_BOTTOM:
+      SetPosition(Maximum());
+      break;
+    default:
+      break;  // thumb tracking: the view moves when the thumb is let go
   }
 }
 
@@ -97,7 +112,8 @@ int TTextScroller::ClientExtent(Qt::Orientation Kind) const {
 }
 
 void TTextScroller::UpdateWrapWidth() {
-  if (FScrollBarExtent < 0) FScrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  if (FScrollBarExtent < 0)
+    FScrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   FModel.WrapWidth = width() - FScrollBarExtent - 2 * frameWidth();
 }
 

@@ -21,10 +21,18 @@ int TTextScroller::LineAt(int Y) const {
 void TTextScroller::SetCursorKind(TCursorKind Kind) {
   FCursor = Kind;
   switch (Kind) {
-    case TCursorKind::Default: viewport()->unsetCursor(); break;
-    case TCursorKind::Hand: viewport()->setCursor(Qt::PointingHandCursor); break;
-    case TCursorKind::IBeam: viewport()->setCursor(Qt::IBeamCursor); break;
-    case TCursorKind::Wait: viewport()->setCursor(Qt::WaitCursor); break;
+    case TCursorKind::Default:
+      viewport()->unsetCursor();
+      break;
+    case TCursorKind::Hand:
+      viewport()->setCursor(Qt::PointingHandCursor);
+      break;
+    case TCursorKind::IBeam:
+      viewport()->setCursor(Qt::IBeamCursor);
+      break;
+    case TCursorKind::Wait:
+      viewport()->setCursor(Qt::WaitCursor);
+      break;
   }
 }
 
@@ -115,7 +123,8 @@ void TTextScroller::ReleaseLeft(int X, int Y, bool Ctrl) {
 
 void TTextScroller::mousePressEvent(QMouseEvent* Event) {
   GuardedCall([&] {
-    if (Event->button() == Qt::LeftButton) BeginSelection(Event->position().toPoint().x(), Event->position().toPoint().y());
+    if (Event->button() == Qt::LeftButton)
+      BeginSelection(Event->position().toPoint().x(), Event->position().toPoint().y());
   });
 }
 

@@ -58,7 +58,8 @@ void TTextScroller::PaintLines(QPainter& P, const QRect& Rect) {
     for (int row = first; row <= last; ++row) PaintRow(P, row, row * lh - pos);
     below = std::max(below, (last + 1) * lh - pos);
   }
-  if (below <= Rect.bottom()) P.fillRect(QRect(Rect.left(), below, Rect.width(), Rect.bottom() - below + 1), background);
+  if (below <= Rect.bottom())
+    P.fillRect(QRect(Rect.left(), below, Rect.width(), Rect.bottom() - below + 1), background);
   if (UseTimeStamps()) {
     P.setPen(ColorToQColor(FModel.Scheme.TypeColors[mtNormal]));
     const int x = TimeStampWidth() - 2 - FHorz.Position();
@@ -79,7 +80,8 @@ void TTextScroller::PaintRow(QPainter& P, int Row, int Y) {
   if (l.First && UseTimeStamps()) {
     P.setFont(FMeasurer.Font(FModel.ViewStyle, faceView));
     P.setPen(ColorToQColor(scheme.TypeColors[mtNormal]));
-    P.drawText(QPoint(2, baseline), QString::fromLatin1(l.Stamp.data(), static_cast<qsizetype>(l.Stamp.size())));
+    P.drawText(QPoint(2, baseline),
+               QString::fromLatin1(l.Stamp.data(), static_cast<qsizetype>(l.Stamp.size())));
   }
   if (l.GlyphX >= 0) {
     const int gy = Y + lh / 2 - GlyphCellHeight / 2 + (FMeasurer.Height() % 2);

@@ -25,7 +25,8 @@ class TTabDelegate final : public QStyledItemDelegate {
     std::vector<int> stops = FList->TabStopPixels();
     int defaultStop = std::max(1, opt.fontMetrics.averageCharWidth() * 8);
     P->save();
-    P->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    P->setPen(
+        opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     int x = opt.rect.left() + 2;
     std::size_t stop = 0;
     const QStringList parts = text.split(QLatin1Char('\t'));
