@@ -51,9 +51,9 @@ std::vector<std::string> Words(const std::string& Text) {
 
 void ShowError(TServerWindow& Server, const std::string& Text, bool Separator) {
   if (Separator)
-    Server.DisplayMessageBreak("\x0f" + Text);
+    Server.DisplayMessageBreak(TypeTag(mtError) + Text);
   else
-    Server.DisplayMessage("\x0f" + Text);
+    Server.DisplayMessage(TypeTag(mtError) + Text);
 }
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }

@@ -14,7 +14,7 @@ namespace vemba {
 void TServerWindow::LookupAddress(const std::string& Nick, const std::string& Command,
                                   const std::string& Continuation, const std::string& TargetName) {
   if (Nick.empty()) {
-    DisplayMessageBreak("\x0fUnable to process address lookup-No Nickname supplied");
+    DisplayMessageBreak(TypeTag(mtError) + "Unable to process address lookup-No Nickname supplied");
     return;
   }
   const std::string nick = Nick.substr(0, 45);
@@ -24,7 +24,7 @@ void TServerWindow::LookupAddress(const std::string& Nick, const std::string& Co
                                    std::make_unique<TDeferredCommands>(Continuation, TargetName));
     ProcessCommand(this, Command + " " + nick);
   } catch (const std::exception&) {
-    DisplayMessageBreak("\x0fUnable to process address lookup");
+    DisplayMessageBreak(TypeTag(mtError) + "Unable to process address lookup");
   }
 }
 

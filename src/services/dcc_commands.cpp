@@ -71,10 +71,7 @@ void IncomingFileOffer(TServerWindow& Server, const TEntry& Entry, int Kind, con
   if (!SplitFileOffer(Args, offer)) return;
   std::string name, reason;
   if (!SafePeerFileName(offer.Name, name, reason)) {
-    Server.DisplayMessageBreak(
-        "\x0f"
-        "Refusing DCC SEND from " +
-        Entry.Nick + ": " + reason);
+    Server.DisplayMessageBreak(TypeTag(mtError) + "Refusing DCC SEND from " + Entry.Nick + ": " + reason);
     return;
   }
   std::string folder = Server.FOptions.DCCGetPath;
@@ -110,10 +107,7 @@ void ChatOffer(TServerWindow& Server, const TEntry& Entry, std::string Args) {
   if (DccHandOver().OpenChat)
     DccHandOver().OpenChat(Server, Entry.Address, Args);
   else
-    Server.DisplayMessageBreak(
-        "\x0f"
-        "DCC Chat from " +
-        Entry.Nick + " cannot be opened here");
+    Server.DisplayMessageBreak(TypeTag(mtError) + "DCC Chat from " + Entry.Nick + " cannot be opened here");
 }
 
 void CarryOut(TServerWindow& Server, const std::string& Line) {
@@ -163,7 +157,7 @@ void WithOfferHeld(TServerWindow& Server, bool Bio, F&& Work) {
     try {
       Work(line);
     } catch (const std::exception& e) {
-      if (!guard.expired()) Server.DisplayMessageBreak(std::string("\x0f") + e.what());
+      if (!guard.expired()) Server.DisplayMessageBreak(TypeTag(mtError) + e.what());
     }
   }
   if (guard.expired()) return;
@@ -242,10 +236,7 @@ void ProcessBio(TServerWindow& Server) {
     if (!SplitFileOffer(rest, offer)) return;
     std::string name, reason;
     if (!SafePeerFileName(offer.Name, name, reason)) {
-      Server.DisplayMessageBreak(
-          "\x0f"
-          "Refusing BIO SEND from " +
-          entry.Nick + ": " + reason);
+      Server.DisplayMessageBreak(TypeTag(mtError) + "Refusing BIO SEND from " + entry.Nick + ": " + reason);
       return;
     }
     if (!Server.FOptions.AutoAcceptDcc) {

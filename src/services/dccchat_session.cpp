@@ -69,7 +69,7 @@ bool TDccChatSession::Start(const std::string& Args) {
     try {
       port = FLink->Listen();
     } catch (const std::exception& e) {
-      S.DisplayMessageBreak(std::string("\x0f") + e.what());
+      S.DisplayMessageBreak(TypeTag(mtError) + e.what());
       return false;
     }
     W.AddLine("\tWaiting for DCC Session to be established...");
@@ -90,7 +90,7 @@ bool TDccChatSession::Start(const std::string& Args) {
   try {
     FLink->Connect(LongIpToIp(address), port, S.FOptions.DCCChatTimeout);
   } catch (const std::exception& e) {
-    S.DisplayMessageBreak(std::string("\x0f") + e.what());
+    S.DisplayMessageBreak(TypeTag(mtError) + e.what());
     return false;
   }
   return true;
@@ -105,14 +105,12 @@ void TDccChatSession::Opened() {
 }
 
 void TDccChatSession::Failed(const std::string& Error) {
-  if (!Error.empty()) W.AddLine("\x0f" + Error);
+  if (!Error.empty()) W.AddLine(TypeTag(mtError) + Error);
   Close();
 }
 
 void TDccChatSession::TimedOut() {
-  S.DisplayMessageBreak(
-      "\x0f"
-      "Connection attempt has timed out");
+  S.DisplayMessageBreak(TypeTag(mtError) + "Connection attempt has timed out");
   if (FLink) FLink->Close();
 }
 
@@ -171,10 +169,7 @@ void TDccChatSession::DataIn() {
     try {
       HandleLine(std::move(line));
     } catch (const std::exception&) {
-      if (WindowAlive())
-        W.AddLine(
-            "\x0f"
-            "Invalid data on DCC Stream. Closing connection");
+      if (WindowAlive()) W.AddLine(TypeTag(mtError) + "Invalid data on DCC Stream. Closing connection");
       return;
     }
     if (!WindowAlive()) return;
@@ -227,7 +222,7 @@ void TDccChatSession::Flush() {
     }
   } catch (const std::exception& e) {
     FOut.clear();
-    if (WindowAlive()) W.AddLine(std::string("\x0f") + e.what());
+    if (WindowAlive()) W.AddLine(TypeTag(mtError) + e.what());
   }
 }
 

@@ -53,7 +53,7 @@ bool TDccGet::Start() {
     FFile = std::fopen(FOffer.Target.c_str(), "wb");
   }
   if (!FFile) {
-    DisplayInServer("\x0f" + FOffer.Target + ": " + std::strerror(errno), true);
+    DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
     FDone = true;  // nothing was sent: no end to report
     CloseWindow();
     return false;
@@ -78,10 +78,7 @@ void TDccGet::StartConnect() {
   try {
     FLink->Connect(FAddress, FPort, timeOut);
   } catch (const std::exception& e) {
-    DisplayInServer(std::string("\x0f"
-                                "CREATE: ") +
-                        e.what(),
-                    true);
+    DisplayInServer((TypeTag(mtError) + "CREATE: ") + e.what(), true);
     CloseWindow();
   }
 }
@@ -101,15 +98,12 @@ void TDccGet::LinkConnect() {
 }
 
 void TDccGet::LinkFailed(const std::string& Message) {
-  DisplayInServer("\x0f" + Message, true);
+  DisplayInServer(TypeTag(mtError) + Message, true);
   FinishDccGet();
 }
 
 void TDccGet::LinkTimeOut() {
-  DisplayInServer(
-      "\x0f"
-      "Connection Timed Out",
-      true);
+  DisplayInServer(TypeTag(mtError) + "Connection Timed Out", true);
   FinishDccGet();
 }
 
@@ -127,14 +121,14 @@ void TDccGet::LinkRead() {
     try {
       n = FLink->Receive(FBuffer.data(), int(FBuffer.size()));
     } catch (const std::exception& e) {
-      DisplayInServer(std::string("\x0f") + e.what(), true);
+      DisplayInServer(TypeTag(mtError) + e.what(), true);
       FinishDccGet();
       return;
     }
     if (n <= 0) break;
     if (!FFile) continue;
     if (std::fwrite(FBuffer.data(), 1, size_t(n), FFile) != size_t(n)) {
-      DisplayInServer("\x0f" + FOffer.Target + ": " + std::strerror(errno), true);
+      DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
       FinishDccGet();
       if (!alive.expired()) CloseWindow();
       return;
@@ -175,7 +169,7 @@ void TDccGet::FlushAck() {
     const int n = FLink->Send(FAckPending.data(), int(FAckPending.size()));
     FAckPending.erase(0, size_t(std::max(n, 0)));
   } catch (const std::exception& e) {
-    DisplayInServer(std::string("\x0f") + e.what(), true);
+    DisplayInServer(TypeTag(mtError) + e.what(), true);
   }
 }
 
@@ -204,7 +198,7 @@ void TDccGet::FinishDccGet() {
   const std::string& nick = FOffer.Nick;
   if (FFileSize > 0) {
     const bool complete = FReceived == FFileSize;
-    DisplayInServer(std::string("\x07") + "DCC get of " + target + " from " + nick + " " +
+    DisplayInServer(TypeTag(mtNote) + "DCC get of " + target + " from " + nick + " " +
                         (complete ? "completed successfully" : "failed!"),
                     false);
     TServerWindow* s = Server();
@@ -226,7 +220,7 @@ void TDccGet::FinishDccGet() {
       if (!program.empty()) StartProgram(program, {target});
     }
   } else {
-    DisplayInServer(std::string("\x07") + "DCC get of " + target + " from " + nick +
+    DisplayInServer(TypeTag(mtNote) + "DCC get of " + target + " from " + nick +
                         " Finished: " + std::to_string(FReceived) + " bytes received",
                     true);
   }
@@ -243,19 +237,15 @@ void FindDccGetForAccept(TServerWindow& Server, const std::string& Nick, const s
     if (LowerCase(get->Offer().Nick) != LowerCase(Nick)) continue;
     if (get->Connecting()) return;
     if (Position != get->Received()) {
-      Server.DisplayMessageBreak(
-          "\x0f"
-          "Ignoring DCC ACCEPT from " +
-          Nick + " at " + std::to_string(Position) + ": the resume asked for " +
-          std::to_string(get->Received()));
+      Server.DisplayMessageBreak(TypeTag(mtError) + "Ignoring DCC ACCEPT from " + Nick + " at " +
+                                 std::to_string(Position) + ": the resume asked for " +
+                                 std::to_string(get->Received()));
       return;
     }
     get->ResumeAccepted(Position);
     return;
   }
-  Server.DisplayMessage(
-      "\x0f"
-      "No resume server window found");
+  Server.DisplayMessage(TypeTag(mtError) + "No resume server window found");
 }
 
 }  // namespace vemba

@@ -94,7 +94,7 @@ bool TDccSend::Start() {
 }
 
 void TDccSend::Fail(const std::string& Text) {
-  DisplayInServer("\x0f" + Text, true);
+  DisplayInServer(TypeTag(mtError) + Text, true);
   FinishDccSend();
   CloseWindow();
 }
@@ -135,7 +135,7 @@ void TDccSend::SendDccBlock() {
     } catch (const std::exception& e) {
       if (alive.expired()) return;
       FSending = false;
-      DisplayInServer(std::string("\x0f[TRANSFER]") + e.what(), true);
+      DisplayInServer((TypeTag(mtError) + "[TRANSFER]") + e.what(), true);
       FinishDccSend();
       if (!alive.expired()) CloseWindow();
       return;
@@ -181,7 +181,7 @@ void TDccSend::LinkRead() {
     try {
       n = FLink->Receive(reinterpret_cast<char*>(buf), sizeof buf);
     } catch (const std::exception& e) {
-      DisplayInServer(std::string("\x0f") + e.what(), true);
+      DisplayInServer(TypeTag(mtError) + e.what(), true);
       return;
     }
     if (n <= 0) break;
@@ -229,10 +229,7 @@ void TDccSend::UpdateStatus() {
 
 void TDccSend::AcceptDccResume(int64_t Position) {
   if (!FFile || Position < 0 || Position > FFileSize || fseeko(FFile, Position, SEEK_SET) != 0) {
-    DisplayInServer(
-        "\x0f"
-        "Error finding resume position in file.",
-        true);
+    DisplayInServer(TypeTag(mtError) + "Error finding resume position in file.", true);
     FinishDccSend();
     return;
   }
@@ -275,7 +272,7 @@ void TDccSend::FinishDccSend() {
     show = MessageRouter().FireServerEvent(*s, FCompleted ? "ON DCCSENT" : "ON DCCSENDFAIL", FNick, PeerIp,
                                            "", vars, FFileName);
   if (show)
-    DisplayInServer(std::string("\x07") + "DCC Send of " + FFileName + " to " + FNick + " " +
+    DisplayInServer(TypeTag(mtNote) + "DCC Send of " + FFileName + " to " + FNick + " " +
                         (FCompleted ? "completed successfully" : "failed!"),
                     true);
   Status = "Closed";
@@ -292,10 +289,8 @@ void FindDccSendByPort(TServerWindow& Server, const std::string& Nick, const std
     if (!send->Accepted()) send->AcceptDccResume(Position);
     return;
   }
-  Server.DisplayMessage(
-      "\x0f"
-      "No resume server window found running on port " +
-      std::to_string(Port));
+  Server.DisplayMessage(TypeTag(mtError) + "No resume server window found running on port " +
+                        std::to_string(Port));
 }
 
 void CheckDccSendTimeOuts() {
