@@ -5,7 +5,10 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "platform/dde.h"
 #include "services/dccsend.h"
+#include "services/extmap.h"
+#include "services/fetch.h"
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
@@ -13,6 +16,7 @@
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
+#include "services/url.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
 
@@ -58,6 +62,16 @@ TProgramFacts ProgramFacts(TMainForm& Form) {
   return facts;
 }
 
+// A browser's DDE service is asked over the session bus, as every other.
+class TBusBrowserDde final : public TBrowserDde {
+ public:
+  bool Request(const std::string& Service, const std::string& Topic, const std::string& Item,
+               std::string& Answer) override {
+    return DdeRequest(Service, Topic, Item, Answer);
+  }
+};
+TBusBrowserDde BusBrowserDde;
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -73,6 +87,11 @@ void InstallProgram(TMainForm& Form) {
   };
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  SetBrowserDde(&BusBrowserDde);
+  // Downloads go where the user's extension map sends received files.
+  SetFetchExtMap([](const std::string& FileName, std::string& Program, std::string& Folder) {
+    GetDirectory("", FileName, Program, Folder);
+  });
   InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));

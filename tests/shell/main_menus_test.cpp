@@ -10,6 +10,8 @@
 #include "platform/profile.h"
 #include "server/ui/autoconn.h"
 #include "server/ui/connect.h"
+#include "services/fetch.h"
+#include "services/url.h"
 #include "shell/ui/mainconn.h"
 #include "textview/colors.h"
 #include "textview/txtscrol.h"
@@ -156,6 +158,23 @@ TEST_F(MainMenus, CreationLoadsTheSocksSettings) {
   EXPECT_EQ(SocksSettings.Userid, "joe");
   EXPECT_EQ(SocksSettings.SocksHost, "127.0.0.1");
   EXPECT_EQ(SocksSettings.SocksPort, "1090");
+}
+
+// The program's wiring reaches the browser's DDE service over the bus and
+// sends downloads where the user's extension map sends received files.
+TEST_F(MainMenus, TheProgramWiresTheBrowserDdeAndTheDownloadMap) {
+  CreateForm();
+  SetBrowserDde(nullptr);
+  InstallProgram(*Form);
+  EXPECT_NE(BrowserDde(), nullptr);
+  Form->ExtMapList.Add("zip arj|/tmp/zips|unzip");
+  std::string program, folder;
+  LookUpFetchExtMap("pack.ZIP", program, folder);
+  EXPECT_EQ(folder, "/tmp/zips");
+  EXPECT_EQ(program, "unzip");
+  LookUpFetchExtMap("page.html", program, folder);
+  EXPECT_EQ(folder, "");
+  EXPECT_EQ(program, "");
 }
 
 // --- With a logged-on connection ------------------------------------------------
