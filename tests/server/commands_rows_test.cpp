@@ -1,6 +1,6 @@
 // Every word of the command table through the interpreter, from every kind
-// of sender and with odd arguments: nothing crashes, and the words whose
-// commands are not built yet say so by name and send nothing.
+// of sender and with odd arguments: nothing crashes, and the words built above
+// the server say so by name in the server alone and send nothing.
 
 #include "server/commands_fixture.h"
 
@@ -12,7 +12,9 @@
 namespace vemba::test {
 namespace {
 
-const std::set<std::string> NotBuiltYet = {
+// Words whose handlers the subsystems above the server register: the server
+// alone answers them with the one "not available yet" line.
+const std::set<std::string> BuiltAboveTheServer = {
     // window and application
     "PLAYFILE",
     "PLAYPAUSE",
@@ -87,7 +89,7 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
         View.Lines.clear();
         Link().Sent.clear();
         Run(sender, "/" + word + (arg.empty() ? "" : " ") + arg);
-        if (NotBuiltYet.count(word)) {
+        if (BuiltAboveTheServer.count(word)) {
           EXPECT_EQ(View.Lines, std::vector<std::string>{"\x0f/" + word + " is not available yet"});
           EXPECT_EQ(Link().Sent, "");
         }
