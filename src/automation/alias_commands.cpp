@@ -1,6 +1,8 @@
 #include "automation/alias_commands.h"
 
 #include "automation/alias_expand.h"
+#include "automation/bots.h"
+#include "automation/engine.h"
 
 #include "channels/childwin.h"
 #include "foundation/ircutil.h"
@@ -137,7 +139,10 @@ constexpr std::array<TSetHandler, 33> SetHandlers = {{
     [](TSetCall& S) {  // EVENTS: nothing without an event set
       bool on = false;
       if (!OnOffValue(S, on)) return;
-      if (Host->SetEventsEnabled(S.Server(), on)) IsSet(S);
+      TEventSystemRec* events = GetEventSet(S.Server());
+      if (!events) return;
+      events->Enabled = on;
+      IsSet(S);
     },
     [](TSetCall& S) {  // IDENTD
       bool on = false;

@@ -34,8 +34,6 @@ class TAliasCommandHost {
   virtual void SetWindowTagShown(TTargetWindow& Window, bool Shown) { (void)Window, (void)Shown; }
   // UserId empty: the ident server's user id stays.
   virtual void SetIdentActive(bool On, const std::string& UserId) { (void)On, (void)UserId; }
-  // The master switch of the connection's event set; false without one.
-  virtual bool SetEventsEnabled(TServerWindow& Server, bool On) { return (void)Server, (void)On, false; }
   // The lines of the text view of Window (null: the server window's status
   // view); false when it has none.
   virtual bool ViewLines(TServerWindow& Server, TTargetWindow* Window, std::vector<std::string>& Lines) {

@@ -4,6 +4,7 @@
 #include "automation/alias_commands.h"
 
 #include "automation/alias_expand.h"
+#include "automation/engine.h"
 
 #include "platform/profile.h"
 #include "platform/dde.h"
@@ -86,6 +87,20 @@ TEST_F(AliasCommands, SetChangesAnOptionAndShowsItBack) {
   EXPECT_EQ(Shows("/SET nonsense"), (Lines{"\x0f"
                                            "Unknown option: NONSENSE",
                                            "-"}));
+}
+
+// EVENTS turns the master switch of the connection's event set.
+TEST_F(AliasCommands, SetEventsSwitchesTheEventSetOfTheConnection) {
+  TSettingsFolder folder;
+  folder.Write("events.ini", "[Levels]\nEnabled=0\nCount=1\nLevel1=All\n[All]\nUserCount=0\n");
+  Win->FEventFile = folder.Path("events.ini");
+  EXPECT_EQ(Shows("/SET events on"), (Lines{"\x01"
+                                            "EVENTS is set ON",
+                                            "-"}));
+  ASSERT_NE(GetEventSet(*Win), nullptr);
+  EXPECT_TRUE(GetEventSet(*Win)->Enabled);
+  Shows("/SET events off -q");
+  EXPECT_FALSE(GetEventSet(*Win)->Enabled);
 }
 
 TEST_F(AliasCommands, SetOptionTable) {

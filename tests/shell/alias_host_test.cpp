@@ -7,11 +7,14 @@
 #include "app/install.h"
 #include "automation/alias_commands.h"
 #include "server/ui/servwin_form_view.h"
+#include "services/ui/ident_form.h"
 
 #include "convwin_fixture.h"
 #include "support/settings_folder.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -69,6 +72,16 @@ TEST_F(AliasCommandsInMain, SetTypedInTheStatusWindowChangesTheWindows) {
   Type(Server->CmdLineEdit, "/SET flood on");
   EXPECT_TRUE(Server->Server().FOptions.FloodControl);
   EXPECT_NE(StatusText().find("FLOOD is set ON"), std::string::npos) << StatusText();
+}
+
+TEST_F(AliasCommandsInMain, SetIdentdSetsTheIdentServersUserIdAndActiveBox) {
+  CreateIdentServerForm(Form.get());
+  ASSERT_NE(IdentServerForm, nullptr);
+  IdentServerForm->ActiveChkBox->setChecked(false);
+  Type(Server->CmdLineEdit, "/SET identd off joe");
+  EXPECT_EQ(IdentServerForm->IdentEdit->text(), QStringLiteral("joe"));
+  EXPECT_FALSE(IdentServerForm->ActiveChkBox->isChecked());
+  EXPECT_NE(StatusText().find("IDENTD is set OFF"), std::string::npos) << StatusText();
 }
 
 TEST_F(AliasCommandsInMain, AChannelWindowsTimersGoWhenItClosesAndItsBufferSaves) {

@@ -6,12 +6,15 @@
 #include "platform/text.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
+#include "services/ui/ident_form.h"
 #include "shell/ui/main.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -61,6 +64,13 @@ class TMainAliasCommandHost final : public TAliasCommandHost {
   }
   void SetMainCaption(const std::string& Caption) override {
     if (FForm) FForm->SetWindowCaption(Caption);
+  }
+  // The ident server window's "Active" box, whose toggle starts or stops
+  // the listener; a user id given with it goes into the window first.
+  void SetIdentActive(bool On, const std::string& UserId) override {
+    if (!IdentServerForm) return;
+    if (!UserId.empty()) IdentServerForm->IdentEdit->setText(DisplayText(UserId));
+    IdentServerForm->ActiveChkBox->setChecked(On);
   }
   void SetClipboardText(const std::string& Text) override {
     if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(DisplayText(Text));
