@@ -2,6 +2,7 @@
 // ngircd: a raw client receives the timer's lines at its interval.
 
 #include "automation/alias_commands.h"
+#include "logged_on_window.h"
 #include "server/servwin.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
@@ -30,14 +31,8 @@ TEST(AliasCommandsE2E, ATimerDeliversItsLinesOneIntervalApart) {
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
   RecordingView view;
-  auto win = std::make_unique<TServerWindow>("", &view);
-  win->InitServerWindow();
-  win->FNick = "vemba";
-  win->FUserName = "vuser";
-  win->FRealName = "Vemba Tester";
-  win->ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
-  win->ConnectBtnClick();
-  ASSERT_TRUE(WaitUntil([&] { return win->FLoggedOn; }, 10000)) << server.Output();
+  auto win = LoggedOnServerWindow(view, server.Port());
+  ASSERT_TRUE(win) << server.Output();
   TRawIrcClient peer;
   ASSERT_TRUE(peer.Connect(server.Port()) && peer.Register("peer")) << server.Output();
 

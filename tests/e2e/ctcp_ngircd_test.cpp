@@ -1,6 +1,7 @@
 // A server window over its socket component against a real ngircd answers
 // the CTCP requests of a raw client with NOTICE lines the client receives.
 
+#include "logged_on_window.h"
 #include "server/servwin.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
@@ -24,14 +25,8 @@ TEST(CtcpE2E, RawClientGetsVersionAndPingAnswers) {
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
   NoView view;
-  auto win = std::make_unique<TServerWindow>("", &view);
-  win->InitServerWindow();
-  win->FNick = "vemba";
-  win->FUserName = "vuser";
-  win->FRealName = "Vemba Tester";
-  win->ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
-  win->ConnectBtnClick();
-  ASSERT_TRUE(WaitUntil([&] { return win->FLoggedOn; }, 10000)) << server.Output();
+  auto win = LoggedOnServerWindow(view, server.Port());
+  ASSERT_TRUE(win) << server.Output();
 
   TRawIrcClient bob;
   ASSERT_TRUE(bob.Connect(server.Port()) && bob.Register("bob")) << server.Output();

@@ -13,6 +13,7 @@
 
 #include "script/run.h"
 #include "script/ui/script_windows.h"
+#include "logged_on_window.h"
 #include "server/servwin.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
@@ -47,14 +48,8 @@ TEST(ScriptWindowE2E, ButtonClickSendsItsEventLineToThePeer) {
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
   NoView view;
-  auto win = std::make_unique<TServerWindow>("", &view);
-  win->InitServerWindow();
-  win->FNick = "vemba";
-  win->FUserName = "vuser";
-  win->FRealName = "Vemba Tester";
-  win->ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
-  win->ConnectBtnClick();
-  ASSERT_TRUE(WaitUntil([&] { return win->FLoggedOn; }, 10000)) << server.Output();
+  auto win = LoggedOnServerWindow(view, server.Port());
+  ASSERT_TRUE(win) << server.Output();
   TRawIrcClient bob;
   ASSERT_TRUE(bob.Connect(server.Port()) && bob.Register("bob")) << server.Output();
 

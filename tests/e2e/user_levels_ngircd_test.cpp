@@ -5,6 +5,7 @@
 #include "automation/bots.h"
 #include "automation/engine.h"
 #include "foundation/addrmask.h"
+#include "logged_on_window.h"
 #include "server/servwin.h"
 #include "server/servwin_commands.h"
 #include "support/ngircd_fixture.h"
@@ -38,15 +39,8 @@ TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevels
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
   NoView view;
-  auto win = std::make_unique<TServerWindow>("", &view);
-  win->InitServerWindow();
-  win->LoadServerScripts(false);
-  win->FNick = "vemba";
-  win->FUserName = "vuser";
-  win->FRealName = "Vemba Tester";
-  win->ConnectionText = "127.0.0.1:" + std::to_string(server.Port());
-  win->ConnectBtnClick();
-  ASSERT_TRUE(WaitUntil([&] { return win->FLoggedOn; }, 10000)) << server.Output();
+  auto win = LoggedOnServerWindow(view, server.Port(), [](TServerWindow& w) { w.LoadServerScripts(false); });
+  ASSERT_TRUE(win) << server.Output();
 
   TRawIrcClient peer;
   ASSERT_TRUE(peer.Connect(server.Port()) && peer.Register("peer", "pu")) << server.Output();
