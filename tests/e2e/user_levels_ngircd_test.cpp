@@ -1,9 +1,10 @@
 // User levels against a real ngircd: "/ADDUSER friends peer 1" asks the
 // server for peer's address, puts the mask in the event file, and peer's
-// events then run the level's lines.
+// events (an INVITE, then a JOIN seen by our channel window) run the level's lines.
 
 #include "automation/bots.h"
 #include "automation/engine.h"
+#include "channels/childwin.h"
 #include "foundation/addrmask.h"
 #include "logged_on_window.h"
 #include "server/servwin.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,16 +30,33 @@ class NoView final : public TServerView {
   void AddLine(const std::string&) override {}
 };
 
+class NoMessageView final : public TMessageView {
+ public:
+  void AddLine(const std::string&, bool) override {}
+};
+
 TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevelsLines) {
   TSettingsFolder folder;
   folder.Write("events.ini",
                "[Levels]\nEnabled=1\nCount=2\nLevel1=All\nLevel2=Friends\n"
-               "[Friends]\nEventCount=1\nEvent1=ON INVITE:#room:/msg $nick welcome $nick\n");
+               "[Friends]\nEventCount=2\nEvent1=ON INVITE:#room:/msg $nick welcome $nick\n"
+               "Event2=ON JOIN:#room:/msg $nick joined $nick\n");
   folder.Write("aliases.irc", "");
   InstallAliasEngine();  // with the user-level commands over its event sets
 
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
+  // Channel windows without forms, as the program's frame would open them.
+  std::map<std::string, std::pair<std::unique_ptr<NoMessageView>, std::unique_ptr<TMessageWindow>>> windows;
+  TChannelRouter router;
+  router.Factory = [&windows](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int) {
+    auto& [view, window] = windows[Name];
+    view = std::make_unique<NoMessageView>();
+    window = std::make_unique<TMessageWindow>(Server, Name, Kind, view.get());
+    window->InitWindow();
+    return window.get();
+  };
+  SetMessageRouter(&router);
   NoView view;
   auto win = LoggedOnServerWindow(view, server.Port(), [](TServerWindow& w) { w.LoadServerScripts(false); });
   ASSERT_TRUE(win) << server.Output();
@@ -67,6 +86,17 @@ TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevels
   peer.Send("INVITE vemba #room");
   ASSERT_TRUE(peer.WaitFor(LineContains("PRIVMSG peer :welcome peer"), 10000)) << server.Output();
 
+  // We join; peer comes again: the channel window's ON JOIN runs the level's line.
+  line = "/JOIN #room";
+  win->ExecuteCommand(win.get(), line);
+  ASSERT_TRUE(WaitUntil([&] { return windows.count("#room") > 0; }, 10000)) << server.Output();
+  peer.Send("PART #room");
+  peer.Send("JOIN #room");
+  ASSERT_TRUE(peer.WaitFor(LineContains("PRIVMSG peer :joined peer"), 10000)) << server.Output();
+
+  SetMessageRouter(nullptr);
+  windows.clear();
+  ForgetServerWindow(*win);
   win.reset();
   ProcessMessages();
   server.Stop();
