@@ -79,22 +79,23 @@ void TZorLinkWindow::SetShowListIndex(int Index) {
   if (QAbstractButton* b = ShowListGroup->button(Index)) b->setChecked(true);
 }
 
+const TStringList* TZorLinkWindow::ShownList(bool Addresses) const {
+  switch (ShowListIndex()) {
+    case 0:
+      return Addresses ? &PageUrls : &PageNames;
+    case 1:
+      return History;
+    default: {
+      const TUrlCatcherModel* catcher = UrlCatcher();
+      return catcher ? &catcher->Urls : nullptr;
+    }
+  }
+}
+
 void TZorLinkWindow::ShowList() {
   QSignalBlocker block(ListBox1);
   ListBox1->clear();
-  const TStringList* source = nullptr;
-  const TUrlCatcherModel* catcher = UrlCatcher();
-  switch (ShowListIndex()) {
-    case 0:
-      source = &PageNames;
-      break;
-    case 1:
-      source = History;
-      break;
-    default:
-      source = catcher ? &catcher->Urls : nullptr;
-      break;
-  }
+  const TStringList* source = ShownList(false);
   if (!source) return;
   for (int i = 0; i < source->Count(); ++i) ListBox1->addItem(Q((*source)[i]));
   ListBox1->setCurrentRow(-1);
@@ -103,19 +104,7 @@ void TZorLinkWindow::ShowList() {
 void TZorLinkWindow::BmpListBox1Click() {
   const int row = ListBox1->currentRow();
   if (row < 0) return;
-  const TStringList* source = nullptr;
-  const TUrlCatcherModel* catcher = UrlCatcher();
-  switch (ShowListIndex()) {
-    case 0:
-      source = &PageUrls;
-      break;
-    case 1:
-      source = History;
-      break;
-    default:
-      source = catcher ? &catcher->Urls : nullptr;
-      break;
-  }
+  const TStringList* source = ShownList(true);
   if (source && row < source->Count()) httplabel->setText(Q((*source)[row]));
 }
 

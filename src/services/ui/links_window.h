@@ -47,6 +47,9 @@ class TZorLinkWindow : public QDialog {
   void ShowList();
   void ShowListRadioBtnClick() { ShowList(); }
   void BmpListBox1Click();
+  // The list the radio buttons choose: the page's link texts (Addresses:
+  // their addresses), the history or the caught addresses; null for none.
+  const TStringList* ShownList(bool Addresses) const;
   void BmpListBox1DblClick();
   // The chosen address: the text of httplabel without a catcher's mark.
   std::string ChosenUrl() const;
