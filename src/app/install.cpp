@@ -18,6 +18,7 @@
 #include "services/ui/url_install.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
+#include "shell/ui/help_window.h"
 #include "shell/ui/main.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ void InstallProgram(TMainForm& Form) {
   InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallHelp(Form);
 }
 
 }  // namespace vemba
