@@ -15,6 +15,8 @@
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
+#include "services/ui/media_install.h"
+#include "services/ui/media_player.h"
 #include "services/ui/url_install.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
@@ -43,13 +45,15 @@ void CreateFingerWindow(TMainForm& Form) {
   };
 }
 void CreateNotifyWindow(TMainForm&) {}
-void CreateIrcMediaPlayer(TMainForm&) {}
+void CreateMediaPlayer(TMainForm& Form) {
+  CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
+}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
-    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateMediaPlayer},
     {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
@@ -93,6 +97,9 @@ void InstallProgram(TMainForm& Form) {
     GetDirectory("", FileName, Program, Folder);
   });
   InstallLookupSubsystem(Form.Tools1);
+  InstallMediaSubsystem(&Form, Form.Tools1, Form.Options1);
+  SetPlayMediaHook(PlayMediaWithPlayers);
+  SetSoundPathHook(TakeSoundPath);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
 }
