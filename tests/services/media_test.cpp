@@ -117,12 +117,20 @@ TEST_F(MediaRequestTest, APeersRequestPlaysTheFileFoundBelowTheSoundFolder) {
 }
 
 TEST_F(MediaRequestTest, OnSoundCarriesTheTargetAndTheBareFileName) {
+  auto soundEvents = [this] {
+    std::vector<std::string> events;
+    for (const std::string& e : Router.Fired)
+      if (e.rfind("ON SOUND", 0) == 0) events.push_back(e);
+    Router.Fired.clear();
+    return events;
+  };
   PeerRequest("SOUND ding hi", "#chan");
-  ASSERT_FALSE(Router.Fired.empty());
-  EXPECT_EQ(Router.Fired.back(), "ON SOUND bob b@peer.host [#chan] #=#chan filename=ding.wav |ding.wav");
+  EXPECT_EQ(soundEvents(),
+            std::vector<std::string>{"ON SOUND bob b@peer.host [#chan] #=#chan filename=ding.wav |ding.wav"});
   // To the own nick, "#" names the requester.
   PeerRequest("SOUND ding hi", "ME");
-  EXPECT_EQ(Router.Fired.back(), "ON SOUND bob b@peer.host [ME] #=bob filename=ding.wav |ding.wav");
+  EXPECT_EQ(soundEvents(),
+            std::vector<std::string>{"ON SOUND bob b@peer.host [ME] #=bob filename=ding.wav |ding.wav"});
 }
 
 TEST_F(MediaRequestTest, APeerCannotLeaveTheFolderNorStartAProgram) {

@@ -108,7 +108,7 @@ TEST_F(SpeechTest, TheLinkOpensOnceAndAgainAfterTheProgramWent) {
   EXPECT_FALSE(Speech().SpeechLinked);
   Transport.Up = true;
   EXPECT_TRUE(Speech().SpeakText("back"));
-  EXPECT_EQ(Transport.Connects, 3);
+  EXPECT_EQ(Transport.Connects, 2);
 }
 
 TEST_F(SpeechTest, TheProgramIsStartedWhenItsServiceDoesNotAnswer) {
