@@ -47,6 +47,11 @@ void CreateFingerWindow(TMainForm& Form) {
 void CreateNotifyWindow(TMainForm&) {}
 void CreateMediaPlayer(TMainForm& Form) {
   CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
+  // The play button names the window of the tab the user selects.
+  Form.OnCurrentWindowChanged = [previous = Form.OnCurrentWindowChanged] {
+    if (previous) previous();
+    if (TIrcMediaPlayer* player = IrcMediaPlayer()) player->UpdatePlayTarget();
+  };
 }
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }

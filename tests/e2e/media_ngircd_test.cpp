@@ -6,6 +6,8 @@
 // the program the extension map names; /PLAYMEDIA plays locally.
 
 #include "app/install.h"
+#include "channels/childwin.h"
+#include "channels/ui/childwin_form.h"
 #include "e2e_windows.h"
 #include "server/ui/servwin_form.h"
 #include "services/ui/media_player.h"
@@ -102,6 +104,20 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
   ASSERT_NE(item, nullptr);
   item->trigger();
   EXPECT_TRUE(player->isVisible());
+
+  // Selecting a channel's tab makes the picker's play button name it.
+  s.ProcessCommand(&s, "/join #snd");
+  TMessageWindowForm* channel = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (QWidget* w : main->MdiChildren())
+          if (auto* f = dynamic_cast<TMessageWindowForm*>(w); f && f->Window().Target() == "#snd")
+            channel = f;
+        return channel != nullptr;
+      },
+      5000));
+  main->WindowTabsClick(main->WindowTabs->IndexOfObject(channel));
+  EXPECT_EQ(player->OkBtn->text(), QStringLiteral("Play to #snd"));
   main.reset();
   ProcessMessages();
   RemoveUtilityIni();
