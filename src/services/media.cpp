@@ -39,6 +39,8 @@ bool FindSoundFile(const std::string& SoundPath, std::string& FileName) {
     FileName = path.string();
     return true;
   }
+  // The name is a file's, never a pattern: a request cannot pick "any" file.
+  if (FileName.find_first_of("*?[") != std::string::npos) return false;
   std::string folder, name;
   if (SoundPath.empty() || !FindFileInTree(FileName, SoundPath, folder, &name)) return false;
   FileName = (fs::path(folder) / name).string();

@@ -137,9 +137,14 @@ TEST_F(MediaRequestTest, APeerCannotLeaveTheFolderNorStartAProgram) {
   // "../x" is the bare "x.wav", which lies outside the folder only.
   PeerRequest("SOUND ../x");
   PeerRequest("SOUND ../../x.wav");
+  // Nor pick whatever file a pattern matches.
+  PeerRequest("SOUND *");
+  PeerRequest("SOUND d?ng.wav");
+  PeerRequest("SOUND [d]ing.wav");
   EXPECT_TRUE(Outputs.Played.empty());
+  EXPECT_TRUE(ShowsError("File does not exist: *.wav played by bob"));
   EXPECT_TRUE(ShowsError("File does not exist: x.wav played by bob"));
-  EXPECT_EQ(Router.Fired.back(), "ON NOSOUND bob b@peer.host [me] #=bob filename=x.wav |x.wav");
+  EXPECT_EQ(Router.Fired.back(), "ON NOSOUND bob b@peer.host [me] #=bob filename=[d]ing.wav |[d]ing.wav");
 
   // A file the extension map would hand to a program is refused, also when
   // it exists in the folder.
