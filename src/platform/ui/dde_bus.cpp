@@ -40,6 +40,11 @@ bool Transact(const std::string& Service, const char* Method, const QVariantList
 
 class TSessionBusDde final : public TDdeTransport {
  public:
+  bool Connect(const std::string& Service, const std::string&, int) override {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    return bus.interface()->isServiceRegistered(QString::fromStdString(DdeBusName(Service))).value();
+  }
   bool Request(const std::string& Service, const std::string& Topic, const std::string& Item,
                std::string& Value, int TimeoutMs) override {
     QVariantList reply;
