@@ -13,6 +13,7 @@
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
 #include "services/ui/finger_form.h"
+#include "services/ui/fserver_install.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
@@ -52,6 +53,24 @@ constexpr TStartupForm StartupForms[] = {
     {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateIrcMediaPlayer},
     {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
+
+// The file server's window lives in the frame with a tab, like the others.
+TFileServerMounts FileServerMounts(TMainForm& Form) {
+  TFileServerMounts m;
+  m.Tools = Form.Tools1;
+  m.Options = Form.Options1;
+  m.Main = &Form;
+  m.Host = [&Form](QWidget* W) {
+    Form.AddMdiChild(W);
+    Form.AddWindowTab(W, W->windowTitle().toStdString());
+    W->show();
+  };
+  m.Remove = [&Form](QWidget* W) { Form.RemoveWindowTab(W); };
+  m.Show = [&Form](QWidget* W) { Form.BringWindowToFront(W); };
+  m.OnTimeOut = &Form.OnTimeOut;
+  m.Printer = [&Form]() -> QPrinter& { return Form.Printer(); };
+  return m;
+}
 
 // What the alias engine's identifiers read of the main window and the
 // desktop.
@@ -93,6 +112,7 @@ void InstallProgram(TMainForm& Form) {
     GetDirectory("", FileName, Program, Folder);
   });
   InstallLookupSubsystem(Form.Tools1);
+  InstallFileServerSubsystem(FileServerMounts(Form));
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
 }
