@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -273,10 +272,13 @@ bool TBioDialog::LoadPhoto(const std::string& Path) {
 
 void TBioDialog::PhotoClick() {
   if (BioViewOnly) return;
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Image"), QString(),
-                                                    QStringLiteral("Bitmap (*.bmp)"));
-  if (!file.isEmpty() && !LoadPhoto(file.toStdString()))
-    Prompts().MessageBox("Unable to load " + file.toStdString(), "Bio", MB_OK | MB_ICONERROR);
+  TFileDialogRequest request;
+  request.Title = "Load Image";
+  request.Filter = "Bitmap (*.bmp)|*.bmp";
+  std::vector<std::string> files;
+  if (!Prompts().OpenFileName(request, files) || files.empty()) return;
+  if (!LoadPhoto(files.front()))
+    Prompts().MessageBox("Unable to load " + files.front(), "Bio", MB_OK | MB_ICONERROR);
 }
 
 void TBioDialog::SaveBtnClick() {
@@ -319,11 +321,11 @@ bool TBioDialog::PrintClick(QPrinter& Printer) {
     print.GetUnprintableEdges(left, top, right, bottom);
     print.SelectFont("Arial", 9, 0);
     print.SetMargins(0.5, 0.5, 0.5, 0.5);
-    print.SetBodyArea(1.0, 1.0);
+    const double pageHeight = print.PageHeightInches();
+    print.SetBodyArea(1.0, pageHeight - 1.0);
     print.SetHeaderLine(1, "VEMBA BIO", 0.5, TPrintObject::AlignCentre, "Arial", 10, fsBold);
     print.SetHeaderLine(2, name, 0.7, TPrintObject::AlignCentre, "Arial", 8, 0);
-    print.SetPageNumberLine("Page: %d", TPrintObject::AlignCentre, 0.5, "Arial", 9, fsBold);
-    print.RewindToBodyTop();
+    print.SetPageNumberLine("Page: %d", TPrintObject::AlignCentre, pageHeight - 0.5, "Arial", 9, fsBold);
     print.SetAutoPageBreak(true);
     double boxWidth = 2.0, boxHeight = 2.5;
     if (!FImage.isNull() && FImage.width() > 0 && FImage.height() > 0 && dpiY > 0)

@@ -1,12 +1,12 @@
 #include "services/ui/fserver_window.h"
 
 #include "platform/messages.h"
+#include "platform/prompts.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,10 +144,12 @@ TFServerOptions::TFServerOptions(FileServerOptionsRec& Rec, QWidget* Parent) : Q
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(SignonBtn, &QPushButton::clicked, this, [this] {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Load sign-on file"), SignonEdit->text(),
-                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (!file.isEmpty()) SignonEdit->setText(file);
+    TFileDialogRequest request;
+    request.Title = "Load sign-on file";
+    request.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+    request.FileName = SignonEdit->text().toStdString();
+    std::vector<std::string> files;
+    if (Prompts().OpenFileName(request, files) && !files.empty()) SignonEdit->setText(Q(files.front()));
   });
 }
 
