@@ -63,6 +63,7 @@ TFileServerMounts FileServerMounts(TMainForm& Form) {
   m.Host = [&Form](QWidget* W) {
     Form.AddMdiChild(W);
     Form.AddWindowTab(W, W->windowTitle().toStdString());
+    Form.SetActivateHandler(W, [&Form, W] { Form.SelectWindowTab(W); });
     W->show();
   };
   m.Remove = [&Form](QWidget* W) { Form.RemoveWindowTab(W); };

@@ -14,6 +14,7 @@
 #include <QLocale>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,39 @@ std::string RealPath(const std::string& Path) {
   fs::path real = fs::weakly_canonical(fs::path(Path), ec);
   if (ec) real = fs::path(Path).lexically_normal();
   return WithoutSlash(real.string());
+}
+
+// The help a new program folder starts with; the user may edit the file.
+constexpr const char* DefaultHelp =
+    "[HELP]\r\n"
+    "1=Commands: HELP DIR CD GET TGET READ WHEREIS EXIT\r\n"
+    "2=Type HELP <command> for more about one of them.\r\n"
+    "[HELP DIR]\r\n"
+    "1=DIR [-w] [pattern] lists the current folder (-w: names only, several to a line).\r\n"
+    "[HELP CD]\r\n"
+    "1=CD <folder> changes the current folder; CD / goes back to the home folder.\r\n"
+    "[HELP CHDIR]\r\n"
+    "1=CHDIR <folder> is the same as CD.\r\n"
+    "[HELP GET]\r\n"
+    "1=GET <file> sends you the file by DCC.\r\n"
+    "[HELP TGET]\r\n"
+    "1=TGET <file> sends you the file by DCC without acknowledgements (TSEND).\r\n"
+    "[HELP READ]\r\n"
+    "1=READ <file.txt> shows a text file here.\r\n"
+    "[HELP WHEREIS]\r\n"
+    "1=WHEREIS [-f] [-q] [-s] <pattern> searches the folders below the current one.\r\n"
+    "2=-f stops at the first match, -q leaves out the folder lines, -s stays in this folder.\r\n"
+    "[HELP EXIT]\r\n"
+    "1=EXIT or BYE ends the session.\r\n"
+    "[HELP UNKNOWN]\r\n"
+    "1=There is no help for that topic. Type HELP for the commands.\r\n";
+
+void SeedHelpFile() {
+  std::string file = "fshelp.txt";
+  QualifyFileName("", file);
+  if (::access(file.c_str(), F_OK) == 0) return;
+  std::ofstream out(file, std::ios::binary);
+  out << DefaultHelp;
 }
 
 }  // namespace
@@ -197,6 +231,7 @@ void TFileServer::UsersChanged() {
 
 void TFileServer::Open() {
   LoadFileServerOptions(FOptions);
+  SeedHelpFile();
   LogBreak(
       "\x01"
       "File server opened on " +

@@ -322,6 +322,19 @@ TEST_F(FileServerTest, HelpComesFromTheHelpFileWithItsFallbacks) {
   EXPECT_EQ(Answer(chat, "help put"), (std::vector<std::string>{"No help for HELP PUT", " "}));
 }
 
+TEST_F(FileServerTest, ANewProgramFolderGetsAHelpFileTheUserMayEdit) {
+  FakeChatState& chat = LoggedIn();
+  std::vector<std::string> help = Answer(chat, "help");
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(help[0], "Commands: HELP DIR CD GET TGET READ WHEREIS EXIT");
+  EXPECT_EQ(Answer(chat, "help whereis").size(), 3u);
+  EXPECT_EQ(Answer(chat, "help nothing")[0], "There is no help for that topic. Type HELP for the commands.");
+  WriteFileBytes(Settings.Path("fshelp.txt"), "[HELP]\n1=mine\n");
+  ResetProfileCache();
+  Server->Open();
+  EXPECT_EQ(ReadFileBytes(Settings.Path("fshelp.txt")), "[HELP]\n1=mine\n");
+}
+
 TEST_F(FileServerTest, ReadSendsTextFilesOnly) {
   FakeChatState& chat = LoggedIn();
   EXPECT_EQ(Answer(chat, "read readme.TXT"), (std::vector<std::string>{"first line", "second line"}));
