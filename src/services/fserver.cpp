@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -421,7 +422,13 @@ void TFileServer::Discard(const TSessionPtr& S) {
   if (S->Identified) UsersChanged();
 }
 
-void TFileServer::FreeDead() { FDead.clear(); }
+// A closed link may still be inside its own event when its session goes:
+// it is freed once the loop is back.
+void TFileServer::FreeDead() {
+  if (FDead.empty()) return;
+  QTimer::singleShot(0, [dead = std::move(FDead)] {});
+  FDead.clear();
+}
 
 void TFileServer::FileServerCommand(const TSessionPtr& S, const std::string& Line) {
   const char* p = Line.c_str();

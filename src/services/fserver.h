@@ -122,7 +122,7 @@ class TFileServer {
   FileServerOptionsRec FOptions;
   std::vector<std::string> FSignOnText;
   std::vector<TSessionPtr> FSessions;
-  // Sessions closed inside a handler: their links go once no handler runs.
+  // Sessions closed inside a handler: their links go once the loop is back.
   std::vector<TSessionPtr> FDead;
   int FDepth = 0;
   bool FShutDown = false;

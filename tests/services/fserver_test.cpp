@@ -8,6 +8,7 @@
 #include "server/servwin_fixture.h"
 #include "services/dcc_commands.h"
 #include "support/fake_chat_link.h"
+#include "support/peer_process.h"
 #include "support/settings_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -521,6 +523,62 @@ TEST_F(FileServerTest, OptionsRoundTripThroughTheSettingsFile) {
   EXPECT_EQ(Server->FindSession("bob")->IdleSeconds, 420);
   EXPECT_EQ(Server->FindSession("bob")->MaxGets, 9);
   EXPECT_TRUE(Contains(Log, "\x0fUnable to load MOTD [" + Settings.Path("hello.txt") + "]"));
+}
+
+// Over real sockets on loopback: a session that ends inside its own read
+// (EXIT, a flood) frees its link only once the loop is back.
+TEST_F(FileServerTest, ASessionEndingInsideItsOwnReadOverRealSocketsIsSafe) {
+  SetDccChatLinkFactory(nullptr);
+  struct Case {
+    std::string Last;
+    std::string Answer;
+  } cases[] = {{"exit\r\n", ""},
+               {std::string(70, 'z') + "\r\n",
+                "\x02"
+                "Disconnected for flooding!\x02\r\n"}};
+  for (const Case& c : cases) {
+    Link().Sent.clear();
+    ASSERT_TRUE(Server->OfferFileServer(*Win, "bob", "TestNet", Home, ""));
+    const std::string& sent = Link().Sent;
+    const size_t at = sent.find("DCC CHAT file 2130706433 ");
+    ASSERT_NE(at, std::string::npos) << sent;
+    const int port = std::stoi(sent.substr(at + 25));
+    const int fd = ConnectToLoopback(port);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    auto readUntil = [&](const std::string& Text) {
+      return WaitUntil(
+          [&] {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) got.append(buffer, size_t(n));
+            return got.find(Text) != std::string::npos;
+          },
+          5000);
+    };
+    ASSERT_TRUE(readUntil("enter your IRC Nickname \r\n"));
+    const std::string login = "bob\r\n";
+    ASSERT_EQ(::send(fd, login.data(), login.size(), MSG_NOSIGNAL), ssize_t(login.size()));
+    ASSERT_TRUE(readUntil("Current directory is"));
+    ASSERT_EQ(::send(fd, c.Last.data(), c.Last.size(), MSG_NOSIGNAL), ssize_t(c.Last.size()));
+    EXPECT_TRUE(WaitUntil([&] { return Server->Users().empty(); }, 5000));
+    // The peer sees the end of the connection after what was said last.
+    got.clear();
+    bool closed = false;
+    WaitUntil(
+        [&] {
+          char buffer[4096];
+          const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (n > 0) got.append(buffer, size_t(n));
+          closed = n == 0;
+          return closed;
+        },
+        5000);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(got, c.Answer);
+    ::close(fd);
+    PumpFor(50);
+  }
 }
 
 }  // namespace
