@@ -296,6 +296,10 @@ void TBioDialog::DelBtnClick() {
       Lower(name).size() < 5 || Lower(name).compare(name.size() - 4, 4, ".bio") != 0)
     return;
   const std::string path = PagePath(name);
+  // The user's own page is never deleted from a viewer of the program's folder.
+  std::string own = "user.bio";
+  QualifyFileName("", own);
+  if (path == own) return;
   if (Prompts().MessageBox("Are you sure you want to delete " + path + "?", "Bio",
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;

@@ -173,6 +173,20 @@ TEST_F(BioDialogTest, TheOwnPagesDeleteTouchesNoFile) {
   EXPECT_TRUE(QDir(QString::fromStdString(ProgramFolder())).exists());
 }
 
+TEST_F(BioDialogTest, AViewerOfTheProgramFolderNeverDeletesTheOwnPage) {
+  TBioPage p;
+  p.Lines = {"mine"};
+  std::string own = "user.bio", error;
+  QualifyFileName("", own);
+  ASSERT_TRUE(SaveBioFile(own, p, error));
+  TBioDialog viewer(nullptr, "", "");
+  ASSERT_EQ(viewer.FileListCombo->currentText().toStdString(), "user.bio");
+  Prompts.BoxAnswers = {IDYES};
+  viewer.DelBtnClick();
+  EXPECT_TRUE(Prompts.Boxes.empty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(own)));
+}
+
 TEST(BioPhoto, OnlyBitmapsWithinTheLimitAreDecoded) {
   QImage image;
   EXPECT_TRUE(DecodeBioBitmap(BmpBytes(3, 4), image));
