@@ -13,6 +13,7 @@
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
 #include "services/ui/finger_form.h"
+#include "services/ui/fserver_install.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/media_install.h"
@@ -63,6 +64,25 @@ constexpr TStartupForm StartupForms[] = {
     {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
+// The file server's window lives in the frame with a tab, like the others.
+TFileServerMounts FileServerMounts(TMainForm& Form) {
+  TFileServerMounts m;
+  m.Tools = Form.Tools1;
+  m.Options = Form.Options1;
+  m.Main = &Form;
+  m.Host = [&Form](QWidget* W) {
+    Form.AddMdiChild(W);
+    Form.AddWindowTab(W, W->windowTitle().toStdString());
+    Form.SetActivateHandler(W, [&Form, W] { Form.SelectWindowTab(W); });
+    W->show();
+  };
+  m.Remove = [&Form](QWidget* W) { Form.RemoveWindowTab(W); };
+  m.Show = [&Form](QWidget* W) { Form.BringWindowToFront(W); };
+  m.OnTimeOut = &Form.OnTimeOut;
+  m.Printer = [&Form]() -> QPrinter& { return Form.Printer(); };
+  return m;
+}
+
 // What the alias engine's identifiers read of the main window and the
 // desktop.
 TProgramFacts ProgramFacts(TMainForm& Form) {
@@ -106,6 +126,7 @@ void InstallProgram(TMainForm& Form) {
   InstallMediaSubsystem(&Form, Form.Tools1, Form.Options1);
   SetPlayMediaHook(PlayMediaWithPlayers);
   SetSoundPathHook(TakeSoundPath);
+  InstallFileServerSubsystem(FileServerMounts(Form));
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
   InstallHelp(Form);

@@ -25,6 +25,8 @@ struct TDccHandOver {
   std::function<std::string(const std::string& Target)> MappedProgram;
   // /DCC SEND without a path: the file sender window.
   std::function<void(TServerWindow& Server, const std::string& Nick)> OpenFileSender;
+  // A bio page received whole into Target: the viewer of Dir's pages.
+  std::function<void(const std::string& Dir, const std::string& Target)> ShowBio;
 };
 TDccHandOver& DccHandOver();
 
