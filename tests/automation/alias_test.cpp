@@ -10,24 +10,25 @@ namespace {
 TEST(FunctionKeyAliasName, NamesTheKeyWithItsModifiersAltFirst) {
   struct Case {
     int Key;
-    TShiftState Shift;
+    Qt::KeyboardModifiers Shift;
     const char* Name;
   } cases[] = {
-      {VK_F1, 0, "F1"},
-      {VK_F12, 0, "F12"},
-      {VK_F1 + 4, ssShift, "SF5"},
-      {VK_F1 + 4, ssCtrl | ssShift, "CSF5"},
-      {VK_F1, ssAlt | ssCtrl | ssShift, "ACSF1"},
-      {VK_F1 + 9, ssAlt | ssShift, "ASF10"},
-      {VK_F1 + 1, ssAlt, "AF2"},
-      {VK_ESCAPE, 0, "ESC"},
-      {VK_ESCAPE, ssCtrl | ssShift, "ESC"},  // Escape has one name only
-      {VK_F1 - 1, 0, ""},                    // no F0
-      {VK_F12 + 1, ssShift, ""},             // F13 and above have no alias
-      {'A', ssCtrl, ""},
+      {Qt::Key_F1, {}, "F1"},
+      {Qt::Key_F12, {}, "F12"},
+      {Qt::Key_F5, Qt::ShiftModifier, "SF5"},
+      {Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier, "CSF5"},
+      {Qt::Key_F1, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier, "ACSF1"},
+      {Qt::Key_F10, Qt::AltModifier | Qt::ShiftModifier, "ASF10"},
+      {Qt::Key_F2, Qt::AltModifier, "AF2"},
+      {Qt::Key_Escape, {}, "ESC"},
+      {Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, "ESC"},  // Escape has one name only
+      {Qt::Key_F1 - 1, {}, ""},                                          // no F0
+      {Qt::Key_F13, Qt::ShiftModifier, ""},                              // F13 and above have no alias
+      {'A', Qt::ControlModifier, ""},
+      {Qt::Key_F3, Qt::KeypadModifier, "F3"},  // only Alt, Ctrl and Shift name a key
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FunctionKeyAliasName(c.Key, c.Shift), c.Name) << c.Key << "/" << c.Shift;
+    EXPECT_EQ(FunctionKeyAliasName(c.Key, c.Shift), c.Name) << c.Key << "/" << c.Shift.toInt();
 }
 
 }  // namespace
