@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vemba::test {
 namespace {
 
@@ -177,24 +179,35 @@ TEST_F(ScriptHostTest, IniFilesDdeAndUserLevels) {
       Lines{"Ops|All"});
 }
 
-// The form is closed while its script breathes: the run ends at the next
-// breath, and the form goes once the command has returned.
-TEST(ScriptHostForm, AFormClosedWhileItsScriptBreathesEndsTheRun) {
+// The form is closed while its script lets messages run (breathe, and
+// whereis between folders): the run ends there, nothing after it runs, and
+// the form goes once the command has returned.
+TEST(ScriptHostForm, AFormClosedWhileItsScriptLetsMessagesRunEndsTheRun) {
   TSettingsFolder folder;
-  folder.Write("aliases.irc", "[LOOP]:n := 0|while 1 do begin n := n + 1; breathe end\r\n");
+  const std::string tree = folder.Path("tree");
+  for (const char* sub : {"/a", "/a/b", "/c", "/d"}) std::filesystem::create_directories(tree + sub);
+  std::filesystem::create_directory_symlink(tree, tree + "/a/b/loop");
+  const std::string after = "r := filewrite('" + folder.Path("after.txt") + "', 0, 'ran on')";
+  folder.Write("aliases.irc", "[LOOP]:while n < 100000 do begin n := n + 1; breathe end|" + after +
+                                  "\r\n[FIND]:writeln(whereis('absent.qel', '" + tree + "'))|" + after +
+                                  "\r\n");
   ScriptedPrompts prompts;
   InstallAliasEngine();
   InstallScriptCommands();
-  QPointer<TServerWindowForm> form = new TServerWindowForm("");
-  form->show();
-  bool closed = false;
-  QTimer::singleShot(30, form, [&] { closed = form->close(); });
-  std::string line = "/runscript [loop]";
-  form->Server().ExecuteCommand(&form->Server(), line);
-  EXPECT_TRUE(closed);
-  ProcessMessages();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(form.isNull()) << "the held deletion went once the run ended";
+  for (const char* script : {"[LOOP]", "[FIND]"}) {
+    SCOPED_TRACE(script);
+    QPointer<TServerWindowForm> form = new TServerWindowForm("");
+    form->show();
+    bool closed = false;
+    QTimer::singleShot(0, form, [&] { closed = form->close(); });
+    std::string line = std::string("/runscript ") + script;
+    form->Server().ExecuteCommand(&form->Server(), line);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("after.txt")));
+    ProcessMessages();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the held deletion went once the run ended";
+  }
   for (const char* word : {"CALLBACK", "COMPILE", "RUNSCRIPT", "CLEARCACHE", "ADDQEL"})
     RegisterCommandHandler(word, nullptr);
   SetAutomation(nullptr);
