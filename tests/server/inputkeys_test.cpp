@@ -3,8 +3,8 @@
 // window and the function-key aliases; first on the widget-free routine,
 // then through the real forms offscreen.
 
-#include "channel_fixture.h"
-#include "input_keys.h"
+#include "channels/channel_fixture.h"
+#include "channels/input_keys.h"
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_view.h"
