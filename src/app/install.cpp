@@ -5,7 +5,9 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "automation/script_host.h"
 #include "platform/dde.h"
+#include "script/ui/script_window_system.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
 #include "services/fetch.h"
@@ -129,6 +131,8 @@ void InstallProgram(TMainForm& Form) {
   InstallFileServerSubsystem(FileServerMounts(Form));
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallScriptCommands();
+  InstallScriptWindows(&Form);
   InstallHelp(Form);
 }
 
