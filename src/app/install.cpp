@@ -5,7 +5,12 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "automation/ui/alias_window.h"
+#include "channels/childwin.h"
+#include "channels/ui/childwin_form.h"
 #include "platform/dde.h"
+#include "script/ui/debugger.h"
+#include "server/ui/servwin_form.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
 #include "services/fetch.h"
@@ -72,6 +77,16 @@ class TBusBrowserDde final : public TBrowserDde {
 };
 TBusBrowserDde BusBrowserDde;
 
+// The connection of the main window's current tab: a server window, or the
+// server window of a conversation window; none for any other window.
+TServerWindow* CurrentTabConnection(TMainForm& Form) {
+  QWidget* current = Form.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return &server->Server();
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return conversation->Window().ServerWindow();
+  return nullptr;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -95,6 +110,8 @@ void InstallProgram(TMainForm& Form) {
   InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallAliasEditor(Form.Tools1, &Form, [&Form] { return CurrentTabConnection(Form); });
+  InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
 }
 
 }  // namespace vemba
