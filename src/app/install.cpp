@@ -5,11 +5,13 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "automation/script_host.h"
 #include "automation/ui/alias_window.h"
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
 #include "platform/dde.h"
 #include "script/ui/debugger.h"
+#include "script/ui/script_window_system.h"
 #include "server/ui/servwin_form.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
@@ -110,6 +112,8 @@ void InstallProgram(TMainForm& Form) {
   InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallScriptCommands();
+  InstallScriptWindows(&Form);
   InstallAliasEditor(Form.Tools1, &Form, [&Form] { return CurrentTabConnection(Form); });
   InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
 }

@@ -147,10 +147,9 @@ class TServerHost {
   // Opens or closes the window's server log (by default its own MaintainLog).
   virtual void MaintainLog(TServerWindow& Server, bool Open);
   // A line of the receive path offered to the /CALLBACK script of its
-  // command word; false hides the line.
-  virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line) {
-    return (void)Server, (void)Script, (void)Line, true;
-  }
+  // command word; false hides the line. By default the script runs for the
+  // server window with "0" = Line, and a result of 0 hides the line.
+  virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line);
   // The main window tiles (else cascades) its windows; the program ends
   // once the running command has returned.
   virtual void ArrangeWindows(bool Tile) { (void)Tile; }
@@ -469,6 +468,10 @@ class TServerWindow {
   // in the socket: the running read goes on once the parse returns.
   bool FReadDeferred = false;
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
+  // /CALLBACK: Word's script (an existing entry's name replaced), and its
+  // removal (false when Word had none).
+  void SetCallback(const std::string& Word, const std::string& Script);
+  bool RemoveCallback(const std::string& Word);
   bool FLinksAsText = false;
   // The 364 lines of a listing without their leading blanks, the latest
   // first (the links tree is built from that order).

@@ -7,6 +7,7 @@
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
+#include "server/automation_seam.h"
 #include "textview/line_codes.h"
 
 #include <exception>
@@ -347,6 +348,7 @@ void TServerWindow::CloseConnection() {
   // timer whose command is closing it, so each is stopped now and freed later.
   while (!UserTimers.empty()) ReleaseUserTimer(UserTimers.begin());
   FCallbacks.clear();
+  Automation().ConnectionClosed(*this);
   ClearPendingLookups();
   AbandonChannelListing();
   DisplayMessage(TypeTag(mtNote) + "*** SHUTDOWN ***");
