@@ -210,9 +210,11 @@ void TScriptDebugger::StepPause(TScriptRun& Run, int32_t Line) {
   TCommandDepth depth(*server);
   FEditor->Memo->setFocus();
   FPaused = true;
+  ++FPauseCount;
   FEditor->SelectMemoLine(Line);
-  ProcessMessages();
+  // The watches first: the user may act as soon as messages run.
   RefreshWatches();
+  ProcessMessages();
   QEventLoop loop;
   FPauseLoop = &loop;
   // Whatever ends the pause besides the user: the editor or the connection

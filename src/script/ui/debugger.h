@@ -42,6 +42,8 @@ class TScriptDebugger final : public TAliasDebugger, public std::enable_shared_f
   void EditorGone() override;
 
   bool Paused() const { return FPaused; }
+  // Pauses since the debugger was made.
+  int PauseCount() const { return FPauseCount; }
   bool SingleStep() const { return FSingleStep; }
 
  private:
@@ -67,6 +69,7 @@ class TScriptDebugger final : public TAliasDebugger, public std::enable_shared_f
   bool FSingleStep = false;
   bool FPaused = false;
   bool FAborting = false;
+  int FPauseCount = 0;
 };
 
 // Gives every alias editor a debugger; CurrentConnection as above.
