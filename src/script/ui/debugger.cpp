@@ -184,6 +184,7 @@ void TScriptDebugger::Trace(bool Step) {
   }
   if (TAliasWindow* editor = FEditor) {
     editor->SetRunState(false);
+    editor->ScriptReset1->setEnabled(false);
     QTextCursor c = editor->Memo->textCursor();
     c.movePosition(QTextCursor::Start);
     editor->Memo->setTextCursor(c);
