@@ -212,7 +212,12 @@ void TAliasWindow::CreateComponents() {
   connect(SaveAsBtn, &QPushButton::clicked, this, [this] { SaveAsBtnClick(); });
   connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-  connect(HelpBtn, &QPushButton::clicked, this, [] { Prompts().Beep(); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] {
+    if (OnHelp)
+      OnHelp(HelpContext);
+    else
+      Prompts().Beep();
+  });
   connect(Memo, &QTextEdit::textChanged, this, [this] { HelpBtn->setEnabled(false); });
   connect(Memo, &QTextEdit::cursorPositionChanged, this, [this] { SetLineIndicator(); });
   connect(ErrorList, &QListWidget::itemClicked, this, [this] { ErrorListClick(); });

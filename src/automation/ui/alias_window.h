@@ -145,6 +145,9 @@ class TAliasWindow : public QWidget {
   // script of that name from every server window of the file.
   void RemoveFromScriptCache();
 
+  // The help button's context, shown through OnHelp (a beep without one).
+  static constexpr int HelpContext = 75;
+  std::function<void(int Context)> OnHelp;
   // The print dialog; by default the platform's. False when cancelled.
   std::function<bool(QPrinter& Printer)> ChoosePrinter;
 

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QSplitter>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -367,6 +368,21 @@ TEST_F(AliasWindowTest, PrintsTheEntryThroughThePrintDialog) {
   // The title is in the document's information, in UTF-16.
   EXPECT_NE(printed.find(std::string("\0G\0R\0E\0E\0T", 10)), std::string::npos)
       << "the entry's name is the document title";
+}
+
+TEST_F(AliasWindowTest, TheChosenFontAndTheListWidthComeBackWithTheNextEditor) {
+  Prompts.FontAnswers = {TFontChoice{"Liberation Mono", 13, fsBold}};
+  Editor->SetFont1->trigger();
+  Editor->Splitter1->setSizes({140, 300});
+  Editor->CancelBtn->click();
+  Settle();
+  ASSERT_FALSE(Editor);
+  Open();
+  Editor->show();
+  EXPECT_EQ(Editor->Memo->font().family(), QStringLiteral("Liberation Mono"));
+  EXPECT_EQ(Editor->Memo->font().pointSize(), 13);
+  EXPECT_TRUE(Editor->Memo->font().bold());
+  EXPECT_EQ(Editor->AliasListPanel->width(), 140);
 }
 
 TEST_F(AliasWindowTest, OneEditorAtATimeAndTheMenuItemComesBackWhenItCloses) {
