@@ -6,8 +6,13 @@
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
 #include "automation/script_host.h"
+#include "automation/ui/alias_window.h"
+#include "channels/childwin.h"
+#include "channels/ui/childwin_form.h"
 #include "platform/dde.h"
+#include "script/ui/debugger.h"
 #include "script/ui/script_window_system.h"
+#include "server/ui/servwin_form.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
 #include "services/fetch.h"
@@ -104,6 +109,16 @@ class TBusBrowserDde final : public TBrowserDde {
 };
 TBusBrowserDde BusBrowserDde;
 
+// The connection of the main window's current tab: a server window, or the
+// server window of a conversation window; none for any other window.
+TServerWindow* CurrentTabConnection(TMainForm& Form) {
+  QWidget* current = Form.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return &server->Server();
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return conversation->Window().ServerWindow();
+  return nullptr;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -133,6 +148,8 @@ void InstallProgram(TMainForm& Form) {
   InstallAliasCommands(MainAliasCommandHost(Form));
   InstallScriptCommands();
   InstallScriptWindows(&Form);
+  InstallAliasEditor(Form.Tools1, &Form, [&Form] { return CurrentTabConnection(Form); });
+  InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
   InstallHelp(Form);
 }
 
