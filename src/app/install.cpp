@@ -5,6 +5,7 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "channels/childwin_playfile.h"
 #include "platform/dde.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
@@ -16,6 +17,7 @@
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
+#include "services/ui/video_window.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
@@ -85,6 +87,7 @@ void InstallProgram(TMainForm& Form) {
     if (previous) previous();
     CheckDccSendTimeOuts();
   };
+  InstallVideoViewer(&Form, Form.OnTimeOut, Form.Tools1);
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
   SetBrowserDde(&BusBrowserDde);
@@ -93,6 +96,7 @@ void InstallProgram(TMainForm& Form) {
     GetDirectory("", FileName, Program, Folder);
   });
   InstallLookupSubsystem(Form.Tools1);
+  InstallPlayFileCommands();
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
 }
