@@ -16,6 +16,7 @@
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
+#include "services/ui/motd_install.h"
 #include "services/ui/url_install.h"
 #include "services/ui/video_window.h"
 #include "services/url.h"
@@ -90,6 +91,7 @@ void InstallProgram(TMainForm& Form) {
   InstallVideoViewer(&Form, Form.OnTimeOut, Form.Tools1);
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallMotdPanelServices();
   SetBrowserDde(&BusBrowserDde);
   // Downloads go where the user's extension map sends received files.
   SetFetchExtMap([](const std::string& FileName, std::string& Program, std::string& Folder) {
