@@ -151,6 +151,25 @@ TEST_F(PlayFileTest, AFileThatCannotBeReadGivesTheErrorLineAndTheServerIsNoTarge
                                       "-"));
 }
 
+TEST_F(PlayFileTest, ATargetWithoutAWindowGetsAQueryWindowThatPlaysTheFile) {
+  TChannelRouter router;
+  std::vector<std::pair<std::string, TWindowKind>> made;
+  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+    made.emplace_back(Name, Kind);
+    return &Open(Kind, Name);
+  };
+  SetMessageRouter(&router);
+  Win->ProcessCommand(Win.get(), "/PLAYFILE carol -n " + WriteFile("g.txt", "psst\n") + " 0");
+  SetMessageRouter(nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].first, "carol");
+  EXPECT_EQ(made[0].second, TWindowKind::Query);
+  EXPECT_THAT(Outgoing(), ElementsAre("NOTICE carol :psst"));
+  // Without a file name nothing happens.
+  Win->ProcessCommand(Win.get(), "/PLAYFILE dave");
+  EXPECT_EQ(made.size(), 1u);
+}
+
 TEST_F(PlayFileTest, InAnOpenDccChatEachLineGoesOnTheChatAndIsShownAsOwn) {
   TMessageWindow& w = Open(TWindowKind::DccChat, "bob");
   std::vector<std::string> chat;

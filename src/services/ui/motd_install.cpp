@@ -39,6 +39,7 @@ void InstallMotdPanelServices() {
       window.PageUrls.Add(address);
     }
     window.History = &UrlHistory();
+    window.ShowList();
     const int result = window.exec();
     if (result == QDialog::Accepted) return window.ChosenUrl();
     if (result == TZorLinkWindow::Retry) return Previous;
