@@ -69,13 +69,14 @@ class MotdPanelTest : public ChannelTest {
   }
   TMotdPanelHost& Host() { return *MotdPanelHostOf(*Form); }
   void Click(QWidget* W) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(W, &release);
   }
 
   QPointer<TMessageWindowForm> Form;
-  std::vector<std::string> PageLinks = {"Next page:http://motd.test/next.html", "A picture:http://motd.test/p.gif"};
+  std::vector<std::string> PageLinks = {"Next page:http://motd.test/next.html",
+                                        "A picture:http://motd.test/p.gif"};
   TMotdScrollSettings Scroll;
   std::vector<std::string> Offered;
   std::string OfferedPrevious, Choice;
