@@ -200,6 +200,10 @@ TEST_F(VideoLinkTest, HostileDatagramsAreDroppedAndTheLinkGoesOn) {
   Server.SendToViewer(frame);
   ASSERT_TRUE(WaitUntil([&] { return s.Frames == 1; }));
   EXPECT_TRUE(s.Session->SocketValid());
+  // A datagram far past the receive buffer is cut to it: here a whole
+  // frame remains.
+  Server.SendToViewer(frame + std::string(60000 - frame.size(), '\x09'));
+  ASSERT_TRUE(WaitUntil([&] { return s.Frames == 2; }));
 }
 
 TEST_F(VideoLinkTest, ErrorsShowInPanelZeroWithTheOperation) {

@@ -80,7 +80,7 @@ TRemoteVideoWindow::TRemoteVideoWindow(QWidget* Owner) : QWidget(Owner, Qt::Tool
 
 TRemoteVideoWindow::~TRemoteVideoWindow() {
   Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
-  // The session reports while it closes: not to panels that are going.
+  // The session reports while it closes: it goes while the panels are there.
   FSession.reset();
 }
 
