@@ -9,6 +9,7 @@
 #include "automation/ui/alias_window.h"
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/childwin_playfile.h"
 #include "platform/dde.h"
 #include "script/ui/debugger.h"
 #include "script/ui/script_window_system.h"
@@ -25,7 +26,9 @@
 #include "services/ui/lookup_install.h"
 #include "services/ui/media_install.h"
 #include "services/ui/media_player.h"
+#include "services/ui/motd_install.h"
 #include "services/ui/url_install.h"
+#include "services/ui/video_window.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/help_window.h"
@@ -132,8 +135,10 @@ void InstallProgram(TMainForm& Form) {
     if (previous) previous();
     CheckDccSendTimeOuts();
   };
+  InstallVideoViewer(&Form, Form.OnTimeOut, Form.Tools1);
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallMotdPanelServices();
   SetBrowserDde(&BusBrowserDde);
   // Downloads go where the user's extension map sends received files.
   SetFetchExtMap([](const std::string& FileName, std::string& Program, std::string& Folder) {
@@ -144,6 +149,7 @@ void InstallProgram(TMainForm& Form) {
   SetPlayMediaHook(PlayMediaWithPlayers);
   SetSoundPathHook(TakeSoundPath);
   InstallFileServerSubsystem(FileServerMounts(Form));
+  InstallPlayFileCommands();
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
   InstallScriptCommands();

@@ -14,6 +14,7 @@
 //   childwin_logging.cpp the window's log file
 //   childwin_server.cpp  the seam to the server window: registry, events,
 //                        window factory
+//   childwin_playfile.cpp text file playback and its commands
 
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,7 @@
 
 #include <QtCore/qnamespace.h>
 
+#include "platform/timers.h"
 #include "server/alias_names.h"
 #include "server/channel_operations.h"
 #include "server/inputkeys.h"
@@ -408,6 +410,17 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   // A shown line, while the log is open.
   void WriteLog(const std::string& Line);
 
+  // --- Text file playback (childwin_playfile.cpp) -----------------------------------
+  // PLAYFILE's text: ["-n"] file [delay in ms]. The lines go to the target
+  // as messages (notices with -n), one per delay, or at once for a delay of
+  // 0 or 1.
+  void PlayTextFile(const std::string& Arguments);
+  void PlayLine(const std::string& Line);
+  void PlayFileTimerTimer();
+  std::deque<std::string> FPlayQueue;  // oldest first, each ended by CR LF
+  bool FPlayAsNotice = false;
+  TTimer PlayFileTimer;  // its interval is the delay between lines
+
   // --- State ------------------------------------------------------------------------------
   std::string FTarget;
   TServerWindow* FServerWindow;
@@ -450,6 +463,8 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
                bool ByServer);
   void ApplyMemberPrefix(char Symbol, bool Plus, const std::string& Nick);
   std::string ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const;
+  // A line sent on the open DCC chat, shown as the user's own.
+  std::string DccChatEcho(const std::string& Text) const;
 
   TMessageView* FView = nullptr;
 };
