@@ -17,6 +17,7 @@
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
 #include "services/url.h"
+#include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
 
@@ -42,7 +43,7 @@ void CreateFingerWindow(TMainForm& Form) {
       Form.RemoveWindowTab(finger);
   };
 }
-void CreateNotifyWindow(TMainForm&) {}
+void CreateNotifyWindow(TMainForm& Form) { ::vemba::CreateNotifyWindow(&Form); }
 void CreateIrcMediaPlayer(TMainForm&) {}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
@@ -93,6 +94,7 @@ void InstallProgram(TMainForm& Form) {
     GetDirectory("", FileName, Program, Folder);
   });
   InstallLookupSubsystem(Form.Tools1);
+  InstallNotifyWindow(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
 }
