@@ -168,12 +168,18 @@ TEST_F(AutomationE2E, AnOperatorGivesAutoOpWarnsOfClonesAndAvengesTheProtectedFr
 }
 
 TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNotifyWindow) {
+  // The address entry's arrival is looked up, and its event comes with the
+  // peer's real address.
+  Folder.Write("events.ini",
+               "[Levels]\nEnabled=1\nCount=1\nLevel1=All\n"
+               "[All]\nUserCount=1\nUser1=*!*@*\nEventCount=1\nEvent1=ON NOTIFY:/msg $nick seen $address\n");
   Folder.Write("aliases.irc", "");
   InstallAliasEngine();
   InstallNotifyWindow(nullptr);
   ASSERT_TRUE(NotifyWindow);
   NotifyWindow->show();
   Win = LoggedOnServerWindow(View, Server.Port(), [](TServerWindow& w) {
+    w.LoadServerScripts(false);
     w.NetworkText = "LocalNet";
     w.FOptions.noEnabled = true;
     w.NotificationTimer.SetInterval(200);
@@ -201,6 +207,9 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   ASSERT_TRUE(WaitUntil([&] { return Router.Window("#here") != nullptr; }, 10000));
   Router.CurrentIsChannel = true;
   Win->FOptions.NotifyRedir = true;
+  // An entry with an address mask looks the nick up first.
+  Command(*Win, "/NOTIFY -d peer");
+  Command(*Win, "/NOTIFY peer!*@*");
   View.Lines.clear();
   TRawIrcClient again;
   ASSERT_TRUE(again.Connect(Server.Port()) && again.Register("peer", "pu")) << Server.Output();
@@ -209,6 +218,7 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
       [&] { return std::count(channelLines.begin(), channelLines.end(), "\x07peer is on IRC") == 1; }, 10000))
       << Server.Output();
   EXPECT_FALSE(View.Has("\x07peer is on IRC"));
+  EXPECT_TRUE(again.WaitFor(LineContains("PRIVMSG peer :seen ~pu@127.0.0.1"), 10000)) << Server.Output();
 
   Win->CloseConnection();
   EXPECT_EQ(NotifyWindow->FindNetworkItem("LocalNet"), -1) << "the branch goes with the connection";
