@@ -6,12 +6,14 @@
 // window, and with the redirect option in the current window.
 
 #include "automation/engine.h"
+#include "app/install.h"
 #include "channels/childwin.h"
 #include "foundation/addrmask.h"
 #include "logged_on_window.h"
 #include "server/servwin.h"
 #include "server/servwin_commands.h"
 #include "server/ui/notify_window.h"
+#include "shell/ui/main.h"
 #include "support/ngircd_fixture.h"
 #include "support/raw_irc_peer.h"
 #include "support/settings_folder.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <map>
@@ -223,6 +227,30 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   Win->CloseConnection();
   EXPECT_EQ(NotifyWindow->FindNetworkItem("LocalNet"), -1) << "the branch goes with the connection";
   delete NotifyWindow;
+}
+
+TEST(NotifyWindowProgram, TheToolsMenuShowsTheStartUpNotifyWindow) {
+  TSettingsFolder folder;
+  ScriptedPrompts prompts;
+  auto form = std::make_unique<TMainForm>();
+  CreateStartupForms(*form);
+  InstallProgram(*form);
+  ASSERT_NE(NotifyWindow, nullptr);
+  EXPECT_FALSE(NotifyWindow->isVisible());
+  auto* item = form->Tools1->findChild<QAction*>(QStringLiteral("NotifyWindow1"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("&Notify Window..."));
+  EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+  item->trigger();
+  EXPECT_TRUE(NotifyWindow->isVisible());
+  // The server windows report to it.
+  NotifyDisplay().AddNetworkLines("somenet", {"amy"});
+  EXPECT_EQ(NotifyWindow->NetworkNicks("SOMENET"), std::vector<std::string>{"amy"});
+  form.reset();
+  EXPECT_EQ(NotifyWindow, nullptr);
+  NotifyDisplay().AddNetworkLines("somenet", {"amy"});  // the default again: nothing
+  SetAutomation(nullptr);
+  SetEventHook(nullptr);
 }
 
 }  // namespace
