@@ -124,7 +124,7 @@ int TServerWindow::NotifyFollowUp(const std::string& Nick) {
     const size_t bang = entry.find('!');
     if (bang != std::string::npos && SameText(entry.substr(0, bang), Nick)) {
       ProcessCommand(this, "/WHOIS " + Nick);
-      LookupAddress(Nick, "/WHOIS", "/TRIGGER NOTIFY " + FServerHost + " $nick $ident $+ @ $+ $address -",
+      LookupAddress(Nick, "/WHOIS", "/TRIGGER NOTIFY " + FServerHost + " $nick  $ident $+ @ $+ $address -",
                     FServerHost);
       result |= 2;
     }

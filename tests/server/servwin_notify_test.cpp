@@ -151,7 +151,7 @@ TEST_F(NotifyTest, AWhoisEntryAsksOnceAndAnAddressEntryRaisesTheEventOnlyWithThe
   ASSERT_EQ(Win->FPendingLookups.size(), 1u);
   EXPECT_EQ(Win->FPendingLookups[0].first, "dave");
   EXPECT_THAT(Win->FPendingLookups[0].second->AliasList,
-              ElementsAre("/TRIGGER NOTIFY irc.test.local $nick $ident $+ @ $+ $address -"));
+              ElementsAre("/TRIGGER NOTIFY irc.test.local $nick  $ident $+ @ $+ $address -"));
   EXPECT_EQ(Win->FPendingLookups[0].second->TargetName, "irc.test.local");
 
   Feed({":irc.test.local 311 me dave du host.example.org * :Dave", ":irc.test.local 318 me dave :End"});
