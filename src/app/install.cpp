@@ -30,6 +30,7 @@
 #include "services/ui/url_install.h"
 #include "services/ui/video_window.h"
 #include "services/url.h"
+#include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main.h"
@@ -56,7 +57,7 @@ void CreateFingerWindow(TMainForm& Form) {
       Form.RemoveWindowTab(finger);
   };
 }
-void CreateNotifyWindow(TMainForm&) {}
+void CreateNotifyWindow(TMainForm& Form) { ::vemba::CreateNotifyWindow(&Form); }
 void CreateMediaPlayer(TMainForm& Form) {
   CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
   // The play button names the window of the tab the user selects.
@@ -150,6 +151,7 @@ void InstallProgram(TMainForm& Form) {
   SetSoundPathHook(TakeSoundPath);
   InstallFileServerSubsystem(FileServerMounts(Form));
   InstallPlayFileCommands();
+  InstallNotifyWindow(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
   InstallScriptCommands();

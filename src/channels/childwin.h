@@ -358,10 +358,18 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void StoreTopic(const std::string& Topic);
   void ShowTopic() override;
   void ShowBanList();  // WM_BANLISTEND
-  // Operator protection; until the protection lists take part here, a
-  // kick raises "ON KICK" and nothing else happens.
-  void ProtectUser(const std::string& Setter, const std::string& Victim, TProtectKind Kind,
-                   const std::string& Reason = "");
+
+  // --- Protection, auto-op and clones (childwin_protect.cpp) -----------------------------
+  // A joiner matching entries of the auto-op list gets +o, once per entry.
+  void CheckAutoOp(const std::string& Nick, const std::string& Address);
+  // Address (nick!user@host, or a mask) is covered by the protect list.
+  bool IsProtected(const std::string& Address) const;
+  // Offender (nick!user@host) kicked, deopped or banned Victim (nick!*@*
+  // for a kick or deop, the mask for a ban): the kind's event, then, while
+  // the user is operator and protection is on, the revenge.
+  void ProtectUser(const std::string& Offender, const std::string& Victim, TProtectKind Kind);
+  // A join from a host that another member has already: "ON CLONES".
+  void CheckClones(const std::string& Nick, const std::string& Address);
   TEventResult FireEvent(const std::string& Name, const std::string& Nick, const std::string& Address,
                          const std::string& Victim, const std::vector<std::string>& Extra,
                          const std::string& Text);
@@ -468,6 +476,15 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
 
   TMessageView* FView = nullptr;
 };
+
+// Runs one command line for Window; false once Window or its server window
+// has gone, so a caller stops sending.
+bool IssueWindowCommand(TMessageWindow& Window, const std::string& Line);
+
+// An auto-op entry (the pattern) against nick!address, by wildcard.
+bool IsAutoOp(const std::string& Nick, const std::string& Address, const std::string& Entry);
+// The text before the first "!" (all of it without one).
+std::string NickFromAddress(const std::string& Address);
 
 // --- Free routines of the input line ---------------------------------------------
 

@@ -3,6 +3,8 @@
 
 #include "server/servwin.h"
 
+#include "server/notify_display.h"
+
 #include "foundation/tolvsock.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
@@ -176,7 +178,8 @@ void TServerWindow::RegisteronNetwork() {
   if (FOptions.LogServerMsg) {
     ServerHost().MaintainLog(*this, true);
   }
-  ServerHost().AddNetworkLines(*this);
+  NotifyDisplay().AddNetworkLines(FNetworkName, FNotifyOnline);
+  FNotifyReported = false;
   FKeepAliveTicks = 0;
   ConnectBtnEnabled = false;
   DisconnectBtnEnabled = ListBtnEnabled = true;
@@ -243,13 +246,7 @@ void TServerWindow::Logon() {
   }
   NotificationTimer.SetEnabled(FOptions.noEnabled);
   NoFloodTimer.SetEnabled(FOptions.FloodControl);
-  if (NotificationTimer.Enabled() && FOptions.NotifyList) {
-    std::string ison = "/ISON ";
-    if (BuildIsonList(*FOptions.NotifyList, ison)) {
-      FIsonByTimer = true;
-      ExecuteCommand(this, ison);
-    }
-  }
+  if (NotificationTimer.Enabled()) NotificationTimer1Timer();
   ServerHost().SetBusy(false);
 }
 
@@ -357,6 +354,8 @@ void TServerWindow::CloseConnection() {
   ClearPendingOutput();
   NoFloodTimer.SetEnabled(false);
   NotificationTimer.SetEnabled(false);
+  IsonReplyTimer.SetEnabled(false);
+  FIsonByTimer = false;
   Dcctimer.SetEnabled(false);
   ConnectBtnCaption = "Connect";
   ConnectBtnEnabled = true;
@@ -397,7 +396,7 @@ void TServerWindow::ReleaseNetwork() {
     UpperCaseAscii(b);
     if (a == b) return;
   }
-  ServerHost().RemoveNetwork(FNetworkName);
+  NotifyDisplay().RemoveNetwork(FNetworkName);
 }
 
 }  // namespace vemba
