@@ -5,6 +5,7 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "automation/ui/popup_install.h"
 #include "platform/dde.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
@@ -16,6 +17,7 @@
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
 #include "services/ui/url_install.h"
+#include "server/ui/servwin_form.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/main.h"
@@ -95,6 +97,10 @@ void InstallProgram(TMainForm& Form) {
   InstallLookupSubsystem(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallAutomationEditors(Form.Tools1, [&Form]() -> TServerWindow* {
+    TServerWindowForm* server = ActiveConnectionForm(Form);
+    return server ? &server->Server() : nullptr;
+  });
 }
 
 }  // namespace vemba

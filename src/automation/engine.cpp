@@ -1,6 +1,7 @@
 #include "automation/engine.h"
 
 #include "automation/events.h"
+#include "automation/popups.h"
 #include "channels/childwin.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
@@ -57,6 +58,8 @@ bool TAliasEngine::MatchEvent(TServerWindow& Server, const TEventQuery& Query, s
 std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) {
   return LevelNames(GetEventSet(Server));
 }
+
+TUserPopup TAliasEngine::UserPopup(TPopupKind Kind) { return BuildPopupMenu(PopupDefinition(Kind)); }
 
 // --- Shared event sets ------------------------------------------------------------
 

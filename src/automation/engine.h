@@ -27,6 +27,7 @@ class TAliasEngine : public TAutomation {
                    const std::string& TargetName, TCommandVariables& Vars) override;
   bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) override;
   std::vector<std::string> UserLevels(TServerWindow& Server) override;
+  TUserPopup UserPopup(TPopupKind Kind) override;
   void ServerWindowGone(TServerWindow& Server) override;
 
  private:

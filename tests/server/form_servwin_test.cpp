@@ -226,7 +226,7 @@ TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
 
 TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
   TestAutomation automation;
-  automation.PopupItems = {{"Say hi", "/msg #x hi"}};
+  automation.PopupItems = {{"-", ""}, {"Say hi", "/msg #x hi"}};
   QMdiArea area;
   QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
   const QList<QAction*> items = form->ServerControlMenu->actions();
