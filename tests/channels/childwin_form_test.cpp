@@ -414,10 +414,14 @@ TEST_F(FormTest, UserPopupItemsJoinTheMenusAndRunForTheSelectedNicks) {
   chan->Window().BuildPopups();
   EXPECT_EQ(UserCaptions(chan->ListBoxPopupMenu), QStringList{"Only"});
   EXPECT_FALSE(ItemCalled(chan->ListBoxPopupMenu, "Whois")->isVisible());
+  chan->Window().FOwnOp = true;  // the operator's items wait for the clear menu to go
+  chan->UpdateSelectionControls();
+  EXPECT_FALSE(chan->Control1->menuAction()->isVisible());
   automation.Definitions[size_t(TPopupKind::NamesList)] = {"Back:/back"};
   chan->Window().BuildPopups();
   EXPECT_EQ(UserCaptions(chan->ListBoxPopupMenu), QStringList{"Back"});
   EXPECT_TRUE(ItemCalled(chan->ListBoxPopupMenu, "Whois")->isVisible());
+  EXPECT_TRUE(chan->Control1->menuAction()->isVisible());
 
   // A tag beyond the reloaded list runs nothing.
   chan->Window().UserPopupClick(true, 5);

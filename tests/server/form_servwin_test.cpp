@@ -239,5 +239,19 @@ TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
   delete form.data();
 }
 
+TEST(ServerFormPopup, AClickedAddressWithItsSchemesLinesRunsThemForTheServerHost) {
+  TestAutomation automation;
+  QMdiArea area;
+  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  form->Server().FServerHost = "irc.example";
+  const std::vector<std::string> lines = {"/echo $1"};
+  form->TextScroller1URLClick("http://x.example/", &lines);
+  ASSERT_EQ(automation.Runs.size(), 1u);
+  EXPECT_EQ(automation.Runs[0].Body, lines);
+  EXPECT_EQ(automation.Runs[0].Target, "irc.example");
+  EXPECT_EQ(automation.Runs[0].Vars, (TCommandVariables{{"1", "http://x.example/"}}));
+  delete form.data();
+}
+
 }  // namespace
 }  // namespace vemba::test

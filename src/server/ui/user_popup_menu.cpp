@@ -58,4 +58,12 @@ void ApplyUserPopup(QMenu* Menu, const TPopupMenuItems& Items, const std::functi
   AddItems(Menu, Items.Items, OnClick);
 }
 
+void SetFixedItemVisible(QAction* Item, bool Visible) {
+  if (!Item) return;
+  if (Item->property(HiddenByClearMenu).isValid())
+    Item->setProperty(HiddenByClearMenu, Visible);
+  else
+    Item->setVisible(Visible);
+}
+
 }  // namespace vemba

@@ -8,10 +8,14 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 
 namespace vemba {
 
 void ApplyUserPopup(QMenu* Menu, const TPopupMenuItems& Items, const std::function<void(int Tag)>& OnClick);
+// Shows or hides a fixed item of such a menu; while a clear menu hides it,
+// the wish is kept for when the clear menu goes.
+void SetFixedItemVisible(QAction* Item, bool Visible);
 
 }  // namespace vemba
