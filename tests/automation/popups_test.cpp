@@ -131,5 +131,17 @@ TEST(PopupFiles, NamesAreWrittenBackAndASaveKeepsTheOldFileAsItsBackup) {
   EXPECT_EQ(folder.Read("popups.bak"), "-\r\n");
 }
 
+TEST(PopupFiles, NamesThatCannotBeWrittenSaySo) {
+  TSettingsFolder folder;
+  ScriptedPrompts prompts;
+  LoadPopupFiles();
+  {
+    FullDisk full;
+    EXPECT_FALSE(ReadWritePopupNames(true));
+  }
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "Unable to save popup file names");
+}
+
 }  // namespace
 }  // namespace vemba::test

@@ -175,5 +175,25 @@ TEST_F(EventsFormTest, TheToolsItemOpensOneEditorForTheCurrentConnection) {
   EXPECT_TRUE(items.EventsControls1->isEnabled());
 }
 
+TEST_F(EventsFormTest, AFailedSaveKeepsTheEditorOpenWithItsEditsAndTheFileAsItWas) {
+  TEventsForm& f = Open();
+  f.show();
+  f.SelectLevel("Friends");
+  f.UserList->setPlainText("*!*@new.example");
+  {
+    FullDisk full;
+    EXPECT_FALSE(f.SaveBtnClick());
+  }
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(Form.isNull());
+  ASSERT_FALSE(Prompts.Boxes.empty());
+  EXPECT_NE(Prompts.Boxes.back().Text.find("Unable to"), std::string::npos) << Prompts.Boxes.back().Text;
+  EXPECT_EQ(Folder.Read("events.ini"), ThreeLevels);
+  f.SelectLevel("Friends");
+  EXPECT_EQ(f.UserList->toPlainText(), "*!*@new.example") << "the edit is still there to save again";
+  ASSERT_TRUE(f.SaveBtnClick());
+  EXPECT_EQ(LevelAt(Reread().Levels, 0)->UserList[0], "*!*@new.example");
+}
+
 }  // namespace
 }  // namespace vemba::test
