@@ -195,5 +195,23 @@ TEST_F(EventsFormTest, AFailedSaveKeepsTheEditorOpenWithItsEditsAndTheFileAsItWa
   EXPECT_EQ(LevelAt(Reread().Levels, 0)->UserList[0], "*!*@new.example");
 }
 
+TEST_F(EventsFormTest, ADeletedOrRenamedLevelLeavesNothingOfItsOldSelfInTheFile) {
+  TEventsForm& f = Open();
+  f.SelectLevel("Friends");
+  f.DelLevelBtn->click();
+  f.SelectLevel("Admins");
+  Prompts.InputAnswers = {"Owners"};
+  f.EditBtn->click();
+  ASSERT_TRUE(f.SaveBtnClick());
+  ResetProfileCache();
+  const TIniFile ini(Folder.Path("events.ini"));
+  EXPECT_FALSE(ini.SectionExists("Friends"));
+  EXPECT_FALSE(ini.SectionExists("Admins"));
+  EXPECT_FALSE(ini.ValueExists("Levels", "FriendsEnabled"));
+  EXPECT_FALSE(ini.ValueExists("Levels", "Level3"));
+  EXPECT_EQ(LevelOrder(Reread()), (std::vector<std::string>{"Ops", "Owners"}));
+  EXPECT_EQ(LevelAt(Reread().Levels, 1)->UserList[0], "*!*@admin.example");
+}
+
 }  // namespace
 }  // namespace vemba::test
