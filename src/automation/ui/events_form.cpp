@@ -2,6 +2,7 @@
 
 #include "automation/engine.h"
 #include "foundation/utils.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
@@ -145,12 +146,7 @@ TEventsForm::TEventsForm(QWidget* Owner, const std::string& Profile, TEventSyste
   connect(SaveAsBtn, &QPushButton::clicked, this, guarded(&TEventsForm::SaveAsBtnClick));
   connect(LoadBtn, &QPushButton::clicked, this, guarded(&TEventsForm::LoadBtnClick));
   connect(CancelBtn, &QPushButton::clicked, this, guarded(&TEventsForm::CancelBtnClick));
-  connect(HelpBtn, &QPushButton::clicked, this, [this] {
-    if (OnHelp)
-      OnHelp(HelpContext);
-    else
-      Prompts().MessageBox("Help is not available yet", "Help", MB_OK | MB_ICONINFORMATION);
-  });
+  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(hcEventsEditor); });
 
   // Opening: the file read into the editor's own levels.
   OldFileName = File;

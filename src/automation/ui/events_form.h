@@ -11,7 +11,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -25,7 +24,6 @@ namespace vemba {
 
 class TEventsForm : public QWidget {
  public:
-  static constexpr int HelpContext = 80;
   // The editor of FileName for the connection's EventSet, freeing itself
   // when it closes.
   static TEventsForm* CreateEditor(QWidget* Owner, const std::string& ProfileFile, TEventSystemRec* EventSet,
@@ -46,8 +44,6 @@ class TEventsForm : public QWidget {
   TBotList* CurrentLevel = nullptr;
   // The editor's levels in file order (they own their objects).
   const TStringList& Levels() const { return FCopy.Levels; }
-  // Help, by context number; without it a message says help is missing.
-  std::function<void(int Context)> OnHelp;
 
   void ShowLevel();
   void AddLevelBtnClick();

@@ -411,8 +411,6 @@ void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() { ::vemba::LoadPopupFiles(); }
 void TMainForm::LoadFetchOptions() {}
 void TMainForm::LoadSpeechSettings() {}
-void TMainForm::StartDdeServer() {}
-void TMainForm::StopDdeServer() { DdeInstance = 0; }
 void TMainForm::FreePopupDefinitions() { FreePopupFiles(); }
 void TMainForm::FreeEventSets() { EventSets.Clear(); }
 

@@ -10,6 +10,7 @@
 #include "automation/engine_fixture.h"
 #include "automation/ui/popup_install.h"
 #include "platform/profile.h"
+#include "support/recording_help.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -168,6 +169,9 @@ TEST_F(EventsFormTest, TheToolsItemOpensOneEditorForTheCurrentConnection) {
   ASSERT_NE(editor, nullptr);
   Form = editor;
   EXPECT_EQ(editor->windowTitle(), "Automated Events & Controls");
+  RecordingHelp help;
+  editor->HelpBtn->click();
+  EXPECT_EQ(help.Contexts, std::vector<int>{80});
   EXPECT_FALSE(items.EventsControls1->isEnabled()) << "one events editor at a time";
   editor->CancelBtn->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
