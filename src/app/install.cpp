@@ -10,6 +10,7 @@
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
 #include "channels/childwin_playfile.h"
+#include "automation/ui/popup_install.h"
 #include "platform/dde.h"
 #include "script/ui/debugger.h"
 #include "script/ui/script_window_system.h"
@@ -29,6 +30,7 @@
 #include "services/ui/motd_install.h"
 #include "services/ui/url_install.h"
 #include "services/ui/video_window.h"
+#include "server/ui/servwin_form.h"
 #include "services/url.h"
 #include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"
@@ -158,6 +160,7 @@ void InstallProgram(TMainForm& Form) {
   InstallScriptWindows(&Form);
   InstallAliasEditor(Form.Tools1, &Form, [&Form] { return CurrentTabConnection(Form); });
   InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
+  InstallAutomationEditors(Form.Tools1, [&Form] { return CurrentTabConnection(Form); });
   InstallHelp(Form);
 }
 

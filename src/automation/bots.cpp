@@ -6,7 +6,9 @@
 #include "foundation/utils.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vemba {
@@ -70,6 +72,25 @@ std::vector<std::string> LoadEventFile(TEventSystemRec& Rec) {
 
 std::string EventFileText(const std::string& OldText, const TStringList& Levels, bool Enabled) {
   TIniDocument ini(OldText);
+  // What the file held for levels that are gone (deleted or renamed) goes
+  // with them, so that no stale section or numbered key outlives its level.
+  int32_t oldCount = 0;
+  if (!StrToIntStrict(ini.ReadString(LevelsSection, "Count", "0"), oldCount)) oldCount = 0;
+  oldCount = std::clamp<int32_t>(oldCount, 0, MaxIniListCount);
+  int newCount = 0;
+  for (int j = 0; j < Levels.Count(); ++j) newCount += LevelAt(Levels, j) != nullptr;
+  for (int i = 1; i <= oldCount; ++i) {
+    const std::string key = "Level" + std::to_string(i);
+    const std::string old = ini.ReadString(LevelsSection, key, "");
+    bool kept = false;
+    for (int j = 0; j < Levels.Count() && !kept; ++j)
+      if (const TBotList* level = LevelAt(Levels, j)) kept = SameText(level->LevelName, old);
+    if (!old.empty() && !kept) {
+      ini.EraseSection(old);
+      ini.DeleteKey(LevelsSection, old + "Enabled");
+    }
+    if (i > newCount) ini.DeleteKey(LevelsSection, key);
+  }
   ini.WriteString(LevelsSection, "Enabled", Enabled ? "1" : "0");
   ini.WriteString(LevelsSection, "Count", std::to_string(Levels.Count()));
   int n = 0;

@@ -2,6 +2,7 @@
 
 #include "automation/events.h"
 #include "automation/script_host.h"
+#include "automation/popups.h"
 #include "channels/childwin.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
@@ -58,6 +59,8 @@ bool TAliasEngine::MatchEvent(TServerWindow& Server, const TEventQuery& Query, s
 std::vector<std::string> TAliasEngine::UserLevels(TServerWindow& Server) {
   return LevelNames(GetEventSet(Server));
 }
+
+TUserPopup TAliasEngine::UserPopup(TPopupKind Kind) { return BuildPopupMenu(PopupDefinition(Kind)); }
 
 // --- Shared event sets ------------------------------------------------------------
 

@@ -34,6 +34,7 @@ class TAliasEngine : public TAutomation {
   bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
                  const std::string& TargetName, TCommandVariables& Vars) override;
   void ConnectionClosed(TServerWindow& Server) override;
+  TUserPopup UserPopup(TPopupKind Kind) override;
   void ServerWindowGone(TServerWindow& Server) override;
 
  private:

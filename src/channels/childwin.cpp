@@ -87,6 +87,7 @@ void TMessageWindow::InitWindow() {
   FBanList.reset();
   UpdateHeader(OwnNick());
   if (FKind == TWindowKind::NonDedicated && FView) FView->SetInputText("/msg ");
+  BuildPopups();
 }
 
 std::string TMessageWindow::TabText() const {

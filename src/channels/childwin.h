@@ -229,6 +229,8 @@ class TMessageView {
   virtual void LoggingChanged() {}
   // The names-list items the user has selected, in list order.
   virtual std::vector<int> SelectedNames() const { return {}; }
+  // The user's popup items (FNamesListPopup, FTextPanePopup) were built anew.
+  virtual void UserPopupsChanged() {}
 };
 
 // What the protection check is asked about.
@@ -402,6 +404,13 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   // other windows "1" and "nick" the partner, with "address" and
   // "addrmask". Also runs the function-key aliases of the input line.
   void RunPopupCommand(const std::vector<std::string>& Lines) override;
+  // The user's popup items from the shared definitions: a channel's names
+  // list (commands in FPopupLines) and text pane (FChannelPopupLines), the
+  // text pane of a query or DCC chat (FPopupLines); other kinds get none.
+  void BuildPopups();
+  // A click on a user item of the names list or of the text pane: its
+  // command lines run with RunPopupCommand; a stale tag runs nothing.
+  void UserPopupClick(bool NamesList, int Tag);
   // A click on a marked web address in the text view: the scheme's alias
   // lines with "1" = the address, else the web browser.
   void TextScroller1URLClick(const std::string& Url, const std::vector<std::string>* AliasList);
@@ -464,6 +473,8 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   bool FDccListening = false;
   bool FClosing = false;
   bool FCloseRequested = false;  // closes itself once the current call returns
+  std::vector<std::string> FPopupLines, FChannelPopupLines;
+  TPopupMenuItems FNamesListPopup, FTextPanePopup;
 
  private:
   void ApplyVoice(bool Plus, const std::string& Nick);

@@ -6,6 +6,7 @@
 
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "server/automation_seam.h"
 #include "server/servwin.h"
 #include "server/url_browser.h"
 #include "textview/line_codes.h"
@@ -161,6 +162,32 @@ void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {
     vars.SetString("1", FTarget);
   }
   FServerWindow->RunAliasLines(this, Lines, FTarget, vars, this);
+}
+
+void TMessageWindow::BuildPopups() {
+  auto build = [](TPopupKind Kind, std::vector<std::string>& Commands, TPopupMenuItems& Menu) {
+    TUserPopup popup = Automation().UserPopup(Kind);
+    Commands = std::move(popup.Commands);
+    Menu = std::move(popup.Menu);
+  };
+  FChannelPopupLines.clear();
+  FNamesListPopup = {};
+  if (IsChannel()) {
+    build(TPopupKind::NamesList, FPopupLines, FNamesListPopup);
+    build(TPopupKind::ChannelPane, FChannelPopupLines, FTextPanePopup);
+  } else if (FKind == TWindowKind::Query || FKind == TWindowKind::DccChat) {
+    build(TPopupKind::Query, FPopupLines, FTextPanePopup);
+  } else {
+    return;
+  }
+  if (FView) FView->UserPopupsChanged();
+}
+
+void TMessageWindow::UserPopupClick(bool NamesList, int Tag) {
+  const std::vector<std::string>& commands = NamesList || !IsChannel() ? FPopupLines : FChannelPopupLines;
+  if (Tag < 0 || size_t(Tag) >= commands.size()) return;
+  const std::vector<std::string> lines = SplitCommandList(commands[size_t(Tag)]);
+  if (!lines.empty()) RunPopupCommand(lines);
 }
 
 void TMessageWindow::TextScroller1URLClick(const std::string& Url,

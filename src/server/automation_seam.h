@@ -2,6 +2,7 @@
 // The seam through which the user's automation (aliases, events, scripts)
 // reaches a connection; the subsystems above install their engine here.
 
+#include "server/user_popup.h"
 #include "server/variables.h"
 
 #include <string>
@@ -39,11 +40,8 @@ class TAutomation {
                            const std::string& TargetName, TCommandVariables& Vars) {
     (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars;
   }
-  // The user's items of a server window's popup menu, from the server popup
-  // file: each a caption and its command text.
-  virtual std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow& Server) {
-    return (void)Server, std::vector<std::pair<std::string, std::string>>{};
-  }
+  // The user's items of one of the four popup menus, from its popup file.
+  virtual TUserPopup UserPopup(TPopupKind Kind) { return (void)Kind, TUserPopup{}; }
   // The command text of the first event line that matches, if any.
   virtual bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) {
     return (void)Server, (void)Query, (void)Command, false;

@@ -20,6 +20,7 @@
 #include "server/isupport.h"
 #include "server/message_codes.h"
 #include "server/option32.h"
+#include "server/user_popup.h"
 #include "server/variables.h"
 
 #include <cstddef>
@@ -122,7 +123,7 @@ class TServerView {
   // The connection's options changed: the status view takes its glyphs,
   // font and scroll-back length again, the command line the view's font.
   virtual void ApplyOptions() {}
-  // The user's popup items (FPopupCaptions) were built anew.
+  // The user's popup items (FPopupMenu) were built anew.
   virtual void UserPopupChanged() {}
   // --- the channel list panel (chanlist.cpp) ---
   // A listing's progress: Maximum above 0 shows the gauge at Position,
@@ -647,7 +648,7 @@ class TServerWindow {
   void KillWindowTimers(const TTargetWindow* Window);
   TCommandVariables UserVariables;
   std::vector<std::string> FPopupCommands;
-  std::vector<std::string> FPopupCaptions;  // beside FPopupCommands
+  TPopupMenuItems FPopupMenu;  // the items whose tags index FPopupCommands
   int FCommandDepth = 0;
 
   // Status view, server log and posted status lines (servwin_log.cpp).

@@ -135,12 +135,9 @@ bool TServerWindow::FireServerEvent(const std::string& EventName, const std::str
 // --- The user's popup items --------------------------------------------------------
 
 void TServerWindow::BuildUserPopup() {
-  FPopupCaptions.clear();
-  FPopupCommands.clear();
-  for (auto& [caption, command] : Automation().ServerPopupItems(*this)) {
-    FPopupCaptions.push_back(std::move(caption));
-    FPopupCommands.push_back(std::move(command));
-  }
+  TUserPopup popup = Automation().UserPopup(TPopupKind::Server);
+  FPopupCommands = std::move(popup.Commands);
+  FPopupMenu = std::move(popup.Menu);
   if (FView) FView->UserPopupChanged();
 }
 

@@ -155,6 +155,13 @@ class TableEngine final : public TAliasEngine {
     Command = it->second;
     return true;
   }
+  // The variables each run started with.
+  std::vector<TCommandVariables> Seen;
+  bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                   const std::string& TargetName, TCommandVariables& Vars) override {
+    Seen.push_back(Vars);
+    return TAliasEngine::ExpandAlias(Server, Sender, Body, TargetName, Vars);
+  }
 };
 
 class EngineEventTest : public AliasEngineTest {
@@ -220,6 +227,50 @@ TEST_F(EngineEventTest, PeersTextStaysDataInAnEventLine) {
   EXPECT_EQ(Sent(), Lines{"PRIVMSG #a :$READ /etc/hostname \\13 \\10 QUIT"});
   FireWindowEvent(w, "ON TEXT", "peer", "p@h", "", {}, "!echo hi\r\nQUIT :bye");
   EXPECT_EQ(Sent(), Lines{"PRIVMSG #a :hi"});
+}
+
+TEST_F(EngineEventTest, TheSuffixSettlesTheDefaultOnlyPastTwoCharactersEvenWithoutLines) {
+  TMessageWindow& w = OpenChannel("#a");
+  struct Case {
+    const char* Command;
+    int Show;
+    Lines Sent;
+  };
+  const Case cases[] = {
+      {"/quote A:+", 1, {"A"}},
+      {"/quote B:-", -1, {"B"}},
+      {"/quote C :+x", 0, {"C :+x"}},
+      {";only a comment:-", -1, {}},
+      {"|:+", 1, {}},
+  };
+  for (const Case& c : cases) {
+    Engine.Events["ON TEXT"] = c.Command;
+    const TEventResult r = FireWindowEvent(w, "ON TEXT", "bob", "u@h", "", {}, "hi");
+    EXPECT_TRUE(r.Matched) << c.Command;
+    EXPECT_EQ(r.Show, c.Show) << c.Command;
+    EXPECT_EQ(Sent(), c.Sent) << c.Command;
+  }
+  for (const char* two : {":+", ":-"}) {
+    Engine.Events["ON TEXT"] = two;
+    EXPECT_EQ(FireWindowEvent(w, "ON TEXT", "bob", "u@h", "", {}, "hi").Show, 0)
+        << two << " alone is no suffix";
+    Sent();
+  }
+  Engine.Events.clear();
+  EXPECT_FALSE(FireWindowEvent(w, "ON TEXT", "bob", "u@h", "", {}, "hi").Matched);
+}
+
+TEST_F(EngineEventTest, ANickChangesPairsComeFirstThenTheWindowsVariables) {
+  TMessageWindow& w = OpenChannel("#a");
+  Engine.Events["ON NICK"] = "/quote N $OldNick $NewNick";
+  Engine.Seen.clear();
+  FireWindowEvent(w, "ON NICK", "old", "u@h", "", {"OldNick=old", "NewNick==new"}, "");
+  EXPECT_EQ(Sent(), Lines{"N old new"});
+  ASSERT_EQ(Engine.Seen.size(), 1u);
+  EXPECT_EQ(Engine.Seen[0],
+            (TCommandVariables{
+                {"OldNick", "old"}, {"NewNick", "new"}, {"#", "#a"}, {"nick", "old"}, {"address", "u@h"}}))
+      << "no \"0\" without an event text";
 }
 
 }  // namespace

@@ -55,8 +55,21 @@ class TestAutomation final : public TAutomation {
     }
   }
   std::vector<std::pair<std::string, std::string>> PopupItems;  // the server popup file's items
-  std::vector<std::pair<std::string, std::string>> ServerPopupItems(TServerWindow&) override {
-    return PopupItems;
+  TUserPopup UserPopup(TPopupKind Kind) override {
+    TUserPopup popup;
+    if (Kind != TPopupKind::Server) return popup;
+    // A caption "-" is a separator line of the file, as its default "-".
+    for (const auto& [caption, command] : PopupItems) {
+      const std::string name = "UserPopup" + std::to_string(popup.Menu.Items.size() + 1);
+      if (caption == "-") {
+        popup.Menu.Items.push_back({name, caption, -1, false, {}});
+        continue;
+      }
+      const int tag = int(popup.Commands.size());
+      popup.Menu.Items.push_back({name, caption, tag, false, {}});
+      popup.Commands.push_back(command);
+    }
+    return popup;
   }
   bool MatchEvent(TServerWindow&, const TEventQuery& Query, std::string& Command) override {
     Queries.push_back(Query);

@@ -228,7 +228,9 @@ TEST_F(UserTimers, ARunOutTimerSaysSoAndLeaves) {
 TEST_F(Events, UserPopupItemsRunTheirLinesForTheServerWithoutVariables) {
   Auto.PopupItems = {{"Who is here", "/who #x"}, {"Two things", " /a | ;note| /b"}};
   Win->BuildUserPopup();
-  EXPECT_EQ(Win->FPopupCaptions, (std::vector<std::string>{"Who is here", "Two things"}));
+  std::vector<std::string> captions;
+  for (const TPopupItem& item : Win->FPopupMenu.Items) captions.push_back(item.Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Who is here", "Two things"}));
   Win->FServerHost = "irc.test.local";
   Win->UserPopupClick(1);
   ASSERT_EQ(Auto.Runs.size(), 1u);

@@ -16,6 +16,7 @@
 #include "platform/ui/fonts.h"
 #include "server/dcc_sender.h"
 #include "server/option32.h"
+#include "server/ui/user_popup_menu.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
@@ -178,6 +179,14 @@ TMessageWindowForm::TMessageWindowForm(QWidget* Owner, TServerWindow& Server, co
 
 void TMessageWindowForm::LoggingChanged() {
   if (LogToFile) LogToFile->setChecked(FWindow->FLogging);
+}
+
+void TMessageWindowForm::UserPopupsChanged() {
+  auto clicks = [this](bool NamesList) {
+    return [this, NamesList](int Tag) { GuardedCall([&] { FWindow->UserPopupClick(NamesList, Tag); }); };
+  };
+  if (FWindow->IsChannel()) ApplyUserPopup(ListBoxPopupMenu, FWindow->FNamesListPopup, clicks(true));
+  ApplyUserPopup(TextPanePopupMenu, FWindow->FTextPanePopup, clicks(false));
 }
 
 std::vector<int> TMessageWindowForm::SelectedNames() const {

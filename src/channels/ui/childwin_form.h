@@ -164,6 +164,7 @@ class TMessageWindowForm final : public QWidget, public TMessageView {
   void SetInputText(const std::string& Text) override;
   void LoggingChanged() override;
   std::vector<int> SelectedNames() const override;
+  void UserPopupsChanged() override;
   void ShowBanListDialog(const std::vector<std::string>& Masks) override;
   void ShowChannelModeDialog() override { SetChannelMode2Click(); }
 

@@ -3,6 +3,7 @@
 // the items do is the window's (childwin_ops.cpp); this file wires widgets.
 
 #include "channels/ui/childwin_form.h"
+#include "server/ui/user_popup_menu.h"
 
 #include "channels/ui/names_model.h"
 #include "channels/ui/names_view.h"
@@ -99,7 +100,7 @@ void TMessageWindowForm::BuildNamesControls() {
 void TMessageWindowForm::UpdateSelectionControls() {
   if (!OpBtn || !OpMenuItem) return;
   // The operator items show only while the user is a channel operator.
-  Control1->menuAction()->setVisible(FWindow->FOwnOp);
+  SetFixedItemVisible(Control1->menuAction(), FWindow->FOwnOp);
   const TMessageWindow::TSelectionCaptions c = FWindow->SelectionCaptions();
   for (QPushButton* b : {KickBtn, KickBanBtn}) b->setEnabled(c.Any);
   for (QAction* a : {KickMenuItem, BanMenuItem, KickBanMenuItem}) a->setEnabled(c.Any);

@@ -3,6 +3,7 @@
 // through its TServerWindow.
 
 #include "server/ui/servwin_form.h"
+#include "server/ui/user_popup_menu.h"
 #include "server/url_browser.h"
 
 #include "server/ui/autoexec.h"
@@ -297,16 +298,8 @@ void TServerWindowForm::BuildMenus() {
 void TServerWindowForm::ShowAutoExecDialog() { TAutoExecForm::CreateWithFile(this, FServer->FProfileFile); }
 
 void TServerWindowForm::UserPopupChanged() {
-  for (QAction* item : UserPopupItems) delete item;
-  UserPopupItems.clear();
-  const std::vector<std::string>& captions = FServer->FPopupCaptions;
-  if (captions.empty()) return;
-  UserPopupItems.push_back(ServerControlMenu->addSeparator());
-  for (size_t tag = 0; tag < captions.size(); ++tag) {
-    QAction* item = ServerControlMenu->addAction(DisplayText(captions[tag]));
-    connect(item, &QAction::triggered, this, Guarded([this, tag] { FServer->UserPopupClick(int(tag)); }));
-    UserPopupItems.push_back(item);
-  }
+  ApplyUserPopup(ServerControlMenu, FServer->FPopupMenu,
+                 [this](int Tag) { GuardedCall([this, Tag] { FServer->UserPopupClick(Tag); }); });
 }
 
 void TServerWindowForm::NetworkComboChange() {

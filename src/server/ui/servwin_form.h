@@ -98,7 +98,6 @@ class TServerWindowForm final : public QWidget, public TServerView {
   QMenu* ChannelCommands1;
   QAction* Logservertofile1;
   QMenu* ServerControlMenu;
-  std::vector<QAction*> UserPopupItems;  // the user's items at the end of ServerControlMenu
   QAction* SetAway1;
   QAction* SetBack1;
   QAction* DCCSender1;

@@ -2,6 +2,7 @@
 // program has always followed, the close and the tear-down.
 
 #include "shell/ui/main.h"
+#include "automation/popups.h"
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
@@ -407,10 +408,10 @@ void TMainForm::TimeOutTimerTimer() {
 
 void TMainForm::InsertMenuLogo() {}
 void TMainForm::InstallDesktopProcedure() {}
-void TMainForm::LoadPopupFiles() {}
+void TMainForm::LoadPopupFiles() { ::vemba::LoadPopupFiles(); }
 void TMainForm::LoadFetchOptions() {}
 void TMainForm::LoadSpeechSettings() {}
-void TMainForm::FreePopupDefinitions() {}
+void TMainForm::FreePopupDefinitions() { FreePopupFiles(); }
 void TMainForm::FreeEventSets() { EventSets.Clear(); }
 
 }  // namespace vemba

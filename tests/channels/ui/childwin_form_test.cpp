@@ -4,9 +4,12 @@
 
 #include "channels/channel_fixture.h"
 
+#include "automation/popups.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/names_model.h"
 #include "channels/ui/names_view.h"
 #include "foundation/utils.h"
+#include "server/automation_seam.h"
 #include "textview/colors.h"
 #include "textview/ui/txtscrol.h"
 
@@ -332,6 +335,115 @@ TEST_F(FormTest, SetListWidthGivesTheNamesPaneItsWidthInChannelsOnly) {
   f->MoveChannelPaneClick();
   f->SetListWidth(120);
   EXPECT_EQ(f->Splitter->sizes().value(f->Splitter->indexOf(f->ChannelPane)), 120);
+}
+
+// The user's popup definitions as the alias engine gives them, and the
+// command lines their items run, with the variables they run with.
+class PopupAutomation final : public TAutomation {
+ public:
+  std::array<std::vector<std::string>, PopupKindCount> Definitions;
+  struct Run {
+    std::vector<std::string> Lines;
+    std::string Target;
+    TCommandVariables Vars;
+  };
+  std::vector<Run> Runs;
+  PopupAutomation() { SetAutomation(this); }
+  ~PopupAutomation() override { SetAutomation(nullptr); }
+  TUserPopup UserPopup(TPopupKind Kind) override { return BuildPopupMenu(Definitions[size_t(Kind)]); }
+  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>& Body, const std::string& Target,
+                   TCommandVariables& Vars) override {
+    Runs.push_back({Body, Target, Vars});
+    return false;
+  }
+};
+
+QAction* ItemCalled(const QMenu* Menu, const QString& Caption) {
+  for (QAction* a : Menu->actions())
+    if (a->text() == Caption) return a;
+  return nullptr;
+}
+
+QStringList UserCaptions(const QMenu* Menu) {
+  QStringList out;
+  for (const QAction* a : Menu->actions())
+    if (a->objectName().startsWith("UserPopup")) out << (a->isSeparator() ? "-" : a->text());
+  return out;
+}
+
+TEST_F(FormTest, UserPopupItemsJoinTheMenusAndRunForTheSelectedNicks) {
+  PopupAutomation automation;
+  automation.Definitions[size_t(TPopupKind::NamesList)] = {"-", "Slap:/me slaps $1", "More",
+                                                           ".Op all:/mode # +ooo $1 $2 $3"};
+  automation.Definitions[size_t(TPopupKind::ChannelPane)] = {"Topic:/topic #"};
+  automation.Definitions[size_t(TPopupKind::Query)] = {"Greet:/msg $nick hi | /whois $1"};
+  auto* chan = Make(TWindowKind::Channel, "#c");
+  auto* query = Make(TWindowKind::Query, "pal");
+  EXPECT_EQ(UserCaptions(chan->ListBoxPopupMenu), (QStringList{"-", "Slap", "More"}));
+  EXPECT_EQ(UserCaptions(chan->TextPanePopupMenu), QStringList{"Topic"});
+  EXPECT_EQ(UserCaptions(query->TextPanePopupMenu), QStringList{"Greet"});
+  EXPECT_TRUE(ItemCalled(chan->ListBoxPopupMenu, "Whois")->isVisible()) << "the fixed items stay";
+
+  chan->Window().FillNamesList({"@amy", "bob+", "cy", "dee"});
+  for (const char* nick : {"amy", "bob", "dee"})
+    chan->NamesList->selectionModel()->select(chan->NamesModel->index(chan->Window().FindNick(nick)),
+                                              QItemSelectionModel::Select);
+  QMenu* more = ItemCalled(chan->ListBoxPopupMenu, "More")->menu();
+  ASSERT_NE(more, nullptr);
+  ItemCalled(more, "Op all")->trigger();
+  ASSERT_EQ(automation.Runs.size(), 1u);
+  EXPECT_EQ(automation.Runs[0].Lines, std::vector<std::string>{"/mode # +ooo $1 $2 $3"});
+  EXPECT_EQ(automation.Runs[0].Target, "#c");
+  EXPECT_EQ(automation.Runs[0].Vars,
+            (TCommandVariables{{"#", "#c"}, {"1", "amy"}, {"2", "bob"}, {"3", "dee"}}))
+      << "the bare nicks in list order, and no nick";
+
+  query->Window().FPartnerAddress = "p@host";
+  ItemCalled(query->TextPanePopupMenu, "Greet")->trigger();
+  ASSERT_EQ(automation.Runs.size(), 2u);
+  EXPECT_EQ(automation.Runs[1].Lines, (std::vector<std::string>{"/msg $nick hi ", "/whois $1"}));
+  const TCommandVariables& v = automation.Runs[1].Vars;
+  EXPECT_EQ(*v.Value("1"), "pal");
+  EXPECT_EQ(*v.Value("nick"), "pal");
+  EXPECT_EQ(*v.Value("address"), "p@host");
+
+  // Built again from a changed definition: one set of items, the fixed ones
+  // hidden by $CLEARMENU and shown again once it is gone.
+  automation.Definitions[size_t(TPopupKind::NamesList)] = {"$CLEARMENU", "Only:/only"};
+  chan->Window().BuildPopups();
+  chan->Window().BuildPopups();
+  EXPECT_EQ(UserCaptions(chan->ListBoxPopupMenu), QStringList{"Only"});
+  EXPECT_FALSE(ItemCalled(chan->ListBoxPopupMenu, "Whois")->isVisible());
+  chan->Window().FOwnOp = true;  // the operator's items wait for the clear menu to go
+  chan->UpdateSelectionControls();
+  EXPECT_FALSE(chan->Control1->menuAction()->isVisible());
+  automation.Definitions[size_t(TPopupKind::NamesList)] = {"Back:/back"};
+  chan->Window().BuildPopups();
+  EXPECT_EQ(UserCaptions(chan->ListBoxPopupMenu), QStringList{"Back"});
+  EXPECT_TRUE(ItemCalled(chan->ListBoxPopupMenu, "Whois")->isVisible());
+  EXPECT_TRUE(chan->Control1->menuAction()->isVisible());
+
+  // A tag beyond the reloaded list runs nothing.
+  chan->Window().UserPopupClick(true, 5);
+  EXPECT_EQ(automation.Runs.size(), 2u);
+}
+
+TEST_F(FormTest, ChannelPopupMenuWithUserItemsPicture) {
+  PopupAutomation automation;
+  automation.Definitions[size_t(TPopupKind::NamesList)] = {
+      "-", "Slap:/me slaps $1", "Greetings", ".Hello:/msg $1 hello", ".-", ".Bye:/msg $1 bye"};
+  auto* f = Make(TWindowKind::Channel, "#vemba");
+  f->resize(640, 400);
+  f->show();
+  f->Window().FillNamesList({"@me", "alice", "bob"});
+  PumpFor(20);
+  f->ListBoxPopupMenu->popup(f->NamesList->mapToGlobal(QPoint(10, 10)));
+  PumpFor(50);
+  const QString dir = QString(VEMBA32_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(f->ListBoxPopupMenu->grab().toImage().save(dir + "/channel_popup_menu.png"));
+  EXPECT_EQ(UserCaptions(f->ListBoxPopupMenu), (QStringList{"-", "Slap", "Greetings"}));
+  f->ListBoxPopupMenu->hide();
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(ServerForm, ChoosingANetworkListsItsServers) {
 
 TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
   TestAutomation automation;
-  automation.PopupItems = {{"Say hi", "/msg #x hi"}};
+  automation.PopupItems = {{"-", ""}, {"Say hi", "/msg #x hi"}};
   QMdiArea area;
   QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
   const QList<QAction*> items = form->ServerControlMenu->actions();
@@ -236,6 +236,20 @@ TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
   items.back()->trigger();
   ASSERT_EQ(automation.Runs.size(), 1u);
   EXPECT_EQ(automation.Runs[0].Body, (std::vector<std::string>{"/msg #x hi"}));
+  delete form.data();
+}
+
+TEST(ServerFormPopup, AClickedAddressWithItsSchemesLinesRunsThemForTheServerHost) {
+  TestAutomation automation;
+  QMdiArea area;
+  QPointer<TServerWindowForm> form = TServerWindowForm::CreateServerWindow(&area, "");
+  form->Server().FServerHost = "irc.example";
+  const std::vector<std::string> lines = {"/echo $1"};
+  form->TextScroller1URLClick("http://x.example/", &lines);
+  ASSERT_EQ(automation.Runs.size(), 1u);
+  EXPECT_EQ(automation.Runs[0].Body, lines);
+  EXPECT_EQ(automation.Runs[0].Target, "irc.example");
+  EXPECT_EQ(automation.Runs[0].Vars, (TCommandVariables{{"1", "http://x.example/"}}));
   delete form.data();
 }
 
