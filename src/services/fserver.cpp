@@ -601,17 +601,23 @@ void TFileServer::Dir(const TSessionPtr& S, const std::string& Args) {
   SendPeer(S, " ");
 }
 
+bool TFileServer::PeerFile(const TSessionPtr& S, const std::string& Args, TResolvedPath& Path) {
+  Path = ResolvePeerPath(S->HomeDir, S->CurrentDir, Trimmed(Args));
+  if (!Path.Permitted) {
+    SendPeer(S, "You do not have permission to access " + Path.Shown);
+    return false;
+  }
+  if (Trimmed(Args).empty() || !IsFile(Path.Real)) {
+    SendPeer(S, "File not found: " + Path.Shown);
+    return false;
+  }
+  return true;
+}
+
 void TFileServer::Get(const TSessionPtr& S, const std::string& Args, bool NoAck) {
   Log("\x10" + S->Nick + ": get " + Lower(Args));
-  const TResolvedPath path = ResolvePeerPath(S->HomeDir, S->CurrentDir, Trimmed(Args));
-  if (!path.Permitted) {
-    SendPeer(S, "You do not have permission to access " + path.Shown);
-    return;
-  }
-  if (Trimmed(Args).empty() || !IsFile(path.Real)) {
-    SendPeer(S, "File not found: " + path.Shown);
-    return;
-  }
+  TResolvedPath path;
+  if (!PeerFile(S, Args, path)) return;
   TServerWindow* server = nullptr;
   for (TServerWindow* w : TServerWindow::ServerWindows())
     if (Lower(w->FNetworkName) == Lower(S->NetworkName)) {
@@ -632,15 +638,8 @@ void TFileServer::Get(const TSessionPtr& S, const std::string& Args, bool NoAck)
 
 void TFileServer::ReadFile(const TSessionPtr& S, const std::string& Args) {
   Log("\x10" + S->Nick + ": read " + Lower(Args));
-  const TResolvedPath path = ResolvePeerPath(S->HomeDir, S->CurrentDir, Trimmed(Args));
-  if (!path.Permitted) {
-    SendPeer(S, "You do not have permission to access " + path.Shown);
-    return;
-  }
-  if (Trimmed(Args).empty() || !IsFile(path.Real)) {
-    SendPeer(S, "File not found: " + path.Shown);
-    return;
-  }
+  TResolvedPath path;
+  if (!PeerFile(S, Args, path)) return;
   if (Lower(fs::path(path.Shown).extension().string()) != ".txt") {
     SendPeer(S, "ERROR: READ can only be used with text (.txt) files.");
     return;

@@ -33,6 +33,14 @@ struct FileServerOptionsRec {
 void LoadFileServerOptions(FileServerOptionsRec& Rec);
 void SaveFileServerOptions(const FileServerOptionsRec& Rec);
 
+// Where a peer's path leads: Requested joined to the current folder, "."
+// and ".." resolved by name (Shown), and with symlinks followed (Real).
+// Permitted only when Real is the home folder or lies inside it.
+struct TResolvedPath {
+  std::string Shown, Real;
+  bool Permitted = false;
+};
+
 // One granted nick: offered, then connected, then identified.
 struct TConnectionObject {
   std::string Nick;                     // lower case
@@ -114,6 +122,9 @@ class TFileServer {
   void Help(const TSessionPtr& S, const std::string& Args);
   void ChangeFolder(const TSessionPtr& S, const std::string& Args);
   void Dir(const TSessionPtr& S, const std::string& Args);
+  // The file a GET or READ names, inside the home folder; false (and the
+  // peer told why) when there is none it may have.
+  bool PeerFile(const TSessionPtr& S, const std::string& Args, TResolvedPath& Path);
   void Get(const TSessionPtr& S, const std::string& Args, bool NoAck);
   void ReadFile(const TSessionPtr& S, const std::string& Args);
   void WhereIs(const TSessionPtr& S, const std::string& Args);
@@ -130,13 +141,6 @@ class TFileServer {
   friend struct TFileServerDepth;
 };
 
-// Where a peer's path leads: Requested joined to the current folder, "."
-// and ".." resolved by name (Shown), and with symlinks followed (Real).
-// Permitted only when Real is the home folder or lies inside it.
-struct TResolvedPath {
-  std::string Shown, Real;
-  bool Permitted = false;
-};
 TResolvedPath ResolvePeerPath(const std::string& Home, const std::string& Current,
                               const std::string& Requested);
 
