@@ -169,6 +169,8 @@ void TMainForm::CreateMenus() {
   IRC1 = menuBar()->addMenu(QStringLiteral("&IRC"));
   Connect1 = IRC1->addAction(QStringLiteral("&New IRC Server Connection..."));
   connect(Connect1, &QAction::triggered, this, [this] { GuardedCall([this] { Connect1Click(); }); });
+  ServerList1 = IRC1->addAction(QStringLiteral("Server List..."));
+  connect(ServerList1, &QAction::triggered, this, [this] { GuardedCall([this] { ServerList1Click(); }); });
   AutoConnectSetup1 = IRC1->addAction(QStringLiteral("&Auto Connect Setup..."));
   connect(AutoConnectSetup1, &QAction::triggered, this,
           [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });

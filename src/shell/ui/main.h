@@ -152,6 +152,7 @@ class TMainForm : public QMainWindow {
   TAnimated* Animated1 = nullptr;
   QMenu* IRC1 = nullptr;
   QAction* Connect1 = nullptr;
+  QAction* ServerList1 = nullptr;
   QAction* AutoConnectSetup1 = nullptr;
   QAction* ProxySetup1 = nullptr;
   QAction* PrinterSetup1 = nullptr;
@@ -243,6 +244,7 @@ class TMainForm : public QMainWindow {
   void TimeOutTimerTimer();
   // The menu commands that open another unit's dialog (main_menus.cpp).
   void Connect1Click();
+  void ServerList1Click();
   void AutoConnectSetup1Click();
   void ProxySetup1Click();
   void PrinterSetup1Click();
