@@ -42,6 +42,8 @@ QMimeData* TChannelListModel::mimeData(const QModelIndexList& Indexes) const {
   if (Indexes.isEmpty() || !ChannelNameOfEntry(Entry(Indexes.first().row()), name)) return nullptr;
   auto* data = new QMimeData;
   data->setText(DisplayText(name));
+  const std::string& entry = Entry(Indexes.first().row());
+  data->setData(ChannelListEntryMime, QByteArray(entry.data(), qsizetype(entry.size())));
   return data;
 }
 

@@ -2,6 +2,7 @@
 // program has always followed, the close and the tear-down.
 
 #include "shell/ui/main.h"
+#include "channels/ui/favourites.h"
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
@@ -186,6 +187,9 @@ void TMainForm::CreateMenus() {
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
   Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
+  FavoriteChannels1 = Tools1->addAction(QStringLiteral("&Favorite Channels..."));
+  connect(FavoriteChannels1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { ShowFavouriteChannels(this); }); });
 
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));

@@ -159,6 +159,7 @@ class TMainForm : public QMainWindow {
   QAction* Print1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
+  QAction* FavoriteChannels1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
