@@ -2,14 +2,14 @@
 
 namespace vemba {
 
-std::string FunctionKeyAliasName(int Key, TShiftState Shift) {
-  if (Key == VK_ESCAPE) return "ESC";
-  if (Key < VK_F1 || Key > VK_F12) return {};
-  std::string name = "F" + std::to_string(Key - VK_F1 + 1);
+std::string FunctionKeyAliasName(int Key, Qt::KeyboardModifiers Modifiers) {
+  if (Key == Qt::Key_Escape) return "ESC";
+  if (Key < Qt::Key_F1 || Key > Qt::Key_F12) return {};
+  std::string name = "F" + std::to_string(Key - Qt::Key_F1 + 1);
   // Each prefix goes in front of the ones before it, so Alt stands first.
-  if (Shift & ssShift) name.insert(0, 1, 'S');
-  if (Shift & ssCtrl) name.insert(0, 1, 'C');
-  if (Shift & ssAlt) name.insert(0, 1, 'A');
+  if (Modifiers & Qt::ShiftModifier) name.insert(0, 1, 'S');
+  if (Modifiers & Qt::ControlModifier) name.insert(0, 1, 'C');
+  if (Modifiers & Qt::AltModifier) name.insert(0, 1, 'A');
   return name;
 }
 

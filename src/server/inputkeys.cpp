@@ -25,8 +25,9 @@ int StepBack(int Index, size_t Count) {
 // The function key's alias: in a conversation window its lines run as a
 // popup item's would, in the server window "/" + name goes to the command
 // interpreter (which finds the alias by that word).
-void RunKeyAlias(TServerWindow& Server, TTargetWindow* Conversation, int Key, TShiftState Shift) {
-  const std::string name = FunctionKeyAliasName(Key, Shift);
+void RunKeyAlias(TServerWindow& Server, TTargetWindow* Conversation, int Key,
+                 Qt::KeyboardModifiers Modifiers) {
+  const std::string name = FunctionKeyAliasName(Key, Modifiers);
   if (name.empty()) return;
   std::vector<std::string> lines;
   if (!Automation().FindAlias(Server, name, lines)) return;
@@ -38,44 +39,17 @@ void RunKeyAlias(TServerWindow& Server, TTargetWindow* Conversation, int Key, TS
 
 }  // namespace
 
-int VirtualKeyOf(int QtKey) {
-  switch (QtKey) {
-    case Qt::Key_PageUp:
-      return VK_PRIOR;
-    case Qt::Key_PageDown:
-      return VK_NEXT;
-    case Qt::Key_Up:
-      return VK_UP;
-    case Qt::Key_Down:
-      return VK_DOWN;
-    case Qt::Key_Escape:
-      return VK_ESCAPE;
-    default:
-      break;
-  }
-  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return VK_F1 + (QtKey - Qt::Key_F1);
-  return 0;
-}
-
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
-  TShiftState shift = 0;
-  if (Modifiers & Qt::ShiftModifier) shift |= ssShift;
-  if (Modifiers & Qt::ControlModifier) shift |= ssCtrl;
-  if (Modifiers & Qt::AltModifier) shift |= ssAlt;
-  return shift;
-}
-
 bool HandleInputKey(TServerWindow& Server, TTargetWindow* Conversation, const TInputKeyWidgets& Widgets,
-                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
+                    bool MultiLine, Qt::KeyboardModifiers Modifiers, int Key, int& HistoryIndex,
                     const std::deque<std::string>* History) {
   // In the multi-line editor Up and Down move the caret, unless Ctrl is held.
-  const bool caretKeys = MultiLine && !(Shift & ssCtrl);
+  const bool caretKeys = MultiLine && !(Modifiers & Qt::ControlModifier);
   switch (Key) {
-    case VK_PRIOR:
-    case VK_NEXT:
-      Widgets.ScrollPage(Key == VK_PRIOR);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      Widgets.ScrollPage(Key == Qt::Key_PageUp);
       return true;
-    case VK_UP:
+    case Qt::Key_Up:
       if (caretKeys) return false;
       if (!History || History->empty()) {
         HistoryIndex = -1;
@@ -84,7 +58,7 @@ bool HandleInputKey(TServerWindow& Server, TTargetWindow* Conversation, const TI
       HistoryIndex = StepBack(HistoryIndex, History->size());
       Widgets.SetText((*History)[size_t(HistoryIndex)]);
       return true;
-    case VK_DOWN: {
+    case Qt::Key_Down: {
       if (caretKeys) return false;
       Widgets.SetText("");
       if (!Conversation || Conversation->Kind() != TWindowKind::NonDedicated) {
@@ -98,7 +72,8 @@ bool HandleInputKey(TServerWindow& Server, TTargetWindow* Conversation, const TI
       return true;
     }
     default:
-      if (Key == VK_ESCAPE || (Key >= VK_F1 && Key <= VK_F12)) RunKeyAlias(Server, Conversation, Key, Shift);
+      if (Key == Qt::Key_Escape || (Key >= Qt::Key_F1 && Key <= Qt::Key_F12))
+        RunKeyAlias(Server, Conversation, Key, Modifiers);
       return false;
   }
 }

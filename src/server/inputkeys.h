@@ -16,15 +16,6 @@ namespace vemba {
 class TServerWindow;
 class TTargetWindow;
 
-// The navigation keys, as virtual-key numbers (Escape and F1 to F12 are in
-// server/alias_names.h).
-enum : int { VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28 };
-
-// A key of Qt's as the virtual-key number and shift state the key routine
-// takes (0 for keys it has no use for).
-int VirtualKeyOf(int QtKey);
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
-
 // What the key routine does to the widgets of the window the key was typed in.
 struct TInputKeyWidgets {
   std::function<void(const std::string& Text)> SetText;  // the caret goes to the end
@@ -40,7 +31,7 @@ struct TInputKeyWidgets {
 // moved the view or set the line, so the memo's own caret movement for
 // that key is not wanted.
 bool HandleInputKey(TServerWindow& Server, TTargetWindow* Conversation, const TInputKeyWidgets& Widgets,
-                    bool MultiLine, TShiftState Shift, int Key, int& HistoryIndex,
+                    bool MultiLine, Qt::KeyboardModifiers Modifiers, int Key, int& HistoryIndex,
                     const std::deque<std::string>* History);
 
 // The input history: appends a copy, keeps the last 10.

@@ -86,7 +86,8 @@ TEST_F(AliasEngineTest, FunctionKeyAliasRunsAsTheSlashCommand) {
   LogOn();
   Aliases("CSF5:/quote key pressed\r\n");
   Lines body;
-  EXPECT_TRUE(AliasEngine().FindAlias(*Win, FunctionKeyAliasName(VK_F1 + 4, ssCtrl | ssShift), body));
+  EXPECT_TRUE(AliasEngine().FindAlias(
+      *Win, FunctionKeyAliasName(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier), body));
   EXPECT_EQ(body, Lines{"/quote key pressed"});
 }
 

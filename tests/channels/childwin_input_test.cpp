@@ -179,17 +179,17 @@ TEST_F(InputLineTest, OnInputCanStopAPieceAndSlashLinesGoToTheInterpreter) {
 }
 
 TEST_F(InputLineTest, HistoryKeepsTheLastTenAndCyclesFromTheNewest) {
-  EXPECT_EQ(PressKey(*Chan, VK_UP), std::nullopt);  // empty: the line stays
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Up), std::nullopt);  // empty: the line stays
   for (int i = 1; i <= 12; ++i) Chan->EnterPressed("line " + std::to_string(i));
   EXPECT_EQ(Chan->FInputHistory->size(), 10u);
   EXPECT_EQ(Chan->FInputHistory->front(), "line 3");
-  EXPECT_EQ(PressKey(*Chan, VK_UP), "line 12");
-  EXPECT_EQ(PressKey(*Chan, VK_UP), "line 11");
-  for (int i = 0; i < 8; ++i) PressKey(*Chan, VK_UP);
-  EXPECT_EQ(PressKey(*Chan, VK_UP), "line 12");  // wrapped from the oldest
-  EXPECT_EQ(PressKey(*Chan, VK_DOWN), "");       // Down empties and stops browsing
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Up), "line 12");
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Up), "line 11");
+  for (int i = 0; i < 8; ++i) PressKey(*Chan, Qt::Key_Up);
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Up), "line 12");  // wrapped from the oldest
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Down), "");       // Down empties and stops browsing
   EXPECT_EQ(Chan->FHistoryIndex, -1);
-  EXPECT_EQ(PressKey(*Chan, VK_UP), "line 12");
+  EXPECT_EQ(PressKey(*Chan, Qt::Key_Up), "line 12");
   Chan->EnterPressed("again");
   EXPECT_EQ(Chan->FHistoryIndex, -1);
 }
@@ -217,13 +217,13 @@ TEST_F(InputLineTest, TabCompletesTheFirstMatchingMemberWithoutPrefixes) {
 TEST_F(InputLineTest, NonDedicatedWindowCyclesRecentSendersOnDown) {
   TMessageWindow& nd = Open(TWindowKind::NonDedicated, NonDedicatedTarget);
   EXPECT_EQ(ViewOf(nd).Input, "/msg ");
-  EXPECT_EQ(PressKey(nd, VK_DOWN), "");
+  EXPECT_EQ(PressKey(nd, Qt::Key_Down), "");
   for (const char* nick : {"ann", "ben", "Ann", "cid"}) nd.ProcessText(ecPrivmsg, nick, "u@h", "hi");
   EXPECT_THAT(RecentTargets().Items, ElementsAre("ben", "Ann", "cid"));
-  EXPECT_EQ(PressKey(nd, VK_DOWN), "/msg cid ");
-  EXPECT_EQ(PressKey(nd, VK_DOWN), "/msg Ann ");
-  EXPECT_EQ(PressKey(nd, VK_DOWN), "/msg ben ");
-  EXPECT_EQ(PressKey(nd, VK_DOWN), "/msg cid ");
+  EXPECT_EQ(PressKey(nd, Qt::Key_Down), "/msg cid ");
+  EXPECT_EQ(PressKey(nd, Qt::Key_Down), "/msg Ann ");
+  EXPECT_EQ(PressKey(nd, Qt::Key_Down), "/msg ben ");
+  EXPECT_EQ(PressKey(nd, Qt::Key_Down), "/msg cid ");
   for (int i = 0; i < 12; ++i) AddRecentTarget(RecentTargets(), "n" + std::to_string(i));
   EXPECT_EQ(RecentTargets().Items.size(), 10u);
   EXPECT_EQ(RecentTargets().Items.front(), "n2");
@@ -252,7 +252,7 @@ TEST_F(InputLineTest, DisplayWindowHasNoHistory) {
   TMessageWindow& display = Open(TWindowKind::Display, "out");
   EXPECT_EQ(display.FInputHistory, nullptr);
   display.HandleInput("text", true);  // a nil history is ignored
-  EXPECT_EQ(PressKey(display, VK_UP), std::nullopt);
+  EXPECT_EQ(PressKey(display, Qt::Key_Up), std::nullopt);
 }
 
 TEST_F(InputLineTest, AClickedWebAddressGoesToTheBrowserUnlessItsSchemeHasAliasLines) {

@@ -23,7 +23,7 @@ struct RecordingInputLine {
 
 // One key in W's input line: the line's text afterwards, nullopt when the
 // key left it as it was.
-inline std::optional<std::string> PressKey(TMessageWindow& W, int Key, TShiftState Shift = 0) {
+inline std::optional<std::string> PressKey(TMessageWindow& W, int Key, Qt::KeyboardModifiers Shift = {}) {
   RecordingInputLine line;
   HandleInputKey(W.Server(), &W, line.Widgets(), W.FMultiLine, Shift, Key, W.FHistoryIndex,
                  W.FInputHistory.get());

@@ -182,6 +182,9 @@ TEST_F(ReceivePath, WhileTheParserIsHeldNothingIsReadAndTheOuterLoopReadsOnAfter
 
 TEST_F(ReceivePath, APingThatWaitedBehindTheNicknamePromptIsAnsweredWhenItCloses) {
   Connect();
+  // Reads end by their byte budget here: a loaded sanitizer build would
+  // otherwise end each one by its time slice and need many more of them.
+  Win->FReadTimeSliceMs = 60000;
   Prompts.InputAnswers.push_back("other");
   size_t readsWhileOpen = 0;
   Prompts.WhileInputOpen = [&] {

@@ -457,8 +457,8 @@ bool TMessageWindowForm::CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modif
       [this](bool Up) { TextScroller1->VertScrollBar().ScrollMessage(Up ? SB_PAGEUP : SB_PAGEDOWN, 0); }};
   bool done = false;
   GuardedCall([&] {
-    done = HandleInputKey(w.Server(), &w, widgets, w.FMultiLine, ShiftStateOf(Modifiers), VirtualKeyOf(Key),
-                          w.FHistoryIndex, w.FInputHistory.get());
+    done = HandleInputKey(w.Server(), &w, widgets, w.FMultiLine, Modifiers, Key, w.FHistoryIndex,
+                          w.FInputHistory.get());
   });
   return done;
 }

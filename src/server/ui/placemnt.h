@@ -3,6 +3,8 @@
 // normal position rectangle, under the keys of the platform's placement
 // record.
 
+#include "platform/show_commands.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -32,15 +34,6 @@ class TPlacement {
   QPointer<QWidget> FOwner;  // a frame that goes is forgotten
   std::string FIniFileName;
   std::string FSection;
-};
-
-// The platform's show commands as the placement keeps them.
-enum : int {
-  SW_SHOWNORMAL = 1,
-  SW_SHOWMINIMIZED = 2,
-  SW_SHOWMAXIMIZED = 3,
-  SW_SHOWMINNOACTIVE = 7,
-  SW_SHOWNA = 8,
 };
 
 }  // namespace vemba

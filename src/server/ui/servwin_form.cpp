@@ -464,8 +464,8 @@ bool TServerWindowForm::CmdLineEditKeyDown(int Key, Qt::KeyboardModifiers Modifi
                                  [this](bool Up) { statusview::ScrollPage(TextScroller1, Up); }};
   // The command line has no multi-line editor.
   TServerWindow& server = *FServer;
-  return HandleInputKey(server, nullptr, widgets, false, ShiftStateOf(Modifiers), VirtualKeyOf(Key),
-                        server.FHistoryIndex, &server.FCmdHistory);
+  return HandleInputKey(server, nullptr, widgets, false, Modifiers, Key, server.FHistoryIndex,
+                        &server.FCmdHistory);
 }
 
 bool TServerWindowForm::CmdLineEditKeyPress(int Key) {

@@ -3,7 +3,7 @@
 
 #include "shell/ui/main.h"
 
-#include "main_windows_fixture.h"
+#include "shell/main_windows_fixture.h"
 #include "platform/profile.h"
 #include "platform/instance.h"
 #include "shell/ui/components/animate.h"

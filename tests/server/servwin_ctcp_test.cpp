@@ -2,7 +2,7 @@
 // scripted connection: what the status view shows, what goes to the server,
 // which events are raised, the flood guard and the "Disable CTCP" item.
 
-#include "servwin_fixture.h"
+#include "server/servwin_fixture.h"
 #include "server/ui/servwin_form.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "server/ui/servwin_form_view.h"
 #include "services/ui/ident_form.h"
 
-#include "convwin_fixture.h"
+#include "shell/convwin_fixture.h"
 #include "support/settings_folder.h"
 
 #include <QCheckBox>

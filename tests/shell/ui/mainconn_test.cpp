@@ -10,7 +10,7 @@
 #include "server/servwin.h"
 #include "server/ui/connect.h"
 #include "server/ui/servwin_form.h"
-#include "servwin_fixture.h"
+#include "server/servwin_fixture.h"
 #include "platform/instance.h"
 #include "shell/main_settings.h"
 #include "shell/ui/main.h"

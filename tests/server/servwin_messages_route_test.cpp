@@ -1,7 +1,7 @@
 // The default delivery over the connection's own seams: registered
 // conversation windows, the user's events, the ignore list and the alias
 // engine.
-#include "messages_fixture.h"
+#include "server/messages_fixture.h"
 #include "server/automation_seam.h"
 
 #include "platform/strings.h"

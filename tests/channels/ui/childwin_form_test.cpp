@@ -2,7 +2,7 @@
 // input line's keys, the names pane, the kinds' differences, the default
 // size from the profile, closing after a kick, and a picture of a channel.
 
-#include "channel_fixture.h"
+#include "channels/channel_fixture.h"
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_view.h"

@@ -8,7 +8,7 @@
 #include "server/connect.h"
 #include "server/linkfile.h"
 #include "server/servwin.h"
-#include "servwin_fixture.h"
+#include "server/servwin_fixture.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 

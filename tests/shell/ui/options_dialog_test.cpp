@@ -14,7 +14,7 @@
 #include "support/settings_folder.h"
 #include "textview/ui/txtscrol.h"
 
-#include "convwin_fixture.h"
+#include "shell/convwin_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

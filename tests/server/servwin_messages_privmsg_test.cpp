@@ -1,4 +1,4 @@
-#include "messages_fixture.h"
+#include "server/messages_fixture.h"
 
 using namespace vemba;
 using namespace vemba::test;

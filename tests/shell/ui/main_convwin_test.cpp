@@ -3,7 +3,7 @@
 // torn-off window is listed with its target, still found and still
 // closed by its server window, and takes new options like the others.
 
-#include "convwin_fixture.h"
+#include "shell/convwin_fixture.h"
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>

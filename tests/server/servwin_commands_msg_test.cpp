@@ -1,7 +1,7 @@
 // The messaging commands: the server line each builds and the echo it
 // leaves in the issuing conversation window or the status view.
 
-#include "channel_fixture.h"
+#include "channels/channel_fixture.h"
 
 #include "server/servwin_commands_msg.h"
 

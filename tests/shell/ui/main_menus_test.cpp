@@ -17,7 +17,7 @@
 #include "textview/txtscrol.h"
 #include "textview/ui/colors.h"
 
-#include "convwin_fixture.h"
+#include "shell/convwin_fixture.h"
 #include "support/modal_answer.h"
 #include "support/settings_folder.h"
 

@@ -3,8 +3,8 @@
 // window and the function-key aliases; first on the widget-free routine,
 // then through the real forms offscreen.
 
-#include "channel_fixture.h"
-#include "input_keys.h"
+#include "channels/channel_fixture.h"
+#include "channels/input_keys.h"
 
 #include "channels/ui/childwin_form.h"
 #include "channels/ui/names_view.h"
@@ -41,7 +41,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
     const char* Name;
     Where At;
     bool MultiLine;
-    TShiftState Shift;
+    int Shift;  // a Qt::KeyboardModifier or none
     int Key;
     std::vector<std::string> History;
     int Index;
@@ -52,12 +52,12 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
     int IndexAfter, RecentIndexAfter, PagesUp, PagesDown;
     bool Done;
   } cases[] = {
-      {"page up", Where::Channel, false, 0, VK_PRIOR, {}, -1, {}, -1, std::nullopt, -1, -1, 1, 0, true},
+      {"page up", Where::Channel, false, 0, Qt::Key_PageUp, {}, -1, {}, -1, std::nullopt, -1, -1, 1, 0, true},
       {"page down, multi-line",
        Where::Query,
        true,
        0,
-       VK_NEXT,
+       Qt::Key_PageDown,
        {},
        -1,
        {},
@@ -71,8 +71,8 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
       {"page up, server",
        Where::Server,
        false,
-       ssShift,
-       VK_PRIOR,
+       Qt::ShiftModifier,
+       Qt::Key_PageUp,
        {},
        -1,
        {},
@@ -87,7 +87,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Channel,
        false,
        0,
-       VK_UP,
+       Qt::Key_Up,
        {"a", "b", "c"},
        -1,
        {},
@@ -98,12 +98,26 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        0,
        0,
        true},
-      {"up goes back", Where::Channel, false, 0, VK_UP, {"a", "b", "c"}, 2, {}, -1, "b", 1, -1, 0, 0, true},
+      {"up goes back",
+       Where::Channel,
+       false,
+       0,
+       Qt::Key_Up,
+       {"a", "b", "c"},
+       2,
+       {},
+       -1,
+       "b",
+       1,
+       -1,
+       0,
+       0,
+       true},
       {"up wraps from the oldest",
        Where::Query,
        false,
        0,
-       VK_UP,
+       Qt::Key_Up,
        {"a", "b", "c"},
        0,
        {},
@@ -118,7 +132,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Channel,
        false,
        0,
-       VK_UP,
+       Qt::Key_Up,
        {"a", "b"},
        7,
        {},
@@ -133,7 +147,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Channel,
        false,
        0,
-       VK_UP,
+       Qt::Key_Up,
        {},
        -1,
        {},
@@ -148,7 +162,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Channel,
        true,
        0,
-       VK_UP,
+       Qt::Key_Up,
        {"a", "b"},
        1,
        {},
@@ -162,8 +176,8 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
       {"shift+up, multi-line",
        Where::Channel,
        true,
-       ssShift,
-       VK_UP,
+       Qt::ShiftModifier,
+       Qt::Key_Up,
        {"a", "b"},
        1,
        {},
@@ -177,8 +191,8 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
       {"ctrl+up, multi-line",
        Where::Channel,
        true,
-       ssCtrl,
-       VK_UP,
+       Qt::ControlModifier,
+       Qt::Key_Up,
        {"a", "b"},
        1,
        {},
@@ -189,12 +203,26 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        0,
        0,
        true},
-      {"up, server", Where::Server, false, 0, VK_UP, {"/one", "/two"}, -1, {}, -1, "/two", 1, -1, 0, 0, true},
+      {"up, server",
+       Where::Server,
+       false,
+       0,
+       Qt::Key_Up,
+       {"/one", "/two"},
+       -1,
+       {},
+       -1,
+       "/two",
+       1,
+       -1,
+       0,
+       0,
+       true},
       {"down empties and stops browsing",
        Where::Channel,
        false,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {"a", "b"},
        0,
        {"ann"},
@@ -209,7 +237,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Query,
        true,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {"a"},
        0,
        {},
@@ -223,8 +251,8 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
       {"ctrl+down, multi-line",
        Where::Query,
        true,
-       ssCtrl,
-       VK_DOWN,
+       Qt::ControlModifier,
+       Qt::Key_Down,
        {"a"},
        0,
        {},
@@ -235,12 +263,26 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        0,
        0,
        true},
-      {"down, server", Where::Server, false, 0, VK_DOWN, {"/one"}, 0, {"ann"}, -1, "", -1, -1, 0, 0, true},
+      {"down, server",
+       Where::Server,
+       false,
+       0,
+       Qt::Key_Down,
+       {"/one"},
+       0,
+       {"ann"},
+       -1,
+       "",
+       -1,
+       -1,
+       0,
+       0,
+       true},
       {"down offers the newest sender",
        Where::NonDedicated,
        false,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {"a"},
        0,
        {"ann", "ben"},
@@ -255,7 +297,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::NonDedicated,
        false,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {},
        -1,
        {"ann", "ben"},
@@ -270,7 +312,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::NonDedicated,
        false,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {},
        -1,
        {"ann", "ben"},
@@ -285,7 +327,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::NonDedicated,
        false,
        0,
-       VK_DOWN,
+       Qt::Key_Down,
        {},
        -1,
        {},
@@ -300,7 +342,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Channel,
        false,
        0,
-       VK_F1 + 4,
+       Qt::Key_F5,
        {"a"},
        0,
        {},
@@ -315,7 +357,7 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        Where::Server,
        false,
        0,
-       VK_ESCAPE,
+       Qt::Key_Escape,
        {},
        -1,
        {},
@@ -326,7 +368,21 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
        0,
        0,
        false},
-      {"another key", Where::Channel, false, ssCtrl, 'A', {"a"}, 0, {}, -1, std::nullopt, 0, -1, 0, 0, false},
+      {"another key",
+       Where::Channel,
+       false,
+       Qt::ControlModifier,
+       'A',
+       {"a"},
+       0,
+       {},
+       -1,
+       std::nullopt,
+       0,
+       -1,
+       0,
+       0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -349,8 +405,8 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
     RecentTargets().Items.assign(c.Recent.begin(), c.Recent.end());
     RecentTargets().Index = c.RecentIndex;
     RecordingInputLine line;
-    const bool done =
-        HandleInputKey(*Win, window, line.Widgets(), c.MultiLine, c.Shift, c.Key, index, &history);
+    const bool done = HandleInputKey(*Win, window, line.Widgets(), c.MultiLine,
+                                     Qt::KeyboardModifiers::fromInt(c.Shift), c.Key, index, &history);
     EXPECT_EQ(done, c.Done);
     EXPECT_EQ(line.Text, c.Text);
     EXPECT_EQ(index, c.IndexAfter);
@@ -362,29 +418,14 @@ TEST_F(InputKeysTest, EveryKeyInEveryStateDoesWhatTheLineNeeds) {
   EXPECT_TRUE(SentLines().empty());
 }
 
-TEST_F(InputKeysTest, QtKeysBecomeTheKeysAndShiftStatesTheRoutineTakes) {
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_PageUp), VK_PRIOR);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_PageDown), VK_NEXT);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_Up), VK_UP);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_Down), VK_DOWN);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_Escape), VK_ESCAPE);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_F1), VK_F1);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_F12), VK_F12);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_F13), 0);
-  EXPECT_EQ(VirtualKeyOf(Qt::Key_A), 0);
-  EXPECT_EQ(ShiftStateOf(Qt::NoModifier), 0u);
-  EXPECT_EQ(ShiftStateOf(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier),
-            ssShift | ssCtrl | ssAlt);
-  EXPECT_EQ(ShiftStateOf(Qt::KeypadModifier), 0u);
-}
-
 TEST_F(InputKeysTest, AFunctionKeyAliasRunsWithTheWindowsVariables) {
   Auto.Aliases["CSF5"] = {"/quote PRIVMSG $1 :five"};
   Auto.Aliases["ESC"] = {"/quote AWAY"};
   TMessageWindow& query = Open(TWindowKind::Query, "pal");
   query.FPartnerAddress = "p@host";
   query.FPartnerMask = "*!*p@host";
-  EXPECT_EQ(PressKey(query, VK_F1 + 4, ssShift | ssCtrl), std::nullopt);  // the line keeps its text
+  EXPECT_EQ(PressKey(query, Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier),
+            std::nullopt);  // the line keeps its text
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Body, (std::vector<std::string>{"/quote PRIVMSG $1 :five"}));
   EXPECT_EQ(Auto.Runs[0].Target, "pal");
@@ -395,12 +436,12 @@ TEST_F(InputKeysTest, AFunctionKeyAliasRunsWithTheWindowsVariables) {
   // In a channel no "nick": the selected members are the numbered ones,
   // and the recording view has none selected.
   TMessageWindow& chan = Open(TWindowKind::Channel, "#c");
-  PressKey(chan, VK_ESCAPE, ssAlt);
+  PressKey(chan, Qt::Key_Escape, Qt::AltModifier);
   ASSERT_EQ(Auto.Runs.size(), 2u);
   EXPECT_THAT(Auto.Runs[1].Vars, ElementsAre(Pair("#", "#c")));
   EXPECT_THAT(Auto.Looked, ElementsAre("CSF5", "ESC"));
   // Shift+F5 is another alias, and there is none.
-  PressKey(chan, VK_F1 + 4, ssShift);
+  PressKey(chan, Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_EQ(Auto.Runs.size(), 2u);
 }
 
@@ -410,7 +451,7 @@ TEST_F(InputKeysTest, InTheServerWindowTheAliasRunsAsASlashCommand) {
   std::deque<std::string> history;
   int index = -1;
   RecordingInputLine line;
-  EXPECT_FALSE(HandleInputKey(*Win, nullptr, line.Widgets(), false, 0, VK_F1 + 4, index, &history));
+  EXPECT_FALSE(HandleInputKey(*Win, nullptr, line.Widgets(), false, {}, Qt::Key_F5, index, &history));
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Word, "F5");
   EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(Win.get()));
