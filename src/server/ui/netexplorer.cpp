@@ -94,6 +94,8 @@ TNetworkExplorer::TNetworkExplorer(QWidget* Owner)
   NewNetwork = NetworkPopup->addAction(QStringLiteral("&New..."));
   DeleteNetwork1 = NetworkPopup->addAction(QStringLiteral("&Delete Network"));
   NetworkProperties = NetworkPopup->addAction(QStringLiteral("Properties..."));
+  // A network has nothing to edit but its name, which is edited in place.
+  NetworkProperties->setEnabled(false);
   ServerPopup = new QMenu(this);
   NewServer = ServerPopup->addAction(QStringLiteral("New..."));
   DeleteEntry1 = ServerPopup->addAction(QStringLiteral("&Delete Entry"));

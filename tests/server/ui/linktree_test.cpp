@@ -69,6 +69,14 @@ TEST_F(LinkWindowTest, TheEndOfAListingOpensTheTreeWithHopCountsAndDescriptions)
   Form->Server().NoFloodTimerTimer();
   EXPECT_EQ(Link().Sent, "VERSION leaf.net\r\nMOTD hub.net\r\nTRACE hub.net\r\n");
 
+  // Connect leaves this server for the selected one.
+  const std::shared_ptr<test::FakeLinkState> first = Links.back();
+  w->ConnectBtn->click();
+  EXPECT_NE(first->Sent.find("QUIT :Changing servers\r\n"), std::string::npos) << first->Sent;
+  ASSERT_EQ(Links.size(), 2u);
+  EXPECT_EQ(Links.back()->OpenedHost, "hub.net");
+  EXPECT_EQ(Links.back()->OpenedPort, 6667);
+
   w->resize(380, 340);
   w->grab().save(QString(VEMBA32_BINARY_DIR) + "/links_tree.png");
   w->CloseBtn->click();
