@@ -5,11 +5,12 @@ set -euo pipefail
 
 BUILD_PKGS=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio espeak-ng
   fonts-liberation fonts-dejavu-core)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  ngircd dante-server socat netcat-openbsd dbus python3 python3-dbus python3-gi
+  ngircd dante-server socat netcat-openbsd dbus python3 python3-dbus python3-gi libglib2.0-bin
   weechat-headless weechat-plugins irssi tmux clang-format
-  lua5.4 nginx-light fingerd finger poppler-utils)
+  lua5.4 nginx-light fingerd finger poppler-utils pulseaudio pulseaudio-utils)
 
 case "${1:-run}" in
   run) WANT=("${BUILD_PKGS[@]}") ;;

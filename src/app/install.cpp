@@ -15,9 +15,12 @@
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/lookup_install.h"
+#include "services/ui/media_install.h"
+#include "services/ui/media_player.h"
 #include "services/ui/url_install.h"
 #include "services/url.h"
 #include "shell/ui/alias_host.h"
+#include "shell/ui/help_window.h"
 #include "shell/ui/main.h"
 
 #include <QApplication>
@@ -43,13 +46,20 @@ void CreateFingerWindow(TMainForm& Form) {
   };
 }
 void CreateNotifyWindow(TMainForm&) {}
-void CreateIrcMediaPlayer(TMainForm&) {}
+void CreateMediaPlayer(TMainForm& Form) {
+  CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
+  // The play button names the window of the tab the user selects.
+  Form.OnCurrentWindowChanged = [previous = Form.OnCurrentWindowChanged] {
+    if (previous) previous();
+    if (TIrcMediaPlayer* player = IrcMediaPlayer()) player->UpdatePlayTarget();
+  };
+}
 void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
     {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
-    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateIrcMediaPlayer},
+    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateMediaPlayer},
     {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
 };
 
@@ -93,8 +103,12 @@ void InstallProgram(TMainForm& Form) {
     GetDirectory("", FileName, Program, Folder);
   });
   InstallLookupSubsystem(Form.Tools1);
+  InstallMediaSubsystem(&Form, Form.Tools1, Form.Options1);
+  SetPlayMediaHook(PlayMediaWithPlayers);
+  SetSoundPathHook(TakeSoundPath);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallHelp(Form);
 }
 
 }  // namespace vemba

@@ -1,6 +1,7 @@
 #include "foundation/proxy_dialog.h"
 
 #include "foundation/proxy.h"
+#include "platform/help.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 
@@ -129,11 +130,7 @@ void TProxiesWindow::OKBtnClick() {
 
 void TProxiesWindow::CancelBtnClick() { reject(); }
 
-void TProxiesWindow::HelpBtnClick() {
-  // The help window is not part of the program yet; say so rather than
-  // doing nothing.
-  Prompts().ShowMessage("Help is not available yet (help topic " + std::to_string(FHelpContext) + ").");
-}
+void TProxiesWindow::HelpBtnClick() { ShowHelpContext(FHelpContext); }
 
 bool TProxiesWindow::event(QEvent* E) {
   // A click in help mode (the caption's help button) asks for the dialog's

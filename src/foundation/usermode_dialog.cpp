@@ -1,5 +1,6 @@
 #include "foundation/usermode_dialog.h"
 
+#include "platform/help.h"
 #include "platform/prompts.h"
 #include "platform/ui/dialog_buttons.h"
 
@@ -41,10 +42,6 @@ TUserModeDialog::TUserModeDialog(QWidget* Parent) : QDialog(Parent) {
   connect(HelpBtn, &QPushButton::clicked, this, &TUserModeDialog::HelpBtnClick);
 }
 
-void TUserModeDialog::HelpBtnClick() {
-  // The help window is not part of the program yet; say so rather than
-  // doing nothing.
-  Prompts().ShowMessage("Help is not available yet (help topic " + std::to_string(HelpContext()) + ").");
-}
+void TUserModeDialog::HelpBtnClick() { ShowHelpContext(HelpContext()); }
 
 }  // namespace vemba

@@ -34,10 +34,37 @@ bool DdePoke(const std::string& Service, const std::string& Topic, const std::st
 bool DdeExecute(const std::string& Service, const std::string& Topic, const std::string& Command,
                 int TimeoutMs = DdeDefaultTimeoutMs);
 
+// Whether a conversation with the service's topic opens: the service is
+// there to answer.
+bool DdeConnect(const std::string& Service, const std::string& Topic, int TimeoutMs = DdeDefaultTimeoutMs);
+
+// A service of this process. Transactions to its name (case ignored) are
+// answered here, ahead of any transport; the defaults refuse.
+class TDdeService {
+ public:
+  virtual ~TDdeService() = default;
+  virtual bool Request(const std::string& Topic, const std::string& Item, std::string& Value) {
+    return (void)Topic, (void)Item, (void)Value, false;
+  }
+  virtual bool Poke(const std::string& Topic, const std::string& Item, const std::string& Data) {
+    return (void)Topic, (void)Item, (void)Data, false;
+  }
+  virtual bool Execute(const std::string& Topic, const std::string& Command) {
+    return (void)Topic, (void)Command, false;
+  }
+};
+// Null removes the service of that name.
+void RegisterDdeService(const std::string& Service, TDdeService* Handler);
+
 // What carries the transactions.
 class TDdeTransport {
  public:
   virtual ~TDdeTransport() = default;
+  // The service answers: by default a conversation is taken to open, and
+  // the first transaction tells.
+  virtual bool Connect(const std::string& Service, const std::string& Topic, int TimeoutMs) {
+    return (void)Service, (void)Topic, (void)TimeoutMs, true;
+  }
   virtual bool Request(const std::string& Service, const std::string& Topic, const std::string& Item,
                        std::string& Value, int TimeoutMs) = 0;
   virtual bool Poke(const std::string& Service, const std::string& Topic, const std::string& Item,

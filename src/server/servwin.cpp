@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 #include "server/automation_seam.h"
+#include "server/play_media.h"
 
 #include <algorithm>
 
@@ -137,7 +138,8 @@ void TServerWindow::ApplyWindowOptions() {
     ProcessMessages();
     if (guard.expired()) return;
   }
-  // The media player takes the SoundPath folder here once it is part of the program.
+  // The player may rebuild its folder list, which pumps no messages.
+  if (SoundPathHook()) SoundPathHook()(FOptions.SoundPath);
   if (FRegistered) {
     ClampFloodOptions(FOptions);
     NotificationTimer.SetEnabled(FOptions.noEnabled);

@@ -240,7 +240,7 @@ constexpr TCommandRow DispatchRows[] = {
     {78, WindowState},
     {80, NotBuilt},
     {81, Links},
-    {84, NotBuilt},
+    {84, HelpKeyword},
     {85, Login},
     {99, Save},
     {101, NotBuilt},

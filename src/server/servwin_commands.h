@@ -102,7 +102,7 @@ void Clear(TCommandCall& Call);
 void Flush(TCommandCall& Call);
 void Broadcast(TCommandCall& Call);
 // QUERY, NEWWINDOW, DISPLAY, TILE and CASCADE, EXIT, SERVER, LOGIN, LINKS,
-// SAVE and BEEP (servwin_commands_window.cpp).
+// SAVE, BEEP and ? (servwin_commands_window.cpp).
 void Query(TCommandCall& Call);
 void NewWindow(TCommandCall& Call);
 void Display(TCommandCall& Call);
@@ -113,6 +113,7 @@ void Login(TCommandCall& Call);
 void Links(TCommandCall& Call);
 void Save(TCommandCall& Call);
 void Beep(TCommandCall& Call);
+void HelpKeyword(TCommandCall& Call);
 // WHO and USERHOST with their reply continuations (servwin_commands_lookup.cpp).
 void Who(TCommandCall& Call);
 void Userhost(TCommandCall& Call);

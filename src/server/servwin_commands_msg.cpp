@@ -17,11 +17,6 @@ namespace {
 
 constexpr char CtcpMark = '\x01';
 
-TPlayMediaHook& PlayMediaHook() {
-  static TPlayMediaHook hook;
-  return hook;
-}
-
 const std::string& OwnNick(const TCommandCall& C) { return C.Server.FNick; }
 bool OwnTarget(const TCommandCall& C, const std::string& Target) {
   return C.Window && C.Window->Target() == Target;
@@ -56,12 +51,10 @@ void SoundEcho(TCommandCall& C, const std::string& Target, const std::string& Te
     else if (C.Kind == TSenderKind::Server)
       Status(C, mtMedia, "*" + Target + "* " + rest);
   }
-  if (PlayMediaHook()) PlayMediaHook()(C.Server, OwnNick(C), file);
+  C.Server.PlayMedia(OwnNick(C), "", Target, file, false);
 }
 
 }  // namespace
-
-void SetPlayMediaHook(TPlayMediaHook Hook) { PlayMediaHook() = std::move(Hook); }
 
 std::string WithSoundExtension(const std::string& File) {
   const size_t slash = File.find_last_of("/\\");

@@ -6,6 +6,7 @@
 #include "server/servwin_commands.h"
 
 #include "foundation/utils.h"
+#include "platform/help.h"
 #include "platform/prompts.h"
 
 #include <algorithm>
@@ -105,6 +106,12 @@ void Save(TCommandCall& Call) { SaveOptions(Call.Server.FProfileFile, Call.Serve
 void Beep(TCommandCall& Call) {
   Call.ClearRest();
   Prompts().Beep();
+}
+
+void HelpKeyword(TCommandCall& Call) {
+  const std::string keyword = Call.Rest();
+  Call.ClearRest();
+  ShowHelpKeyword(keyword);
 }
 
 }  // namespace vemba::commands

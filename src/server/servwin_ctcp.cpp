@@ -13,6 +13,7 @@
 #include "foundation/ircutil.h"
 #include "foundation/utils.h"
 #include "platform/strings.h"
+#include "server/play_media.h"
 #include "server/servwin_commands_msg.h"
 
 #include <QDateTime>
@@ -279,8 +280,8 @@ bool TServerWindow::CTCPCheckFlooding(const std::string& UserHost) {
 
 void TServerWindow::PlayMedia(std::string Requester, const std::string& UserHost, const std::string& Target,
                               std::string& FileName, bool RaiseNoSound) {
-  // A remote requester names a file, never a place: only the bare name is
-  // looked for (below the sound folder, once there is a player).
+  // A requester names a file, never a place: only the bare name is looked
+  // for below the sound folder. A local play may give a path.
   if (!Requester.empty()) {
     const size_t slash = FileName.find_last_of("/\\");
     if (slash != std::string::npos) FileName.erase(0, slash + 1);
@@ -288,10 +289,12 @@ void TServerWindow::PlayMedia(std::string Requester, const std::string& UserHost
   } else {
     Requester = "Local";
   }
-  if (!FileName.empty()) FileName = WithSoundExtension(FileName);
-  // Finding and playing the file, and the "ON SOUND" / "ON NOSOUND" events,
-  // belong to the media subsystem; until it is there this hook plays nothing.
-  (void)UserHost, (void)Target, (void)RaiseNoSound;
+  if (FileName.empty()) return;
+  FileName = WithSoundExtension(FileName);
+  if (!PlayMediaHook()) return;
+  TPlayMediaRequest request{Requester, UserHost, Target, FileName, RaiseNoSound};
+  PlayMediaHook()(*this, request);
+  FileName = request.FileName;
 }
 
 }  // namespace vemba

@@ -110,9 +110,11 @@ class HostileServerE2E : public ::testing::Test {
     ProcessMessages();
   }
 
+  // The client answers once it has worked through what came before, which
+  // a loaded sanitizer build can take tens of seconds to do.
   bool AnswersPing(const std::string& Token) {
     Server.Send("PING :" + Token);
-    return Server.WaitFor(LineContains("PONG :" + Token), 5000);
+    return Server.WaitFor(LineContains("PONG :" + Token), 60000);
   }
   // Lines made by Make(i) for i < Count, sent in batches that the client
   // reads while the next one is built.

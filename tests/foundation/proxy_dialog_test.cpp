@@ -2,6 +2,7 @@
 
 #include "foundation/proxy.h"
 #include "platform/profile.h"
+#include "support/recording_help.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
@@ -146,7 +147,8 @@ TEST_F(ProxiesWindowTest, CancelClosesWithoutSaving) {
   EXPECT_EQ(folder.Read("DIVODEVE.INI"), "");
 }
 
-TEST_F(ProxiesWindowTest, HelpButtonF1AndHelpModeReportThatHelpIsNotAvailable) {
+TEST_F(ProxiesWindowTest, HelpButtonF1AndHelpModeOpenTopic65) {
+  test::RecordingHelp help;
   TProxiesWindow form;
   form.show();
   form.HelpBtn->click();
@@ -155,9 +157,8 @@ TEST_F(ProxiesWindowTest, HelpButtonF1AndHelpModeReportThatHelpIsNotAvailable) {
   QCoreApplication::sendEvent(form.SocksHostEdit, &f1);
   QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(1, 1), QPoint(1, 1));
   QCoreApplication::sendEvent(&form, &whatsThis);
-  ASSERT_EQ(prompts.Boxes.size(), 3u);
-  for (const auto& box : prompts.Boxes)
-    EXPECT_NE(box.Text.find("not available"), std::string::npos) << box.Text;
+  EXPECT_EQ(help.Contexts, (std::vector<int>{65, 65, 65}));
+  EXPECT_TRUE(prompts.Boxes.empty());
   EXPECT_TRUE(form.isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "support/recording_help.h"
 #include "support/test_support.h"
 
 #include <QKeyEvent>
@@ -192,15 +193,12 @@ TEST_F(AutoExecFormTest, TwoEditorsOnOneProfileTheLastSavedDecides) {
   EXPECT_EQ(Read(), (std::vector<std::string>{"/from a"}));
 }
 
-TEST_F(AutoExecFormTest, HelpOpensContext55OrSaysItIsNotThereYet) {
+TEST_F(AutoExecFormTest, HelpOpensContext55) {
+  test::RecordingHelp help;
   QPointer<TAutoExecForm> f = Open();
   f->HelpBtn->click();
-  ASSERT_EQ(Prompts.Boxes.size(), 1u);
-  EXPECT_EQ(Prompts.Boxes[0].Text, "Help is not available yet");
-  int context = 0;
-  f->OnHelp = [&](int c) { context = c; };
-  f->HelpBtn->click();
-  EXPECT_EQ(context, 55);
+  EXPECT_EQ(help.Contexts, std::vector<int>{55});
+  EXPECT_TRUE(Prompts.Boxes.empty());
   f->close();
 }
 

@@ -3,6 +3,7 @@
 
 #include "channels/channel_fixture.h"
 
+#include "server/play_media.h"
 #include "server/servwin_commands_msg.h"
 
 #include <ctime>
@@ -19,8 +20,8 @@ class MessagingCommandTest : public ChannelTest {
   void SetUp() override {
     ChannelTest::SetUp();
     Chan = &Open(TWindowKind::Channel, "#a");
-    SetPlayMediaHook([this](TServerWindow&, const std::string& Requester, std::string& File) {
-      Played.push_back(Requester + ":" + File);
+    SetPlayMediaHook([this](TServerWindow&, TPlayMediaRequest& Request) {
+      Played.push_back(Request.Requester + ":" + Request.FileName + (Request.FromPeer ? " (peer)" : ""));
     });
   }
   void TearDown() override {
@@ -136,7 +137,8 @@ TEST_F(MessagingCommandTest, SoundRequestsSendPlayAndEchoTheirText) {
   Run(Chan, "/ctcp #a sound bell");
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #a :\x01SOUND bell\x01"));
   EXPECT_THAT(Echoes(), ElementsAre("\x0bme "));
-  EXPECT_THAT(Played, ElementsAre("me:ding.wav", "me:sounds/clip.mp3", "me:bell.wav"));
+  // The own nick plays as a requester: the folder goes, as for a peer.
+  EXPECT_THAT(Played, ElementsAre("me:ding.wav", "me:clip.mp3", "me:bell.wav"));
 }
 
 TEST_F(MessagingCommandTest, RawAndAwayCommands) {

@@ -23,7 +23,6 @@ const std::set<std::string> BuiltAboveTheServer = {
     "PLAYMEDIA",
     "SPEAK",
     "FETCH",
-    "?",
     "LOADURL",
     // file, DCC and bio
     "DCC",

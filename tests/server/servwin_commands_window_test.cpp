@@ -3,6 +3,7 @@
 // changing servers, LINKS, SAVE, LOGIN and BEEP.
 
 #include "server/commands_fixture.h"
+#include "support/recording_help.h"
 
 #include "server/mainconn.h"
 #include "server/option32.h"
@@ -133,6 +134,14 @@ TEST_F(WindowCommands, TileCascadeExitAndBeepGoToTheProgram) {
   EXPECT_EQ(Prompts.Beeps, 2);
   EXPECT_EQ(Link().Sent, "");
   SetServerHost(&Host);
+}
+
+TEST_F(WindowCommands, AQuestionMarkSearchesTheHelpAtThePartialKeyword) {
+  RecordingHelp help;
+  Run(Win.get(), "/? tim");
+  Run(Win.get(), "/?");
+  EXPECT_EQ(help.Keywords, (std::vector<std::string>{"tim", ""}));
+  EXPECT_EQ(Link().Sent, "");
 }
 
 TEST_F(WindowCommands, SaveWritesTheOptionsToTheProfile) {

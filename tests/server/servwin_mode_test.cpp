@@ -4,6 +4,7 @@
 
 #include "foundation/usermode_dialog.h"
 #include "server/servwin_fixture.h"
+#include "support/recording_help.h"
 #include "server/servwin_form_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "support/modal_answer.h"
@@ -27,14 +28,15 @@ void AnswerModeDialog(std::function<void(TUserModeDialog&)> Answer) { AnswerModa
 
 TEST(UserModeDialog, CaptionsAndHelp) {
   ScriptedPrompts prompts;
+  RecordingHelp help;
   TUserModeDialog d;
   EXPECT_EQ(d.ModeInvisible->text(), "Invisible on Server (+i)");
   EXPECT_EQ(d.ModeServerMsg->text(), "Receive Server Messages (+s)");
   EXPECT_EQ(d.ModeWallops->text(), "Wallops (+w)");
   EXPECT_EQ(d.HelpContext(), 60);
   d.HelpBtn->click();
-  ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Text, "Help is not available yet (help topic 60).");
+  EXPECT_EQ(help.Contexts, std::vector<int>{60});
+  EXPECT_TRUE(prompts.Boxes.empty());
   EXPECT_FALSE(d.isVisible());  // help leaves the dialog's result open
 }
 

@@ -1,5 +1,6 @@
 #include "channels/ui/chtopic.h"
 
+#include "platform/help.h"
 #include "platform/prompts.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 
 namespace vemba {
 
-void ChannelDialogHelp() { Prompts().ShowMessage("Help is not available yet"); }
+void ChannelDialogHelp() { ShowHelpContext(hcChannelDialogs); }
 
 TTopicInputDialogBox::TTopicInputDialogBox(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TopicInputDialogBox"));

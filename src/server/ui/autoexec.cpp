@@ -1,5 +1,6 @@
 #include "server/ui/autoexec.h"
 
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
@@ -94,12 +95,6 @@ void TAutoExecForm::SaveBtnClick() {
 
 void TAutoExecForm::CancelBtnClick() { close(); }
 
-void TAutoExecForm::HelpBtnClick() {
-  if (OnHelp) {
-    OnHelp(HelpContext);
-    return;
-  }
-  Prompts().MessageBox("Help is not available yet", "Help", MB_OK | MB_ICONINFORMATION);
-}
+void TAutoExecForm::HelpBtnClick() { ShowHelpContext(HelpContext); }
 
 }  // namespace vemba

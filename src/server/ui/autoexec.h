@@ -4,6 +4,8 @@
 // owned by the server window that opened it, so closing that window closes
 // the editor without saving.
 
+#include "platform/help.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -37,10 +39,8 @@ class TAutoExecForm : public QWidget {
   void CancelBtnClick();
   void HelpBtnClick();
 
-  // Opens the help at a context number; until the help window exists the
-  // button says that help is not available yet.
-  std::function<void(int Context)> OnHelp;
-  static constexpr int HelpContext = 55;
+  // The help topic the Help button opens.
+  static constexpr int HelpContext = hcAutoexecCommands;
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;

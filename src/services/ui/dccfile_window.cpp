@@ -364,9 +364,10 @@ void TDCCFileWindow::Execute1Click() {
   if (result < 32) Prompts().ShowMessage("Unable to execute file. Error " + std::to_string(result));
 }
 
-bool TDCCFileWindow::RenameSelectedFile(QListWidget* FileList) {
-  const std::string path = SelectedFilePath(FileList);
-  if (path.empty()) return false;
+bool RenameListedFile(const std::string& Folder, QListWidget* FileList) {
+  QListWidgetItem* item = FileList ? FileList->currentItem() : nullptr;
+  if (!item || !item->isSelected()) return false;
+  const std::string path = Joined(Folder, S(item->text()));
   std::string target = path;
   if (AskRenameTarget(target) != 1) return false;
   const std::string folder = S(QFileInfo(Q(path)).absolutePath());
@@ -384,9 +385,10 @@ bool TDCCFileWindow::RenameSelectedFile(QListWidget* FileList) {
   return true;
 }
 
-bool TDCCFileWindow::DeleteSelectedFile(QListWidget* FileList) {
-  const std::string path = SelectedFilePath(FileList);
-  if (path.empty()) return false;
+bool DeleteListedFile(const std::string& Folder, QListWidget* FileList) {
+  QListWidgetItem* item = FileList ? FileList->currentItem() : nullptr;
+  if (!item || !item->isSelected()) return false;
+  const std::string path = Joined(Folder, S(item->text()));
   if (Prompts().MessageBox("Are you sure you want to delete " + path, "Confirm",
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
@@ -396,6 +398,14 @@ bool TDCCFileWindow::DeleteSelectedFile(QListWidget* FileList) {
     return false;
   }
   return true;
+}
+
+bool TDCCFileWindow::RenameSelectedFile(QListWidget* FileList) {
+  return RenameListedFile(FDirectory, FileList);
+}
+
+bool TDCCFileWindow::DeleteSelectedFile(QListWidget* FileList) {
+  return DeleteListedFile(FDirectory, FileList);
 }
 
 void TDCCFileWindow::Renamefile1Click() {

@@ -100,6 +100,12 @@ class TDCCFileWindow final : public QDialog {
   std::int64_t FTotalSize = 0;
 };
 
+// The selected file of FileList, a list of Folder's files, renamed (the
+// new name asked, in the same folder) or deleted (after a confirmation);
+// true when it was. The other file pickers share them.
+bool RenameListedFile(const std::string& Folder, QListWidget* FileList);
+bool DeleteListedFile(const std::string& Folder, QListWidget* FileList);
+
 // The one window of the run (created at start).
 TDCCFileWindow* DccFileWindow();
 void CreateDccFileWindow(QWidget* Parent);

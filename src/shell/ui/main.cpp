@@ -416,8 +416,6 @@ void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() {}
 void TMainForm::LoadFetchOptions() {}
 void TMainForm::LoadSpeechSettings() {}
-void TMainForm::StartDdeServer() {}
-void TMainForm::StopDdeServer() { DdeInstance = 0; }
 void TMainForm::FreePopupDefinitions() {}
 void TMainForm::FreeEventSets() { EventSets.Clear(); }
 

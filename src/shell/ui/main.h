@@ -42,6 +42,7 @@ class QToolButton;
 namespace vemba {
 
 class TAnimated;
+class TDdeServer;
 class TInstanceServer;
 class TMainForm;
 class TServerWindowForm;
@@ -127,7 +128,8 @@ class TMainForm : public QMainWindow {
   TStringList UrlHistory;
   // The web-address prefixes the text views mark.
   TStringList UrlPrefixList;
-  std::uint32_t DdeInstance = 0;
+  std::uint32_t DdeInstance = 0;  // 1 while the DDE service is offered
+  std::shared_ptr<TDdeServer> DdeServer;
   TFileDialogRequest OpenDialog;
   TFileDialogRequest SaveDialog;
   int OpenDialogFilterIndex = 2;

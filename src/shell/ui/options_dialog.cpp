@@ -1,6 +1,7 @@
 #include "shell/ui/options_dialog.h"
 
 #include "foundation/utils.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
@@ -574,13 +575,7 @@ void TOptionsDialog::OKBtnClick() {
   accept();
 }
 
-void TOptionsDialog::HelpBtnClick() {
-  if (OnHelp) {
-    OnHelp(HelpContext);
-    return;
-  }
-  Prompts().MessageBox("Help is not available yet", "Help", MB_OK | MB_ICONINFORMATION);
-}
+void TOptionsDialog::HelpBtnClick() { ShowHelpContext(HelpContext); }
 
 // --- Record and controls ------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // the profile it was made for, and the caller then copies the same values
 // into the live record and has the server window apply them.
 
+#include "platform/help.h"
 #include "server/option32.h"
 
 #include <QDialog>
@@ -139,10 +140,8 @@ class TOptionsDialog : public QDialog {
   // closes the dialog with OK.
   void OKBtnClick();
   void HelpBtnClick();
-  // Opens the help at a context number; until the help window exists the
-  // button says that help is not available yet.
-  std::function<void(int Context)> OnHelp;
-  static constexpr int HelpContext = 85;
+  // The help topic the Help button opens.
+  static constexpr int HelpContext = hcPreferences;
 
  private:
   void BuildGeneralPage();

@@ -10,6 +10,7 @@
 #include "server/ui/servwin_form.h"
 #include "server/option32.h"
 #include "shell/ui/main.h"
+#include "support/recording_help.h"
 #include "support/modal_answer.h"
 #include "support/settings_folder.h"
 #include "textview/ui/txtscrol.h"
@@ -450,17 +451,13 @@ TEST_F(OptionsDialogTest, FolderPickersStartAtTheEditAndKeepTheChosenFoldersCase
   EXPECT_EQ(Key(Profile(), "General", "LogDir"), "/tmp/My Files/New");
 }
 
-TEST_F(OptionsDialogTest, HelpSaysItIsNotAvailableUntilAHelpWindowTakesTheTopic) {
+TEST_F(OptionsDialogTest, HelpOpensContext85) {
+  test::RecordingHelp help;
   TOptionsDialog d(nullptr, "");
   EXPECT_EQ(d.ProfileNamePanel->text(), "Default");
   d.HelpBtn->click();
-  ASSERT_EQ(Prompts.Boxes.size(), 1u);
-  EXPECT_EQ(Prompts.Boxes[0].Text, "Help is not available yet");
-  int topic = 0;
-  d.OnHelp = [&](int Context) { topic = Context; };
-  d.HelpBtn->click();
-  EXPECT_EQ(topic, 85);
-  EXPECT_EQ(Prompts.Boxes.size(), 1u);
+  EXPECT_EQ(help.Contexts, std::vector<int>{85});
+  EXPECT_TRUE(Prompts.Boxes.empty());
 }
 
 TEST_F(OptionsDialogTest, TheKickMessageAndCtcpAnswersAreCutTo80Bytes) {
