@@ -1,6 +1,7 @@
 #include "channels/ui/favourites.h"
 
 #include "foundation/utils.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
@@ -100,9 +101,6 @@ TChannelsFolderWindow::TChannelsFolderWindow(QWidget* Owner, const std::string& 
   DelBtn = button("&Delete", "DelBtn");
   CloseBtn = button("&Close", "CloseBtn");
   HelpBtn = button("Help", "HelpBtn");
-  // The help window comes with the program's help text; until then the
-  // button has no action and says so by being disabled.
-  HelpBtn->setEnabled(false);
   auto* bottom = new QHBoxLayout;
   for (QPushButton* b : {JoinBtn, WhoBtn, SpeedButton1, EditBtn, DelBtn}) bottom->addWidget(b);
   bottom->addStretch();
@@ -137,6 +135,7 @@ TChannelsFolderWindow::TChannelsFolderWindow(QWidget* Owner, const std::string& 
   connect(EditBtn, &QPushButton::clicked, this, guarded(&TChannelsFolderWindow::EditBtnClick));
   connect(DelBtn, &QPushButton::clicked, this, guarded(&TChannelsFolderWindow::DelBtnClick));
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpContext(hcFavouriteChannels); });
   connect(ChannelGroups, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { GroupPopuMenu->popup(ChannelGroups->viewport()->mapToGlobal(At)); });
   connect(Channels, &QWidget::customContextMenuRequested, this,

@@ -5,6 +5,7 @@
 #include "server/servwin_form_fixture.h"
 #include "server/ui/netexplorer_properties.h"
 #include "support/modal_answer.h"
+#include "support/recording_help.h"
 #include "support/settings_folder.h"
 
 #include <QLineEdit>
@@ -88,6 +89,11 @@ TEST_F(FavouritesTest, ShowsTheFoldersAndJoinsOrListsTheSelectedChannelOnTheCurr
   for (int i = 0; i < 4; ++i) Form->Server().NoFloodTimerTimer();
   EXPECT_EQ(Link().Sent, "JOIN #games\r\nWHO #games\r\n");
   w->grab().save(QString(VEMBA32_BINARY_DIR) + "/favourite_channels.png");
+
+  // Help opens the window's topic.
+  test::RecordingHelp help;
+  w->HelpBtn->click();
+  EXPECT_EQ(help.Contexts, std::vector<int>{hcFavouriteChannels});
 
   // With no server window current nothing is sent.
   Router.Server = nullptr;
