@@ -213,7 +213,11 @@ void TDccGet::FinishDccGet() {
     if (s)
       MessageRouter().FireServerEvent(*s, complete ? "ON DCCDONE" : "ON DCCFAIL", nick, SenderIp, "", vars,
                                       target);
-    if (complete && !FOffer.IsBio && DccHandOver().MappedProgram) {
+    if (complete && FOffer.IsBio) {
+      // The event may have closed the connection meanwhile.
+      if (TServerWindow* now = Server(); now && DccHandOver().ShowBio)
+        DccHandOver().ShowBio(now->FOptions.BioGetPath, target);
+    } else if (complete && !FOffer.IsBio && DccHandOver().MappedProgram) {
       // A program the user mapped to the extension, on the file the user
       // accepted, with the path as one argument.
       const std::string program = DccHandOver().MappedProgram(target);

@@ -1,6 +1,6 @@
 #include "services/media.h"
 
-#include "foundation/filetree.h"
+#include "foundation/filesearch.h"
 #include "platform/strings.h"
 #include "server/servwin.h"
 #include "services/extmap.h"

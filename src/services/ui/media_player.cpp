@@ -2,7 +2,7 @@
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
-#include "foundation/filetree.h"
+#include "foundation/filesearch.h"
 #include "platform/messages.h"
 #include "platform/programs.h"
 #include "platform/strings.h"
@@ -89,7 +89,7 @@ bool MatchesMask(const std::string& Mask, const std::string& Name) {
     const size_t end = std::min(Mask.find(';', start), Mask.size());
     const std::string one = Mask.substr(start, end - start);
     // "*.*" stands for every file, also one without a dot.
-    if (one == "*.*" || (!one.empty() && FileNameMatches(one, Name))) return true;
+    if (one == "*.*" || (!one.empty() && MatchesFileMask(one, Name))) return true;
     start = end + 1;
   }
   return false;

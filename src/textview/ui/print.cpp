@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -210,6 +211,11 @@ void TPrintObject::DrawShadedFrame(int LineWidth, double Top, double Left, doubl
   FPainter->setBrush(Shade == 0 ? QColor(Qt::white) : QColor(g, g, g));
   FPainter->drawRect(QRect(QPoint(XDots(Left), YDots(Top)), QPoint(XDots(Right), YDots(Bottom))));
   FPainter->restore();
+}
+
+void TPrintObject::DrawImage(const QImage& Image, double Top, double Left, double Width, double Height) {
+  if (!FPainter || Image.isNull()) return;
+  FPainter->drawImage(QRect(XDots(Left), YDots(Top), XDots(Width), YDots(Height)), Image);
 }
 
 void TPrintObject::GetResolution(int& X, int& Y) const { X = FDpiX, Y = FDpiY; }

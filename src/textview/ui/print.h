@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class QImage;
 class QPainter;
 class QPrinter;
 
@@ -68,6 +69,8 @@ class TPrintObject {
                          int FontSize, TFontStyles FontStyle);
   void DrawFrame(int LineWidth, double Top, double Left, double Bottom, double Right);
   void DrawShadedFrame(int LineWidth, double Top, double Left, double Bottom, double Right, int Shade);
+  // Image stretched into the box of Width by Height inches at Left, Top.
+  void DrawImage(const QImage& Image, double Top, double Left, double Width, double Height);
 
   // Dots per inch across and down; the physical page in dots; the
   // unprintable edges (left, top, right, bottom) in dots.

@@ -1,7 +1,7 @@
-// Searching a folder tree for a file: the order of the walk, the match
-// rules, the folders it keeps out of, and one search at a time.
+// Searching a folder tree for the first file of a name: the order of the
+// walk, the match rules, the links it keeps out of, and one search at a time.
 
-#include "foundation/filetree.h"
+#include "foundation/filesearch.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +62,10 @@ TEST_F(FileTreeTest, GivesTheNameAsTheDiskSpellsIt) {
   EXPECT_EQ(name, "Mixed.Wav");
 }
 
-TEST_F(FileTreeTest, KeepsOutOfHiddenFoldersAndLinkedLoops) {
-  Put(".hidden/secret.wav");
+TEST_F(FileTreeTest, KeepsOutOfLinkedFoldersAndLoops) {
   Put("real/here.wav");
   fs::create_directory_symlink(Root(), fs::path(Root()) / "real" / "loop");
   fs::create_directory_symlink("/etc", fs::path(Root()) / "etc");
-  EXPECT_EQ(Find("secret.wav"), "-");
   EXPECT_EQ(Find("passwd"), "-");
   EXPECT_EQ(Find("here.wav"), "/real");
   EXPECT_EQ(Find("nothing"), "-");  // ends in spite of the loop
@@ -75,15 +73,17 @@ TEST_F(FileTreeTest, KeepsOutOfHiddenFoldersAndLinkedLoops) {
 
 TEST_F(FileTreeTest, OneSearchAtATime) {
   Put("f.wav");
-  {
-    TTreeSearch running;
-    ASSERT_TRUE(running.Started());
-    EXPECT_TRUE(TreeSearchRunning());
-    TTreeSearch second;
-    EXPECT_FALSE(second.Started());
-    EXPECT_EQ(Find("f.wav"), "-");
-  }
-  EXPECT_FALSE(TreeSearchRunning());
+  // A look-up started while a reported search runs (from its own report)
+  // fails at once.
+  std::string inner = "unset";
+  TWhereIsReport report;
+  report.Line = [&](const std::string&) {
+    if (inner == "unset") inner = Find("f.wav");
+    return true;
+  };
+  EXPECT_EQ(WhereIsSearch(report, "f.wav", Root(), true, false, false), 1);
+  EXPECT_EQ(inner, "-");
+  EXPECT_FALSE(FileSearchRunning());
   EXPECT_EQ(Find("f.wav"), "");
   std::string folder;
   EXPECT_FALSE(FindFileInTree("f.wav", Root() + "/missing", folder));
