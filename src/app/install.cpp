@@ -5,7 +5,15 @@
 
 #include "automation/alias_commands.h"
 #include "automation/engine.h"
+#include "automation/script_host.h"
+#include "automation/ui/alias_window.h"
+#include "channels/childwin.h"
+#include "channels/ui/childwin_form.h"
+#include "channels/childwin_playfile.h"
 #include "platform/dde.h"
+#include "script/ui/debugger.h"
+#include "script/ui/script_window_system.h"
+#include "server/ui/servwin_form.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
 #include "services/fetch.h"
@@ -18,8 +26,11 @@
 #include "services/ui/lookup_install.h"
 #include "services/ui/media_install.h"
 #include "services/ui/media_player.h"
+#include "services/ui/motd_install.h"
 #include "services/ui/url_install.h"
+#include "services/ui/video_window.h"
 #include "services/url.h"
+#include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main.h"
@@ -46,7 +57,7 @@ void CreateFingerWindow(TMainForm& Form) {
       Form.RemoveWindowTab(finger);
   };
 }
-void CreateNotifyWindow(TMainForm&) {}
+void CreateNotifyWindow(TMainForm& Form) { ::vemba::CreateNotifyWindow(&Form); }
 void CreateMediaPlayer(TMainForm& Form) {
   CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
   // The play button names the window of the tab the user selects.
@@ -102,6 +113,16 @@ class TBusBrowserDde final : public TBrowserDde {
 };
 TBusBrowserDde BusBrowserDde;
 
+// The connection of the main window's current tab: a server window, or the
+// server window of a conversation window; none for any other window.
+TServerWindow* CurrentTabConnection(TMainForm& Form) {
+  QWidget* current = Form.CurrentTabWindow();
+  if (auto* server = dynamic_cast<TServerWindowForm*>(current)) return &server->Server();
+  if (auto* conversation = dynamic_cast<TMessageWindowForm*>(current))
+    return conversation->Window().ServerWindow();
+  return nullptr;
+}
+
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
@@ -115,8 +136,10 @@ void InstallProgram(TMainForm& Form) {
     if (previous) previous();
     CheckDccSendTimeOuts();
   };
+  InstallVideoViewer(&Form, Form.OnTimeOut, Form.Tools1);
   InstallDccChat(Form, Form.ExtMapList);
   InstallWebSubsystem(&Form, Form.UrlHistory, Form.Tools1);
+  InstallMotdPanelServices();
   SetBrowserDde(&BusBrowserDde);
   // Downloads go where the user's extension map sends received files.
   SetFetchExtMap([](const std::string& FileName, std::string& Program, std::string& Folder) {
@@ -127,8 +150,14 @@ void InstallProgram(TMainForm& Form) {
   SetPlayMediaHook(PlayMediaWithPlayers);
   SetSoundPathHook(TakeSoundPath);
   InstallFileServerSubsystem(FileServerMounts(Form));
+  InstallPlayFileCommands();
+  InstallNotifyWindow(Form.Tools1);
   InstallAliasEngine(ProgramFacts(Form));
   InstallAliasCommands(MainAliasCommandHost(Form));
+  InstallScriptCommands();
+  InstallScriptWindows(&Form);
+  InstallAliasEditor(Form.Tools1, &Form, [&Form] { return CurrentTabConnection(Form); });
+  InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
   InstallHelp(Form);
 }
 

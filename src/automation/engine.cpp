@@ -1,6 +1,7 @@
 #include "automation/engine.h"
 
 #include "automation/events.h"
+#include "automation/script_host.h"
 #include "channels/childwin.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
@@ -178,6 +179,7 @@ TEventSystemRec* GetEventSet(TServerWindow& Server) {
 }
 
 void TAliasEngine::ServerWindowGone(TServerWindow& Server) {
+  DropScriptState(Server);
   auto it = Held().find(&Server);
   if (it == Held().end()) return;
   if (it->second.HasAlias) ReleaseAliasSet(it->second.AliasFile);

@@ -27,6 +27,13 @@ class TAliasEngine : public TAutomation {
                    const std::string& TargetName, TCommandVariables& Vars) override;
   bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) override;
   std::vector<std::string> UserLevels(TServerWindow& Server) override;
+  // The connection's compiled scripts (engine_scripts.cpp).
+  bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+                          bool RunNow, std::string& Result, const std::string& TargetName,
+                          const std::string& ScriptName, TCommandVariables& Vars) override;
+  bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
+                 const std::string& TargetName, TCommandVariables& Vars) override;
+  void ConnectionClosed(TServerWindow& Server) override;
   void ServerWindowGone(TServerWindow& Server) override;
 
  private:

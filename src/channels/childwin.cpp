@@ -22,6 +22,8 @@ TMessageWindow::TMessageWindow(TServerWindow& Server, std::string Target, TWindo
                                TMessageView* View)
     : FTarget(std::move(Target)), FServerWindow(&Server), FKind(Kind), FView(View) {
   RegisterTargetWindow(this);
+  PlayFileTimer.SetEnabled(false);
+  PlayFileTimer.SetOnTimer([this] { PlayFileTimerTimer(); });
 }
 
 TMessageWindow::~TMessageWindow() {

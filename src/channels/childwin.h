@@ -14,6 +14,7 @@
 //   childwin_logging.cpp the window's log file
 //   childwin_server.cpp  the seam to the server window: registry, events,
 //                        window factory
+//   childwin_playfile.cpp text file playback and its commands
 
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,7 @@
 
 #include <QtCore/qnamespace.h>
 
+#include "platform/timers.h"
 #include "server/alias_names.h"
 #include "server/channel_operations.h"
 #include "server/inputkeys.h"
@@ -356,10 +358,18 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void StoreTopic(const std::string& Topic);
   void ShowTopic() override;
   void ShowBanList();  // WM_BANLISTEND
-  // Operator protection; until the protection lists take part here, a
-  // kick raises "ON KICK" and nothing else happens.
-  void ProtectUser(const std::string& Setter, const std::string& Victim, TProtectKind Kind,
-                   const std::string& Reason = "");
+
+  // --- Protection, auto-op and clones (childwin_protect.cpp) -----------------------------
+  // A joiner matching entries of the auto-op list gets +o, once per entry.
+  void CheckAutoOp(const std::string& Nick, const std::string& Address);
+  // Address (nick!user@host, or a mask) is covered by the protect list.
+  bool IsProtected(const std::string& Address) const;
+  // Offender (nick!user@host) kicked, deopped or banned Victim (nick!*@*
+  // for a kick or deop, the mask for a ban): the kind's event, then, while
+  // the user is operator and protection is on, the revenge.
+  void ProtectUser(const std::string& Offender, const std::string& Victim, TProtectKind Kind);
+  // A join from a host that another member has already: "ON CLONES".
+  void CheckClones(const std::string& Nick, const std::string& Address);
   TEventResult FireEvent(const std::string& Name, const std::string& Nick, const std::string& Address,
                          const std::string& Victim, const std::vector<std::string>& Extra,
                          const std::string& Text);
@@ -408,6 +418,17 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   // A shown line, while the log is open.
   void WriteLog(const std::string& Line);
 
+  // --- Text file playback (childwin_playfile.cpp) -----------------------------------
+  // PLAYFILE's text: ["-n"] file [delay in ms]. The lines go to the target
+  // as messages (notices with -n), one per delay, or at once for a delay of
+  // 0 or 1.
+  void PlayTextFile(const std::string& Arguments);
+  void PlayLine(const std::string& Line);
+  void PlayFileTimerTimer();
+  std::deque<std::string> FPlayQueue;  // oldest first, each ended by CR LF
+  bool FPlayAsNotice = false;
+  TTimer PlayFileTimer;  // its interval is the delay between lines
+
   // --- State ------------------------------------------------------------------------------
   std::string FTarget;
   TServerWindow* FServerWindow;
@@ -450,9 +471,20 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
                bool ByServer);
   void ApplyMemberPrefix(char Symbol, bool Plus, const std::string& Nick);
   std::string ComposeHilite(const std::string& Nick, const std::string& Text, bool Highlight) const;
+  // A line sent on the open DCC chat, shown as the user's own.
+  std::string DccChatEcho(const std::string& Text) const;
 
   TMessageView* FView = nullptr;
 };
+
+// Runs one command line for Window; false once Window or its server window
+// has gone, so a caller stops sending.
+bool IssueWindowCommand(TMessageWindow& Window, const std::string& Line);
+
+// An auto-op entry (the pattern) against nick!address, by wildcard.
+bool IsAutoOp(const std::string& Nick, const std::string& Address, const std::string& Entry);
+// The text before the first "!" (all of it without one).
+std::string NickFromAddress(const std::string& Address);
 
 // --- Free routines of the input line ---------------------------------------------
 

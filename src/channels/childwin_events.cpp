@@ -17,23 +17,9 @@ std::string Typed(char Type, const std::string& Text) { return std::string(1, Ty
 
 std::string WithoutColon(const std::string& S) { return !S.empty() && S[0] == ':' ? S.substr(1) : S; }
 
-void SplitSetter(const std::string& Setter, std::string& Nick, std::string& Address) {
-  size_t bang = Setter.find('!');
-  Nick = Setter.substr(0, bang);
-  Address = bang == std::string::npos ? std::string() : Setter.substr(bang + 1);
-}
-
 }  // namespace
 
 void TMessageView::PostBanListEnd(TMessageWindow& Window) { Window.ShowBanList(); }
-
-void TMessageWindow::ProtectUser(const std::string& Setter, const std::string& Victim, TProtectKind Kind,
-                                 const std::string& Reason) {
-  if (Kind != TProtectKind::Kick) return;
-  std::string nick, address;
-  SplitSetter(Setter, nick, address);
-  FireEvent("ON KICK", nick, address, Victim.substr(0, Victim.find('!')), {}, Reason);
-}
 
 void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::string& Address,
                                   const std::string& Text) {
@@ -53,6 +39,14 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       if (own) OwnAddressOf(*FServerWindow) = Address.substr(0, 80);
       // A nick that is listed already (a repeated JOIN) keeps its item.
       if (!own) Names().Add(Nick, Address);
+      // Both checks may run commands that close this window.
+      auto guard = FServerWindow->LifeGuard();
+      const TTargetWindow* self = this;
+      auto gone = [&] { return guard.expired() || !IsTargetWindow(self) || FClosing; };
+      if (!own && FOwnOp) CheckAutoOp(Nick, Address);
+      if (gone()) return;
+      CheckClones(Nick, Address);
+      if (gone()) return;
       if (!opt.HideJoinParts)
         show(Typed(mtJoin, StripColorCodes(Nick + " [" + Address + "] has joined " + channel)));
       event = own ? "ON JOINED" : "ON JOIN";
@@ -123,7 +117,7 @@ void TMessageWindow::ProcessEvent(int Code, const std::string& Nick, const std::
       const std::string reason = WithoutColon(rest);
       if (victim != OwnNick()) {
         NoteAddress(Nick, Address);
-        ProtectUser(Nick + "!" + Address, victim + "!*@*", TProtectKind::Kick, reason);
+        ProtectUser(Nick + "!" + Address, victim + "!*@*", TProtectKind::Kick);
         RemoveNick(victim);
         show(Typed(mtKick, Nick + " has kicked " + victim + " from " + channel + " (" + reason + ")"));
         break;

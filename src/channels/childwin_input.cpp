@@ -127,19 +127,23 @@ void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
     if (Text.empty()) return;
     if (DccSend) DccSend(Text);
     if (Text[0] == '\x01') return;
-    const OptionsRecord& opt = Options();
-    const bool highlight = opt.hlEnabled || IsHighlightText(opt, Text);
-    if (highlight && opt.hlbeep) Prompts().Beep();
-    const std::string h = highlight ? std::string(1, ccHilite) : std::string();
-    std::string echo =
-        std::string(1, mtNormal) + h + (opt.HideOwnNick ? "> " : "<" + OwnNick() + "> ") + Text + h;
-    if (echo.size() > MaxCommandLine) echo.resize(MaxCommandLine);
-    AddLine(echo);
+    AddLine(DccChatEcho(Text));
     return;
   }
   std::string command = "/PRIVMSG " + FTarget + " " + Text;
   if (command.size() > MaxCommandLine) command.resize(MaxCommandLine);
   FServerWindow->ExecuteCommand(this, command);
+}
+
+std::string TMessageWindow::DccChatEcho(const std::string& Text) const {
+  const OptionsRecord& opt = Options();
+  const bool highlight = opt.hlEnabled || IsHighlightText(opt, Text);
+  if (highlight && opt.hlbeep) Prompts().Beep();
+  const std::string h = highlight ? std::string(1, ccHilite) : std::string();
+  std::string echo =
+      std::string(1, mtNormal) + h + (opt.HideOwnNick ? "> " : "<" + OwnNick() + "> ") + Text + h;
+  if (echo.size() > MaxCommandLine) echo.resize(MaxCommandLine);
+  return echo;
 }
 
 void TMessageWindow::RunPopupCommand(const std::vector<std::string>& Lines) {

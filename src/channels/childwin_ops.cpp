@@ -39,9 +39,7 @@ std::string ModeLine(const std::string& Channel, char Sign, char Letter, const s
 
 }  // namespace
 
-// Runs one command line for this window; false once this window or its
-// server window has gone, so a caller stops sending.
-static bool Issue(TMessageWindow& Window, const std::string& Line) {
+bool IssueWindowCommand(TMessageWindow& Window, const std::string& Line) {
   TServerWindow& server = Window.Server();
   auto guard = server.LifeGuard();
   const TTargetWindow* self = &Window;
@@ -54,7 +52,7 @@ static bool SendModeBatches(TMessageWindow& Window, char Sign, char Letter,
                             const std::vector<std::string>& Args, size_t PerLine) {
   for (size_t i = 0; i < Args.size(); i += PerLine) {
     const size_t n = std::min(PerLine, Args.size() - i);
-    if (!Issue(Window, ModeLine(Window.FTarget, Sign, Letter, Args, i, n))) return false;
+    if (!IssueWindowCommand(Window, ModeLine(Window.FTarget, Sign, Letter, Args, i, n))) return false;
   }
   return true;
 }
@@ -149,7 +147,7 @@ bool KickWith(TMessageWindow& W, const std::vector<std::string>& Entries, const 
   for (const std::string& e : Entries) {
     const std::string nick = EntryNick(e);
     if (nick.empty()) continue;
-    if (!Issue(W, "/KICK " + channel + " " + nick + " " + Message)) return false;
+    if (!IssueWindowCommand(W, "/KICK " + channel + " " + nick + " " + Message)) return false;
   }
   return true;
 }
@@ -301,7 +299,7 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
     if (m.Address) {
       mask = "*!" + *m.Address;
     } else {
-      if (!Issue(*this, "/WHOIS " + m.Nick)) return;
+      if (!IssueWindowCommand(*this, "/WHOIS " + m.Nick)) return;
       mask = m.Nick + "!*@*";
     }
     if (Kind == TOptionListKind::Protect) server.FOptions.prEnabled = true;
@@ -326,22 +324,22 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
 
 void TMessageWindow::WhoisSelected() {
   for (const std::string& e : GetSelectedEntries())
-    if (!Issue(*this, "/WHOIS " + EntryNick(e))) return;
+    if (!IssueWindowCommand(*this, "/WHOIS " + EntryNick(e))) return;
 }
 
 void TMessageWindow::QuerySelected() {
   std::string nick;
-  if (GetSelectedNick(1, nick)) Issue(*this, "/QUERY " + nick);
+  if (GetSelectedNick(1, nick)) IssueWindowCommand(*this, "/QUERY " + nick);
 }
 
 void TMessageWindow::CtcpSelected(const std::string& Request) {
   for (const std::string& e : GetSelectedEntries())
-    if (!Issue(*this, "/CTCP " + EntryNick(e) + " " + Request)) return;
+    if (!IssueWindowCommand(*this, "/CTCP " + EntryNick(e) + " " + Request)) return;
 }
 
 void TMessageWindow::ChatSelected() {
   std::string nick;
-  if (GetSelectedNick(1, nick)) Issue(*this, "/DCC CHAT " + nick);
+  if (GetSelectedNick(1, nick)) IssueWindowCommand(*this, "/DCC CHAT " + nick);
 }
 
 void TMessageWindow::SendSelected(bool DragDrop) {
@@ -355,7 +353,7 @@ void TMessageWindow::SendSelected(bool DragDrop) {
 void TMessageWindow::OfferDroppedFile(const std::string& Nick, const std::string& Path,
                                       const std::string& Word) {
   if (Nick.empty() || Path.empty()) return;
-  Issue(*this, "/DCC " + Word + " " + Nick + " " + Path);
+  IssueWindowCommand(*this, "/DCC " + Word + " " + Nick + " " + Path);
 }
 
 void TMessageWindow::LookupUserIP() {
@@ -363,7 +361,7 @@ void TMessageWindow::LookupUserIP() {
   for (const TNameItem* item : SelectedItems(*this)) items.push_back(*item);
   for (const TNameItem& item : items) {
     if (item.Address) {
-      if (!Issue(*this, "/DNS " + *item.Address)) return;
+      if (!IssueWindowCommand(*this, "/DNS " + *item.Address)) return;
     } else {
       FServerWindow->DisplayMessage(std::string(1, mtInfo) + "No user info registered for " +
                                     BareNick(item.Text));

@@ -2,6 +2,7 @@
 
 #include "foundation/backup_file.h"
 
+#include "foundation/utils.h"
 #include "platform/profile.h"
 
 #include <cstdio>
@@ -32,6 +33,12 @@ TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Byte
   const bool existed = ReadWholeFile(Path, old);
   if (existed && old == Bytes) {
     result.Unchanged = true;
+    return result;
+  }
+  // A file marked read-only keeps its content, as the attribute promised,
+  // even for a user whose rights would let the write through.
+  if (existed && FileHasAttr(Path, faReadOnly)) {
+    result.Error = "Unable to write file: " + Path;
     return result;
   }
   const std::string backup = BackupPath(Path);

@@ -21,7 +21,8 @@ struct TBackupSave {
 // by ".bak" (folders and case kept); should the
 // file itself then fail, the backup gets its previous content back (or goes
 // again when there was none). Messages: "Unable to maintain backup file: "
-// + backup name, "Unable to write file: " + Path.
+// + backup name, "Unable to write file: " + Path. A read-only file (no write
+// permission for this user in its mode) is refused before anything is written.
 TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Bytes, bool Backup);
 
 }  // namespace vemba

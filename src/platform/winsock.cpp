@@ -38,6 +38,7 @@ struct SockRec {
   bool listening = false;
   bool connecting = false;  // a non-blocking connect is under way
   bool connected = false;
+  bool datagram = false;  // UDP: reads only, never connected
   // WinSock's re-enabling state: may the next such condition be posted?
   bool readArmed = false;
   bool acceptArmed = false;
@@ -95,6 +96,8 @@ void update(TSocket s, SockRec& r) {
   if (selected) {
     if (r.listening)
       wantRead = r.acceptArmed && (r.events & FD_ACCEPT);
+    else if (r.datagram)
+      wantRead = r.readArmed && (r.events & FD_READ);
     else if (r.connected)
       wantRead = r.readArmed && (r.events & (FD_READ | FD_CLOSE));
     wantWrite = r.connecting || (r.connected && r.writeArmed && (r.events & FD_WRITE));
@@ -117,6 +120,9 @@ void onReadable(TSocket s) {
   if (r->listening) {
     r->acceptArmed = false;
     post(*r, s, FD_ACCEPT, 0);
+  } else if (r->datagram) {
+    r->readArmed = false;
+    post(*r, s, FD_READ, 0);
   } else if (r->connected) {
     int avail = 0;
     if (::ioctl(r->fd, FIONREAD, &avail) == 0 && avail > 0) {
@@ -517,6 +523,46 @@ TSocket WsSocket() {
   // An acknowledged block protocol (DCC) crawls with Nagle's algorithm on.
   setNoDelay(fd);
   return registerFd(fd, false);
+}
+
+TSocket WsDatagramSocket() {
+  if (!started) return fail(WSANOTINITIALISED);
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) return failErrno();
+  TSocket s = registerFd(fd, false);
+  find(s)->datagram = true;
+  return s;
+}
+
+int WsSendTo(TSocket S, const void* Buffer, int Count, const TSockAddrIn& To) {
+  SockRec* r = use(S);
+  if (!r) return SOCKET_ERROR;
+  if (Count < 0 || !r->datagram) return fail(WSAEINVAL);
+  if (To.Addr == 0) return fail(WSAEADDRNOTAVAIL);
+  sockaddr_in sa = toNative(To);
+  ssize_t n = ::sendto(r->fd, Buffer, static_cast<size_t>(Count), MSG_NOSIGNAL,
+                       reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  if (n < 0) return failErrno();
+  return static_cast<int>(n);
+}
+
+int WsRecvFrom(TSocket S, void* Buffer, int Count, TSockAddrIn& From) {
+  SockRec* r = use(S);
+  if (!r) return SOCKET_ERROR;
+  if (Count < 0 || !r->datagram) return fail(WSAEINVAL);
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  // A datagram longer than Count is cut, as WinSock cuts it.
+  ssize_t n =
+      ::recvfrom(r->fd, Buffer, static_cast<size_t>(Count), 0, reinterpret_cast<sockaddr*>(&sa), &len);
+  int err = errno;
+  if (!r->readArmed) {
+    r->readArmed = true;
+    update(S, *r);
+  }
+  if (n < 0) return fail(WinSockErrorFromErrno(err));
+  From = fromNative(sa);
+  return static_cast<int>(n);
 }
 
 int WsBind(TSocket S, const TSockAddrIn& Addr) {

@@ -171,6 +171,14 @@ int WsSetReuseAddr(TSocket S, bool On);
 // The descriptor behind a handle, -1 when none (for tests and benchmarks).
 int WsDescriptor(TSocket S);
 
+// Datagram sockets (UDP over IPv4), non-blocking. FD_READ is posted when a
+// datagram waits and re-armed by the next WsRecvFrom; nothing else is
+// posted for them.
+TSocket WsDatagramSocket();
+int WsSendTo(TSocket S, const void* Buffer, int Count, const TSockAddrIn& To);
+// One datagram, cut to Count bytes; From gets its sender.
+int WsRecvFrom(TSocket S, void* Buffer, int Count, TSockAddrIn& From);
+
 // Asks for the notifications of Events to be posted to Wnd as Msg; Events 0
 // (or Wnd 0) withdraws the request. Every enabled event is re-armed, as a
 // new WSAAsyncSelect does on Windows.

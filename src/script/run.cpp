@@ -20,6 +20,8 @@ std::shared_ptr<TScriptParser> TScriptCache::Find(const std::string& Name) const
   return it == FEntries.end() ? nullptr : it->second;
 }
 
+bool TScriptCache::Contains(const std::string& Name) const { return FEntries.count(CacheKey(Name)) != 0; }
+
 void TScriptCache::Add(const std::string& Name, std::shared_ptr<TScriptParser> Script) {
   FEntries[CacheKey(Name)] = std::move(Script);
 }

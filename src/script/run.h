@@ -17,6 +17,8 @@ namespace vemba {
 class TScriptCache {
  public:
   std::shared_ptr<TScriptParser> Find(const std::string& Name) const;
+  // Whether Name has an entry, also one without a compiled script.
+  bool Contains(const std::string& Name) const;
   void Add(const std::string& Name, std::shared_ptr<TScriptParser> Script);
   bool Remove(const std::string& Name);
   void Clear();

@@ -48,8 +48,10 @@ class TAutomation {
   virtual bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) {
     return (void)Server, (void)Query, (void)Command, false;
   }
-  // Compiles an alias body as a script (and runs it when RunNow), or runs a
-  // cached script; Result receives the script's result.
+  // Compiles an alias body as a script (and runs it when RunNow), or runs
+  // the script of that name: the cached one, else its alias compiled and
+  // run at once. Result receives the script's result in decimal; false when
+  // nothing ran (no such script, a failed compile).
   virtual bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
                                   bool RunNow, std::string& Result, const std::string& TargetName,
                                   const std::string& ScriptName, TCommandVariables& Vars) {
@@ -65,6 +67,9 @@ class TAutomation {
   virtual std::vector<std::string> UserLevels(TServerWindow& Server) {
     return (void)Server, std::vector<std::string>{};
   }
+  // The connection closed: what lived only for it (the compiled scripts)
+  // goes.
+  virtual void ConnectionClosed(TServerWindow& Server) { (void)Server; }
   // Server is being destroyed: the sets it held are released.
   virtual void ServerWindowGone(TServerWindow& Server) { (void)Server; }
 };

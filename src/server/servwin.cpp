@@ -33,6 +33,13 @@ TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
   NoFloodTimer.SetOnTimer([this] { NoFloodTimerTimer(); });
   NotificationTimer.SetEnabled(false);
   NotificationTimer.SetInterval(15000);
+  NotificationTimer.SetOnTimer([this] { NotificationTimer1Timer(); });
+  IsonReplyTimer.SetEnabled(false);
+  IsonReplyTimer.SetInterval(IsonReplyTimeOutMs);
+  IsonReplyTimer.SetOnTimer([this] {
+    IsonReplyTimer.SetEnabled(false);
+    if (FLoggedOn) NotificationTimer.SetEnabled(FOptions.noEnabled);
+  });
   Dcctimer.SetEnabled(false);
   Dcctimer.SetInterval(1000);
   Dcctimer.SetOnTimer([this] { DCCTimerTimer(); });

@@ -142,15 +142,12 @@ class TServerHost {
  public:
   virtual ~TServerHost() = default;
   virtual void SetBusy(bool Busy) { (void)Busy; }
-  virtual void AddNetworkLines(TServerWindow& Server) { (void)Server; }
-  virtual void RemoveNetwork(const std::string& Network) { (void)Network; }
   // Opens or closes the window's server log (by default its own MaintainLog).
   virtual void MaintainLog(TServerWindow& Server, bool Open);
   // A line of the receive path offered to the /CALLBACK script of its
-  // command word; false hides the line.
-  virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line) {
-    return (void)Server, (void)Script, (void)Line, true;
-  }
+  // command word; false hides the line. By default the script runs for the
+  // server window with "0" = Line, and a result of 0 hides the line.
+  virtual bool RunMessageCallback(TServerWindow& Server, const std::string& Script, const std::string& Line);
   // The main window tiles (else cascades) its windows; the program ends
   // once the running command has returned.
   virtual void ArrangeWindows(bool Tile) { (void)Tile; }
@@ -178,9 +175,11 @@ extern int32_t NetworkChannelCount;
 
 // What a window look-up by name found: a conversation window of the
 // connection, or a server window.
+class TTargetWindow;
 struct TRouteTarget {
   bool Conversation = false;
   TServerWindow* Server = nullptr;
+  TTargetWindow* Window = nullptr;  // the conversation window, when the look-up knows it
   bool Found() const { return Conversation || Server; }
 };
 
@@ -461,6 +460,17 @@ class TServerWindow {
   std::vector<std::string> FPendingJoins;
   std::vector<std::string> FNotifyOnline;
 
+  // --- Notify list (servwin_notify.cpp) ---------------------------------------------
+  // The notify check: an ISON of the notify list's nicks, marked as the
+  // timer's.
+  void NotificationTimer1Timer();
+  // An ISON goes out: the check rests until its reply, or until the reply
+  // time-out has passed, after which the next tick asks again.
+  void IsonRequested();
+  bool FNotifyReported = false;  // the first check's report is made
+  TTimer IsonReplyTimer;
+  static constexpr int IsonReplyTimeOutMs = 60000;
+
   // Receive path.
   std::vector<char> FReceiveBuffer;  // 16383 bytes read at most, plus a NUL
   TLineAssembler FLineBuffer;
@@ -469,6 +479,10 @@ class TServerWindow {
   // in the socket: the running read goes on once the parse returns.
   bool FReadDeferred = false;
   std::vector<std::pair<std::string, std::string>> FCallbacks;  // word -> script name
+  // /CALLBACK: Word's script (an existing entry's name replaced), and its
+  // removal (false when Word had none).
+  void SetCallback(const std::string& Word, const std::string& Script);
+  bool RemoveCallback(const std::string& Word);
   bool FLinksAsText = false;
   // The 364 lines of a listing without their leading blanks, the latest
   // first (the links tree is built from that order).
@@ -703,6 +717,12 @@ class TServerWindow {
     DisplayMessage(line);
   }
   void ShowError(const std::string& Text) { ShowLine('\x0f', Text); }
+  // The notify check's report of a timer ISON reply (servwin_notify.cpp).
+  void ReportNotifyChange(const std::vector<std::string>& Nicks);
+  // 0 nothing, 1 a WHOIS sent, 2 an address look-up started, 3 both.
+  int NotifyFollowUp(const std::string& Nick);
+  // True when the line went to this window's status view.
+  bool ShowNotifyLine(const std::string& Text);
   void StateChanged();
   bool SocketConnected() const;
   // Every byte for the server goes through here, in order: queued lines,

@@ -79,9 +79,8 @@ void Quit(TCommandCall& Call) {
 }
 
 void Ison(TCommandCall& Call) {
-  // The notify timer is to rest while an ISON is outstanding, but only once
-  // the ISON reply handler starts it again; until then pausing it here
-  // would end the notify checks after the first.
+  // No notify check starts while an ISON is outstanding.
+  Call.Server.IsonRequested();
   Call.Append("ISON ");
   Call.AppendRest();
 }

@@ -163,8 +163,13 @@ void MaskList(TCommandCall& Call) {
 void Notify(TCommandCall& Call) {
   const std::string rest = Call.Rest();
   if (!rest.empty()) ChangeList(Call, ListCommandOf("NOTIFY"), rest);
-  // Every listed nick that is on IRC is reported again by the next check.
-  Call.Server.FNotifyOnline.clear();
+  // Every listed nick that is on IRC is reported again, by a check now;
+  // "No one ... is on IRC" stays the first check's line.
+  TServerWindow& server = Call.Server;
+  server.FNotifyOnline.clear();
+  server.FNotifyReported = false;
+  server.NotificationTimer1Timer();
+  server.FNotifyReported = true;
 }
 
 }  // namespace commands

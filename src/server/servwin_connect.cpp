@@ -3,10 +3,13 @@
 
 #include "server/servwin.h"
 
+#include "server/notify_display.h"
+
 #include "foundation/tolvsock.h"
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
+#include "server/automation_seam.h"
 #include "textview/line_codes.h"
 
 #include <exception>
@@ -175,7 +178,8 @@ void TServerWindow::RegisteronNetwork() {
   if (FOptions.LogServerMsg) {
     ServerHost().MaintainLog(*this, true);
   }
-  ServerHost().AddNetworkLines(*this);
+  NotifyDisplay().AddNetworkLines(FNetworkName, FNotifyOnline);
+  FNotifyReported = false;
   FKeepAliveTicks = 0;
   ConnectBtnEnabled = false;
   DisconnectBtnEnabled = ListBtnEnabled = true;
@@ -242,13 +246,7 @@ void TServerWindow::Logon() {
   }
   NotificationTimer.SetEnabled(FOptions.noEnabled);
   NoFloodTimer.SetEnabled(FOptions.FloodControl);
-  if (NotificationTimer.Enabled() && FOptions.NotifyList) {
-    std::string ison = "/ISON ";
-    if (BuildIsonList(*FOptions.NotifyList, ison)) {
-      FIsonByTimer = true;
-      ExecuteCommand(this, ison);
-    }
-  }
+  if (NotificationTimer.Enabled()) NotificationTimer1Timer();
   ServerHost().SetBusy(false);
 }
 
@@ -347,6 +345,7 @@ void TServerWindow::CloseConnection() {
   // timer whose command is closing it, so each is stopped now and freed later.
   while (!UserTimers.empty()) ReleaseUserTimer(UserTimers.begin());
   FCallbacks.clear();
+  Automation().ConnectionClosed(*this);
   ClearPendingLookups();
   AbandonChannelListing();
   DisplayMessage(TypeTag(mtNote) + "*** SHUTDOWN ***");
@@ -355,6 +354,8 @@ void TServerWindow::CloseConnection() {
   ClearPendingOutput();
   NoFloodTimer.SetEnabled(false);
   NotificationTimer.SetEnabled(false);
+  IsonReplyTimer.SetEnabled(false);
+  FIsonByTimer = false;
   Dcctimer.SetEnabled(false);
   ConnectBtnCaption = "Connect";
   ConnectBtnEnabled = true;
@@ -395,7 +396,7 @@ void TServerWindow::ReleaseNetwork() {
     UpperCaseAscii(b);
     if (a == b) return;
   }
-  ServerHost().RemoveNetwork(FNetworkName);
+  NotifyDisplay().RemoveNetwork(FNetworkName);
 }
 
 }  // namespace vemba

@@ -25,9 +25,6 @@ void TServerWindow::ShowRaw(const TIrcMessage& Msg) {
   DisplayMessage(text);
 }
 
-// The ISON reply is shown as it came until the notify list takes it.
-void TServerWindow::HandleIson(TIrcMessage& Msg) { ShowRaw(Msg); }
-
 void TServerWindow::HandlePing(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
   std::string argument = NextToken(cursor, PingDelims).substr(0, 120);

@@ -6,6 +6,7 @@
 #include "foundation/tolvsock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "server/automation_seam.h"
 #include "textview/line_codes.h"
 
 #include <algorithm>
@@ -192,6 +193,33 @@ bool TServerWindow::OfferToCallback(const TIrcMessage& Msg) {
   }
   text.append(" ").append(Msg.Command).append(" ").append(Msg.Rest);
   return ServerHost().RunMessageCallback(*this, script, text);
+}
+
+bool TServerHost::RunMessageCallback(TServerWindow& Server, const std::string& Script,
+                                     const std::string& Line) {
+  TCommandVariables vars;
+  vars.SetString("0", Line);
+  std::string result;
+  if (!Automation().RunScript(Server, &Server, Script, result, Server.CommandTargetName(&Server), vars))
+    return true;
+  return result != "0";
+}
+
+void TServerWindow::SetCallback(const std::string& Word, const std::string& Script) {
+  auto it = std::find_if(FCallbacks.begin(), FCallbacks.end(),
+                         [&](const auto& entry) { return SameText(entry.first, Word); });
+  if (it != FCallbacks.end())
+    it->second = Script;
+  else
+    FCallbacks.emplace_back(Word, Script);
+}
+
+bool TServerWindow::RemoveCallback(const std::string& Word) {
+  auto it = std::find_if(FCallbacks.begin(), FCallbacks.end(),
+                         [&](const auto& entry) { return SameText(entry.first, Word); });
+  if (it == FCallbacks.end()) return false;
+  FCallbacks.erase(it);
+  return true;
 }
 
 void TServerWindow::HandleUnknown(TIrcMessage& Msg) {

@@ -5,6 +5,7 @@
 #include "foundation/ircutil.h"
 #include "foundation/utils.h"
 #include "platform/prompts.h"
+#include "platform/winsock.h"
 #include "server/dcc_offers.h"
 #include "server/logfile.h"
 #include "server/servwin.h"
@@ -110,6 +111,19 @@ void ChatOffer(TServerWindow& Server, const TEntry& Entry, std::string Args) {
     Server.DisplayMessageBreak(TypeTag(mtError) + "DCC Chat from " + Entry.Nick + " cannot be opened here");
 }
 
+void VideoOffer(TServerWindow& Server, const TEntry& Entry, const std::string& Args) {
+  if (!Server.FOptions.AutoAcceptDccChat) {
+    const auto guard = Server.LifeGuard();
+    const int answer = Prompts().MessageBox(Entry.Nick + " is requesting a Video Chat. Accept the request?",
+                                            "DCC Video Chat Request", MB_YESNO | MB_ICONQUESTION);
+    if (guard.expired() || answer != IDYES) return;
+  }
+  if (DccHandOver().OpenVideo)
+    DccHandOver().OpenVideo(Server, Entry.Nick, Args);
+  else
+    Server.DisplayMessageBreak(TypeTag(mtError) + "Video Chat from " + Entry.Nick + " cannot be opened here");
+}
+
 void CarryOut(TServerWindow& Server, const std::string& Line) {
   TEntry entry = SplitEntry(Line);
   std::string rest = entry.Rest;
@@ -140,8 +154,11 @@ void CarryOut(TServerWindow& Server, const std::string& Line) {
     case dkChat:
       ChatOffer(Server, entry, rest);
       break;
+    case dkVideo:
+      VideoOffer(Server, entry, rest);
+      break;
     default:
-      break;  // GET, WHITEBOARD, VIDEO (the video viewer's) and unknown kinds
+      break;  // GET, WHITEBOARD and unknown kinds
   }
 }
 
@@ -172,7 +189,7 @@ class TOfferHandler final : public TDccOfferHandler {
 };
 TOfferHandler OfferHandler;
 
-// /DCC SEND, TSEND, GET and CHAT.
+// /DCC SEND, TSEND, GET, CHAT and VIDEO.
 void DccCommand(TCommandCall& C) {
   std::string type = C.NextWord();
   const int kind = DccTypeToIndex(type);
@@ -200,6 +217,12 @@ void DccCommand(TCommandCall& C) {
     const auto guard = C.Server.LifeGuard();
     CreateDccSend(C.Server, nick, path, false, kind == dkTSend);
     if (guard.expired()) C.Outgoing.clear();
+  } else if (kind == dkVideo) {
+    const std::string port = path.empty() ? "85" : path;
+    std::uint32_t local = 0;
+    WsInetPton(C.Server.FLocalIP, local);
+    C.ClearRest();
+    C.Server.ProcessCommand(C.Sender, "/CTCP " + nick + " DCC VIDEO " + AddrToLongIp(local) + " " + port);
   } else if (kind == dkChat) {
     std::string mask = nick.find('!') == std::string::npos ? nick + "!*@*" : nick;
     mask = mask.substr(0, MaxTargetLength);

@@ -23,6 +23,8 @@ struct TDccHandOver {
   std::function<std::string(const std::string& Default, const std::string& Name)> Directory;
   // The program the extension map runs on a received Target; empty: none.
   std::function<std::string(const std::string& Target)> MappedProgram;
+  // An accepted video offer from Nick: "<address> <port>".
+  std::function<void(TServerWindow& Server, const std::string& Nick, const std::string& Args)> OpenVideo;
   // /DCC SEND without a path: the file sender window.
   std::function<void(TServerWindow& Server, const std::string& Nick)> OpenFileSender;
   // A bio page received whole into Target: the viewer of Dir's pages.

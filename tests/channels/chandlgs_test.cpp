@@ -4,6 +4,10 @@
 // answered by the test; none is left waiting.
 
 #include "channel_fixture.h"
+#include "automation/bots.h"
+#include "automation/engine.h"
+#include "server/servwin_commands.h"
+#include "support/settings_folder.h"
 #include "server/automation_seam.h"
 #include "support/modal_answer.h"
 
@@ -425,6 +429,44 @@ TEST_F(DialogTest, AddUserTakesEachMemberRefusesTheOwnNickAndStopsAtCancel) {
   EXPECT_THAT(View.Lines, ::testing::Contains("\x0fYou can not add yourself to the user list."));
   EXPECT_EQ(NotYetLines("ADDUSER"), 1) << "only the first member was added";
   EXPECT_THAT(SentLines(), ElementsAre("WHOIS bob")) << "an unknown address is asked for";
+}
+
+TEST_F(DialogTest, AddUserConfirmedFromTheNamesListGoesIntoTheChosenLevel) {
+  TSettingsFolder folder;
+  folder.Write("events.ini", "[Levels]\nEnabled=1\nCount=2\nLevel1=All\nLevel2=Friends\n");
+  folder.Write("aliases.irc", "");
+  InstallAliasEngine();
+  Win->LoadServerScripts(false);
+  auto* f = Make(TWindowKind::Channel, "#c");
+  f->Window().FillNamesList({"@me", "amy"});
+  f->Window().NoteAddress("amy", "amy@a.example.org");
+  f->NamesList->selectionModel()->select(f->NamesList->model()->index(1, 0), QItemSelectionModel::Select);
+  bool answered = false;
+  AnswerModal<TAddUserDialog>([&](TAddUserDialog& d) {
+    answered = true;
+    EXPECT_EQ(d.LevelList->count(), 2);
+    d.LevelList->setCurrentIndex(1);
+    d.OKBtn->click();
+  });
+  f->Addtouserlist1->trigger();
+  EXPECT_TRUE(answered);
+  const std::string entry = MakeAddressMask(bmIdentServer, "amy!amy@a.example.org");
+  EXPECT_TRUE(
+      View.Has("\x07"
+               "* (" +
+               entry + ") has been added to Friends"))
+      << ::testing::PrintToString(View.Lines);
+  TEventSystemRec reread;
+  reread.FileName = folder.Path("events.ini");
+  LoadEventFile(reread);
+  ASSERT_EQ(reread.Levels.Count(), 2);
+  EXPECT_EQ(LevelAt(reread.Levels, 0)->UserList.Count(), 0);
+  ASSERT_EQ(LevelAt(reread.Levels, 1)->UserList.Count(), 1);
+  EXPECT_EQ(LevelAt(reread.Levels, 1)->UserList[0], entry);
+  EXPECT_EQ(GetUserLevel("amy!amy@a.example.org", "", GetEventSet(*Win)), "Friends");
+  for (const char* word : {"ADDUSER", "REMUSER", "CHLEVEL", "ENABLE", "DISABLE", "TRIGGER"})
+    RegisterCommandHandler(word, nullptr);
+  FreeLevelList(reread.Levels);
 }
 
 TEST_F(DialogTest, AddUserCommandNeedsAnAddressAndALevel) {

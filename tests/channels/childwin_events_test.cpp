@@ -120,7 +120,7 @@ TEST_F(ChannelEventTest, KickOfAnotherMemberRemovesItAfterTheProtectionEvent) {
             "carol has kicked bob from #a (too loud)");
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_EQ(Events[0].Name, "ON KICK");
-  EXPECT_EQ(Events[0].Victim, "bob");
+  EXPECT_EQ(Events[0].Victim, "bob!*@*");
   EXPECT_TRUE(Chan->FJoined);
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vemba::test {
@@ -79,6 +80,18 @@ TEST_F(BackupFileTest, AFailedWriteRemovesABackupThatDidNotExistBefore) {
   EXPECT_FALSE(Save("new", 2).Written);
   EXPECT_EQ(Folder.Read("My.Events.ini"), "current");
   EXPECT_FALSE(Exists("My.Events.bak"));
+}
+
+TEST_F(BackupFileTest, AReadOnlyFileIsRefusedAndKeepsItsBackup) {
+  Folder.Write("My.Events.ini", "current");
+  Folder.Write("My.Events.bak", "older");
+  ASSERT_EQ(::chmod(Folder.Path("My.Events.ini").c_str(), 0444), 0);
+  TBackupSave saved = Save("new");
+  EXPECT_EQ(saved.Error, "Unable to write file: " + Folder.Path("My.Events.ini"));
+  EXPECT_FALSE(saved.Written);
+  EXPECT_EQ(Folder.Read("My.Events.ini"), "current");
+  EXPECT_EQ(Folder.Read("My.Events.bak"), "older");
+  ::chmod(Folder.Path("My.Events.ini").c_str(), 0644);
 }
 
 TEST_F(BackupFileTest, NoBackupIsMadeWithoutAskingOrWithoutAFile) {

@@ -378,6 +378,8 @@ TEST_F(Registration, LogonRunsTheAutoExecCommandsAndTheFirstIson) {
   Receive(":s 001 me :hi\r\n:s 376 me :End\r\n");
   EXPECT_EQ(Link().Sent, "MODE me -isw\r\nJOIN #first\r\nPRIVMSG #first :hello\r\nISON bob carol \r\n");
   EXPECT_TRUE(Win->FIsonByTimer);
+  EXPECT_FALSE(Win->NotificationTimer.Enabled()) << "the check rests while its ISON is outstanding";
+  Receive(":s 303 me :carol\r\n");
   EXPECT_TRUE(Win->NotificationTimer.Enabled());
 }
 

@@ -2,6 +2,7 @@
 // caption, the input line's keys, tear-off and closing.
 
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/motd_panel.h"
 
 #include "channels/ui/names_model.h"
 #include "channels/ui/names_view.h"
@@ -246,6 +247,7 @@ void TMessageWindowForm::FormCreate(Qt::WindowStates InitialState) {
   LoadColors(*TextScroller1, w.LayoutOptions().ProfileFile);
   ArrangeLayout();
   if (KeepsPosition()) LoadWindowPosition();
+  AttachMotdPanel(*this);
 }
 
 // --- Saved positions -----------------------------------------------------------------

@@ -177,7 +177,21 @@ void PreparePainter(QPainter& P, const TQELImage& Image) {
 TScriptWindows::TScriptWindows(QWidget* Owner, TScriptCommandRunner ExecuteCommand, TTextScroller* StatusView)
     : FOwner(Owner), FExecuteCommand(std::move(ExecuteCommand)), FStatusView(StatusView) {}
 
-TScriptWindows::~TScriptWindows() = default;
+// The windows go with their registry (their server window): a window whose
+// close is running is deleted once control is back in the loop.
+TScriptWindows::~TScriptWindows() {
+  std::vector<QPointer<TQELWindow>> windows;
+  for (const auto& [handle, object] : FObjects)
+    if (auto* window = qobject_cast<TQELWindow*>(object.data())) windows.emplace_back(window);
+  FObjects.clear();
+  for (const QPointer<TQELWindow>& window : windows) {
+    if (!window) continue;
+    if (window->Closing())
+      window->deleteLater();
+    else
+      delete window.data();
+  }
+}
 
 int32_t TScriptWindows::Register(QObject* Object, int Kind) {
   const int32_t handle = FNextHandle++;

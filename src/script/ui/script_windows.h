@@ -26,6 +26,7 @@ class TScriptWindows : public QObject {
   // their event commands; StatusView, when given, lends its looks to text
   // view gadgets.
   TScriptWindows(QWidget* Owner, TScriptCommandRunner ExecuteCommand, TTextScroller* StatusView = nullptr);
+  // Frees the script windows it made.
   ~TScriptWindows() override;
 
   TScriptValue WindowBuiltin(TScriptRun& Run, uint8_t Token, const std::vector<TScriptValue>& Args);

@@ -79,6 +79,12 @@ TServerFormFrame* CurrentFrame = &DefaultFrame;
 void SetServerFormFrame(TServerFormFrame* Frame) { CurrentFrame = Frame ? Frame : &DefaultFrame; }
 TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 
+TServerWindowForm* ServerWindowFormOf(const TServerWindow& Server) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
+  return nullptr;
+}
+
 // --- Creation ------------------------------------------------------------------------
 
 TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Parent)

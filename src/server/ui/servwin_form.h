@@ -53,6 +53,9 @@ class TServerFormFrame {
 void SetServerFormFrame(TServerFormFrame* Frame);  // null: the default
 TServerFormFrame& ServerFormFrame();
 
+// The form that shows Server, or null (a window of its own, as in tests).
+TServerWindowForm* ServerWindowFormOf(const TServerWindow& Server);
+
 class TServerWindowForm final : public QWidget, public TServerView {
  public:
   // Create: the form with its components (FormCreate), then the window's

@@ -22,11 +22,7 @@ namespace vemba {
 
 namespace {
 
-TServerWindowForm* FormOf(TServerWindow& Server) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
-}
+TServerWindowForm* FormOf(TServerWindow& Server) { return ServerWindowFormOf(Server); }
 
 TMessageWindowForm* FormOf(TTargetWindow* Window) {
   auto* window = dynamic_cast<TMessageWindow*>(Window);

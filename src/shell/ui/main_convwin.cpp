@@ -81,7 +81,8 @@ class TMainChannelRouter final : public TChannelRouter {
   void* CurrentWindow() override { return MainForm ? MainForm->CurrentTabWindow() : nullptr; }
   TRouteTarget WindowKind(void* Window) override {
     QWidget* w = LiveWindow(Window);
-    if (auto* form = dynamic_cast<TMessageWindowForm*>(w)) return {true, form->Window().FServerWindow};
+    if (auto* form = dynamic_cast<TMessageWindowForm*>(w))
+      return {true, form->Window().FServerWindow, &form->Window()};
     if (auto* form = dynamic_cast<TServerWindowForm*>(w)) return {false, &form->Server()};
     return {};
   }

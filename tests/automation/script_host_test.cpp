@@ -1,0 +1,217 @@
+// A script run bound to a connection: the names lists of its channel
+// windows, commands from the window it runs for, identifiers and user
+// variables, the output window of /SET DEBUGWIN, INI files, DDE, user
+// levels, and a form closed while the script breathes.
+
+#include "automation/script_host.h"
+
+#include "automation/alias_commands.h"
+#include "automation/engine.h"
+#include "channels/channel_fixture.h"
+#include "platform/dde.h"
+#include "platform/messages.h"
+#include "server/servwin_commands.h"
+#include "server/ui/servwin_form.h"
+#include "support/settings_folder.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vemba::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines SourceLines(const std::string& Source) {
+  Lines lines;
+  size_t from = 0;
+  for (size_t at; (at = Source.find('\n', from)) != std::string::npos; from = at + 1)
+    lines.push_back(Source.substr(from, at - from));
+  lines.push_back(Source.substr(from));
+  return lines;
+}
+
+class ScriptHostTest : public ChannelTest {
+ protected:
+  void SetUp() override {
+    ChannelTest::SetUp();
+    InstallAliasEngine();
+    Win->FAliasFile = Folder.Path("aliases.irc");
+    Win->FEventFile = Folder.Path("events.ini");
+    Chan = &Open(TWindowKind::Channel, "#chan");
+    Chan->FillNamesList({"carol", "@alice", "bob+"});
+  }
+  void TearDown() override {
+    AliasSettings().DebugWindowName.clear();
+    ChannelTest::TearDown();  // the window releases its sets through the engine
+    SetAutomation(nullptr);
+  }
+  // Compiles and runs Source for Sender; the status lines it added, without
+  // the compiling and compile-time lines.
+  Lines Run(void* Sender, const std::string& Source, const std::string& Params = "") {
+    View.Lines.clear();
+    TConnectionScriptHost host(*Win, Sender);
+    TScriptCache cache;
+    int32_t result = 0;
+    CompileScriptAlias(host, cache, SourceLines(Source), TScriptParams::FromText(Params), "T", result, true);
+    Lines shown;
+    for (const std::string& l : View.Lines)
+      if (l[0] != '\x01') shown.push_back(l);
+    return shown;
+  }
+
+  TSettingsFolder Folder;
+  TMessageWindow* Chan = nullptr;
+};
+
+TEST_F(ScriptHostTest, NamesListBuiltinsReadTheChannelWindows) {
+  struct Case {
+    const char* Expression;
+    const char* Shown;
+  } cases[] = {
+      {"nickcount('#chan')", "3"},
+      {"nickcount('#CHAN')", "3"},
+      {"nickcount('#none')", "0"},
+      {"snickcount('#chan')", "0"},
+      {"nicklist('#chan', 1)", "alice"},
+      {"nicklist('#chan', 2)", "bob"},
+      {"nicklist('#chan', 3)", "carol"},
+      {"'[' + nicklist('#chan', 0) + ']'", "[]"},
+      {"'[' + nicklist('#chan', 4) + ']'", "[]"},
+      {"'[' + snicklist('#chan', 1) + ']'", "[]"},
+      {"isop('#chan', 'alice')", "1"},
+      {"isop('#chan', 'bob')", "0"},
+      {"hasvoice('#chan', 'bob')", "1"},
+      {"hasvoice('#chan', 'carol')", "0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Run(nullptr, std::string("writeln(") + c.Expression + ")"), Lines{c.Shown}) << c.Expression;
+  EXPECT_EQ(Run(nullptr, "writeln(isop('#none', 'x'))"),
+            (Lines{"\x0fScript Run-time Error: Can't find target window: #none", "0"}));
+  EXPECT_EQ(Run(Chan, "n := $members\nwriteln(n, ' ', $members)"), Lines{"3 3"});
+  EXPECT_EQ(Run(nullptr, "n := $members\nwriteln(n)"), Lines{"0"});
+}
+
+TEST_F(ScriptHostTest, CommandRunsAsTypedInTheWindowTheScriptRunsFor) {
+  Run(Chan, "command('hello ', 42)\ncommand('/quote PING from-chan')");
+  EXPECT_EQ(SentLines(), (Lines{"PRIVMSG #chan :hello 42", "PING from-chan"}));
+  Run(nullptr, "command('/quote PING from-server')");
+  EXPECT_EQ(SentLines(), Lines{"PING from-server"});
+  // The status window takes commands only.
+  EXPECT_EQ(Run(Win.get(), "command('plain text')"),
+            Lines{"\x0f ***INTERNAL*** plain text *** Not a Command"});
+  EXPECT_TRUE(SentLines().empty());
+  // A command line stays one line.
+  Run(nullptr, "command('/quote PING a', char(13), char(10), 'QUIT :injected')");
+  const Lines sent = SentLines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].rfind("PING a", 0), 0u);
+}
+
+TEST_F(ScriptHostTest, IdentifiersUserVariablesAndParameters) {
+  Win->UserVariables.SetString("greeting", "hi there");
+  EXPECT_EQ(Run(nullptr, "writeln($me, '|', $greeting, '|', $1, '|', *2)", "a b c"),
+            Lines{"me|hi there|a|b c"});
+  EXPECT_EQ(Run(Chan, "writeln($me)"), Lines{"me"});
+}
+
+TEST_F(ScriptHostTest, OutputGoesToTheDebugWindowWhileItIsThere) {
+  AliasSettings().DebugWindowName = "#chan";
+  EXPECT_EQ(Run(nullptr, "writeln('to the channel')"), Lines{});
+  EXPECT_EQ(ViewOf(*Chan).Last(), "to the channel");
+  // Errors and the compile time go there too; the halt goes to the status view.
+  EXPECT_EQ(Run(nullptr, "x := 1 / 0"), (Lines{"\x0f"
+                                               "Exception generated by script. Process halted.",
+                                               "-"}));
+  Windows.clear();  // the channel window closes
+  EXPECT_EQ(Run(nullptr, "writeln('back to status')"), Lines{"back to status"});
+  AliasSettings().DebugWindowName = "#nowhere";
+  EXPECT_EQ(Run(nullptr, "writeln('no such window')"), Lines{"no such window"});
+}
+
+class RecordingDde final : public TDdeTransport {
+ public:
+  std::vector<std::string> Calls;
+  bool Request(const std::string& Service, const std::string& Topic, const std::string& Item,
+               std::string& Value, int) override {
+    Calls.push_back("request " + Service + " " + Topic + " " + Item);
+    if (Service != "SVC") return false;
+    Value = "answer";
+    return true;
+  }
+  bool Poke(const std::string& Service, const std::string& Topic, const std::string& Item,
+            const std::string& Data, int) override {
+    Calls.push_back("poke " + Service + " " + Topic + " " + Item + " " + Data);
+    return true;
+  }
+  bool Execute(const std::string&, const std::string&, const std::string&, int) override { return false; }
+};
+
+TEST_F(ScriptHostTest, IniFilesDdeAndUserLevels) {
+  EXPECT_EQ(
+      Run(nullptr,
+          "iniwrite('qel.ini', 'Scores', 'bob', '7')\n"
+          "writeln(iniread('qel.ini', 'scores', 'BOB', 'none'), ' ', iniread('qel.ini', 'x', 'y', 'none'))"),
+      Lines{"7 none"});
+  FlushIniFile("qel.ini");
+  EXPECT_NE(Folder.Read("qel.ini").find("bob=7"), std::string::npos);
+
+  RecordingDde dde;
+  SetDdeTransport(&dde);
+  InstallAliasCommands(nullptr);  // the expander's requests go through the DDE client
+  EXPECT_EQ(Run(nullptr,
+                "writeln('[', dderequest('SVC', 'Topic', 'item'), '][', dderequest('Other', 'T', 'i'), ']')\n"
+                "ddepoke('SVC', 'Topic', '', 'data')"),
+            Lines{"[answer][]"});
+  SetDdeTransport(nullptr);
+  EXPECT_EQ(dde.Calls, (Lines{"request SVC Topic item", "request Other T i", "poke SVC Topic \"\" data"}));
+
+  Folder.Write("events.ini",
+               "[Levels]\nEnabled=1\nCount=2\nLevel1=All\nLevel2=Ops\n"
+               "[All]\nUserCount=1\nUser1=*!*@*\n[Ops]\nUserCount=1\nUser1=*!*joe@*.net\n");
+  EXPECT_EQ(
+      Run(nullptr, "writeln(userlevel('joe!joe@box.net', '#chan'), '|', userlevel('ann!a@b', '#chan'))"),
+      Lines{"Ops|All"});
+}
+
+// The form is closed while its script lets messages run (breathe, and
+// whereis between folders): the run ends there, nothing after it runs, and
+// the form goes once the command has returned.
+TEST(ScriptHostForm, AFormClosedWhileItsScriptLetsMessagesRunEndsTheRun) {
+  TSettingsFolder folder;
+  const std::string tree = folder.Path("tree");
+  for (const char* sub : {"/a", "/a/b", "/c", "/d"}) std::filesystem::create_directories(tree + sub);
+  std::filesystem::create_directory_symlink(tree, tree + "/a/b/loop");
+  const std::string after = "r := filewrite('" + folder.Path("after.txt") + "', 0, 'ran on')";
+  folder.Write("aliases.irc", "[LOOP]:while n < 100000 do begin n := n + 1; breathe end|" + after +
+                                  "\r\n[FIND]:writeln(whereis('absent.qel', '" + tree + "'))|" + after +
+                                  "\r\n");
+  ScriptedPrompts prompts;
+  InstallAliasEngine();
+  InstallScriptCommands();
+  for (const char* script : {"[LOOP]", "[FIND]"}) {
+    SCOPED_TRACE(script);
+    QPointer<TServerWindowForm> form = new TServerWindowForm("");
+    form->show();
+    bool closed = false;
+    QTimer::singleShot(0, form, [&] { closed = form->close(); });
+    std::string line = std::string("/runscript ") + script;
+    form->Server().ExecuteCommand(&form->Server(), line);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("after.txt")));
+    ProcessMessages();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the held deletion went once the run ended";
+  }
+  for (const char* word : {"CALLBACK", "COMPILE", "RUNSCRIPT", "CLEARCACHE", "ADDQEL"})
+    RegisterCommandHandler(word, nullptr);
+  SetAutomation(nullptr);
+}
+
+}  // namespace
+}  // namespace vemba::test
