@@ -150,8 +150,7 @@ TEST_F(FileServerPeers, IrssiBrowsesTheHomeFolderFetchesAFileAndIdlesOut) {
   EXPECT_EQ(session()->CurrentDir.substr(session()->CurrentDir.size() - 7), "public/");
 
   ASSERT_TRUE(peer.Type("/msg =vemba get data.bin"));
-  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(peer.Download("data.bin")) == data; }, 30000))
-      << peer.Pane();
+  ASSERT_TRUE(WaitUntil([&] { return FileHolds(peer.Download("data.bin"), data); }, 30000)) << peer.Pane();
   EXPECT_EQ(session()->GetCount, 1);
   EXPECT_FALSE(::access(peer.Download("secret.txt").c_str(), F_OK) == 0);
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,14 @@ inline void PumpFor(int Ms) {
 inline std::string ReadFileBytes(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// Whether the file at Path holds exactly Bytes. The size is looked at first:
+// a wait polling a file that grows as a transfer runs would otherwise read
+// it whole on every wake of the loop, which costs more than the transfer.
+inline bool FileHolds(const std::string& Path, const std::string& Bytes) {
+  struct stat st;
+  return ::stat(Path.c_str(), &st) == 0 && uint64_t(st.st_size) == Bytes.size() &&
+         ReadFileBytes(Path) == Bytes;
 }
 inline void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
   std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
