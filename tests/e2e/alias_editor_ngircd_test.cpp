@@ -61,11 +61,9 @@ TEST(AliasEditorE2E, AnEditedAndCheckedScriptSavedReachesTheRunningServerWindow)
   ScriptedPrompts prompts;
   auto main = ShownMainForm();
   InstallProgram(*main);
-  QPointer<TServerWindowForm> form = CreateServerWindowForm(*main, "");
-  form->Server().FAliasFile = folder.Path("aliases.vaf");
-  SetLocalUser(form->Server(), "editor", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return form && form->Server().FLoggedOn; }, 15000)) << server.Output();
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(
+      *main, "editor", server.Port(), [&](TServerWindow& S) { S.FAliasFile = folder.Path("aliases.vaf"); });
+  ASSERT_TRUE(form) << server.Output();
   ASSERT_EQ(main->CurrentTabWindow(), form.data());
 
   Type(*form, QStringLiteral("/runscript [greeter]"));

@@ -34,10 +34,8 @@ TEST(AliasProgramE2E, TypedAliasOfTheDefaultFileSendsItsLinesWithParameters) {
   ScriptedPrompts prompts;
   auto main = ShownMainForm();
   InstallProgram(*main);
-  QPointer<TServerWindowForm> form = CreateServerWindowForm(*main, "");
-  SetLocalUser(form->Server(), "aliaser", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return form && form->Server().FLoggedOn; }, 15000)) << server.Output();
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(*main, "aliaser", server.Port());
+  ASSERT_TRUE(form) << server.Output();
 
   form->CmdLineEdit->setPlainText(QStringLiteral("/greet watcher friend"));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");

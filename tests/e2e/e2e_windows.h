@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +35,20 @@ inline TServerWindowForm* LocalServerForm(QMdiArea& Area, const std::string& Nic
   Area.show();
   TServerWindowForm* form = TServerWindowForm::CreateServerWindow(&Area, "");
   SetLocalUser(form->Server(), Nick, Port);
+  return form;
+}
+
+// A server window form of Main, logged on as Nick to the server on
+// 127.0.0.1:Port through its Connect button; null when it is not logged on
+// within 15 s. Prepare runs on the window before it connects.
+inline QPointer<TServerWindowForm> LoggedOnServerForm(
+    TMainForm& Main, const std::string& Nick, int Port,
+    const std::function<void(TServerWindow&)>& Prepare = nullptr) {
+  QPointer<TServerWindowForm> form = CreateServerWindowForm(Main, "");
+  if (Prepare) Prepare(form->Server());
+  SetLocalUser(form->Server(), Nick, Port);
+  form->ConnectBtn->click();
+  if (!WaitUntil([&] { return form && form->Server().FLoggedOn; }, 15000)) return nullptr;
   return form;
 }
 

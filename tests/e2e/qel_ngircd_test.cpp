@@ -63,10 +63,8 @@ TEST(QelE2E, AddQelAndCallbackAnswerEveryPeerLineAndRunScriptTakesParameters) {
   ScriptedPrompts prompts;
   auto main = ShownMainForm();
   InstallProgram(*main);
-  QPointer<TServerWindowForm> form = CreateServerWindowForm(*main, "");
-  SetLocalUser(form->Server(), "scripter", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return form && form->Server().FLoggedOn; }, 15000)) << server.Output();
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(*main, "scripter", server.Port());
+  ASSERT_TRUE(form) << server.Output();
 
   std::vector<std::string> handled;
   form->Server().OnDispatch = [&](const TIrcMessage& M) {

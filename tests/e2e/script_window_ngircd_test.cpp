@@ -118,10 +118,8 @@ TEST(ScriptWindowE2E, TheProgramsScriptWindowsRunTheirEventsThroughTheStatusWind
   ScriptedPrompts prompts;
   auto main = ShownMainForm();
   InstallProgram(*main);
-  QPointer<TServerWindowForm> form = CreateServerWindowForm(*main, "");
-  SetLocalUser(form->Server(), "windower", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return form && form->Server().FLoggedOn; }, 15000)) << server.Output();
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(*main, "windower", server.Port());
+  ASSERT_TRUE(form) << server.Output();
 
   auto type = [&](const std::string& Line) {
     form->CmdLineEdit->setPlainText(QString::fromStdString(Line));
