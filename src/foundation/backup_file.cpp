@@ -71,4 +71,18 @@ TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Byte
   return result;
 }
 
+TBackupSave RewriteIniWithBackup(const std::string& Path, const std::function<void(TIniDocument&)>& Edit) {
+  FlushPrivateProfile(Path);
+  std::string old;
+  if (!ReadWholeFile(Path, old) && Exists(Path)) {
+    // What cannot be read would be lost by the rewrite.
+    TBackupSave result;
+    result.Error = "Unable to read file: " + Path;
+    return result;
+  }
+  TIniDocument doc(old);
+  Edit(doc);
+  return WriteFileWithBackup(Path, doc.Serialize(), true);
+}
+
 }  // namespace vemba

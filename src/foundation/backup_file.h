@@ -5,6 +5,7 @@
 // the content changes. A failed step leaves the file and its backup as they
 // were and says why.
 
+#include <functional>
 #include <string>
 
 namespace vemba {
@@ -24,5 +25,11 @@ struct TBackupSave {
 // + backup name, "Unable to write file: " + Path. A read-only file (no write
 // permission for this user in its mode) is refused before anything is written.
 TBackupSave WriteFileWithBackup(const std::string& Path, const std::string& Bytes, bool Backup);
+
+class TIniDocument;
+// An INI file edited as a whole and rewritten with a backup: Edit changes
+// the document read from Path (empty when there is none), after the profile
+// cache has written back what it held for the file.
+TBackupSave RewriteIniWithBackup(const std::string& Path, const std::function<void(TIniDocument&)>& Edit);
 
 }  // namespace vemba

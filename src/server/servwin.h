@@ -135,6 +135,9 @@ class TServerView {
   // The outermost running command or pump has returned (a deletion the
   // form held back can go now).
   virtual void CommandsReturned() {}
+  // A LINKS listing ended (the replies, the latest first): false when the
+  // view shows no links tree, and the status view lists them instead.
+  virtual bool ShowLinkWindow(const std::deque<std::string>& Lines) { return (void)Lines, false; }
 };
 
 // Services of the program around the server windows; every default does

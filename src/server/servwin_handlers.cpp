@@ -128,8 +128,9 @@ void TServerWindow::LinksCompleteMessage() {
     DisplayMessageBreak(TypeTag(mtInfo) + "Link list is empty");
     return;
   }
-  // Until there is a links tree the status view shows the servers in the
-  // order they came, each without the own nick that leads its reply.
+  if (FView && FView->ShowLinkWindow(lines)) return;
+  // Without a links tree the status view shows the servers in the order
+  // they came, each without the own nick that leads its reply.
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
     const char* cursor = line->c_str();
     NextToken(cursor, WordDelims);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QFile>
 
 #include <cerrno>
@@ -99,6 +101,22 @@ TEST_F(BackupFileTest, NoBackupIsMadeWithoutAskingOrWithoutAFile) {
   EXPECT_TRUE(WriteFileWithBackup(Folder.Path("plain"), "b", false).Written);
   EXPECT_FALSE(Exists("plain.bak"));
   EXPECT_EQ(Folder.Read("plain"), "b");
+}
+
+TEST_F(BackupFileTest, AnIniRewriteEditsTheFileAsItIsAndNeverReplacesOneItCannotRead) {
+  Folder.Write("list.ini", "; kept\n[A]\nx=1\n");
+  const TBackupSave saved = RewriteIniWithBackup(Folder.Path("list.ini"),
+                                                 [](TIniDocument& Doc) { Doc.WriteString("A", "y", "2"); });
+  EXPECT_TRUE(saved.Written);
+  EXPECT_EQ(Folder.Read("list.ini"), "; kept\n[A]\nx=1\ny=2\n");
+  EXPECT_EQ(Folder.Read("list.bak"), "; kept\n[A]\nx=1\n");
+  // Something there that is no readable file: the rewrite is refused.
+  std::filesystem::create_directory(Folder.Path("odd.ini"));
+  bool edited = false;
+  const TBackupSave refused =
+      RewriteIniWithBackup(Folder.Path("odd.ini"), [&](TIniDocument&) { edited = true; });
+  EXPECT_EQ(refused.Error, "Unable to read file: " + Folder.Path("odd.ini"));
+  EXPECT_FALSE(edited);
 }
 
 }  // namespace

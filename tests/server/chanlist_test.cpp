@@ -300,22 +300,6 @@ TEST_F(ChannelListForm, ListOptionsMarkEntriesAndZoomingTwiceRestoresTheWidth) {
   EXPECT_EQ(Form->Splitter1->handleWidth(), 6);
 }
 
-TEST_F(ChannelListForm, FilterAndFileItemsSayTheyAreNotAvailableYet) {
-  for (const char* caption : {"Channel List Filter...", "Load Channel List", "Save Channel List"}) {
-    ASSERT_NE(MenuItem(caption), nullptr) << caption;
-    MenuItem(caption)->trigger();
-  }
-  EXPECT_EQ(Link().Sent, "");
-  std::vector<std::string> lines;
-  for (int i = 0; i < statusview::TextCount(Form->TextScroller1); ++i) {
-    const std::string line = statusview::Text(Form->TextScroller1, i);
-    if (line.find("not available yet") != std::string::npos) lines.push_back(line.substr(line.find('\x10')));
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"\x10The channel list filter is not available yet",
-                                             "\x10Loading and saving channel lists is not available yet",
-                                             "\x10Loading and saving channel lists is not available yet"}));
-}
-
 TEST(ChannelListDelegate, DrawsFiftyThousandEntriesWithoutAWidgetEach) {
   std::vector<std::string> items;
   for (int i = 0; i < 50000; ++i)

@@ -1,5 +1,7 @@
 #include "support/ngircd_fixture.h"
 
+#include <unistd.h>
+
 namespace vemba::test {
 
 namespace {
@@ -34,6 +36,7 @@ std::string NgircdConfig(int Port, const TNgircdOptions& O, const std::string& M
       "PAM = no\n" +
       O.ExtraOptions + (O.ExtraOptions.empty() || O.ExtraOptions.back() == '\n' ? "" : "\n");
   if (O.Operator) c += "[Operator]\nName = " + O.OperName + "\nPassword = " + O.OperPassword + "\n";
+  c += O.ExtraSections;
   return c;
 }
 
@@ -48,6 +51,26 @@ bool TNgircdFixture::Start(const TNgircdOptions& Options) {
     FConfig = NgircdConfig(FPort, Options, motd);
     const std::string conf = FPeer.WriteFile("ngircd.conf", FConfig);
     if (FPeer.Start({"/usr/sbin/ngircd", "-n", "-f", conf}, FPort)) return true;
+  }
+  return false;
+}
+
+bool StartLinkedNgircds(TNgircdFixture& Hub, TNgircdFixture& Leaf, const std::string& HubName,
+                        const std::string& LeafName, int TimeoutMs) {
+  TNgircdOptions leaf;
+  leaf.ServerName = LeafName;
+  leaf.ExtraSections = "[Server]\nName = " + HubName + "\nMyPassword = leafpw\nPeerPassword = hubpw\n";
+  if (!Leaf.Start(leaf)) return false;
+  TNgircdOptions hub;
+  hub.ServerName = HubName;
+  hub.ExtraSections = "[Server]\nName = " + LeafName +
+                      "\nHost = 127.0.0.1\nPort = " + std::to_string(Leaf.Port()) +
+                      "\nMyPassword = hubpw\nPeerPassword = leafpw\n";
+  if (!Hub.Start(hub)) return false;
+  const std::string linked = "Server \"" + LeafName + "\" registered";
+  for (int waited = 0; waited < TimeoutMs; waited += 50) {
+    if (Hub.Output().find(linked) != std::string::npos) return true;
+    usleep(50 * 1000);
   }
   return false;
 }

@@ -24,6 +24,8 @@ struct TNgircdOptions {
   int PongTimeout = 600;
   // Lines added to [Options] (e.g. "Ident = yes").
   std::string ExtraOptions;
+  // Sections added at the end of the config (e.g. a [Server] block).
+  std::string ExtraSections;
 };
 
 class TNgircdFixture {
@@ -45,5 +47,11 @@ class TNgircdFixture {
   std::string FName;
   std::string FConfig;
 };
+
+// Two servers linked on loopback: Leaf listens for the link, Hub connects to
+// it. True once Hub has logged the link as registered (bounded wait).
+bool StartLinkedNgircds(TNgircdFixture& Hub, TNgircdFixture& Leaf,
+                        const std::string& HubName = "irc.hub.local",
+                        const std::string& LeafName = "irc.leaf.local", int TimeoutMs = 15000);
 
 }  // namespace vemba::test

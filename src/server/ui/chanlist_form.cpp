@@ -42,6 +42,8 @@ QMimeData* TChannelListModel::mimeData(const QModelIndexList& Indexes) const {
   if (Indexes.isEmpty() || !ChannelNameOfEntry(Entry(Indexes.first().row()), name)) return nullptr;
   auto* data = new QMimeData;
   data->setText(DisplayText(name));
+  const std::string& entry = Entry(Indexes.first().row());
+  data->setData(ChannelListEntryMime, QByteArray(entry.data(), qsizetype(entry.size())));
   return data;
 }
 
@@ -94,6 +96,9 @@ void TChannelListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
 // --- The server window form's channel list panel ------------------------------------
 
 #include "platform/messages.h"
+#include "platform/prompts.h"
+#include "server/chanlist_filter.h"
+#include "server/ui/chanlist_dialog.h"
 #include "server/ui/servwin_form.h"
 
 #include <QLabel>
@@ -106,9 +111,9 @@ namespace vemba {
 
 namespace {
 
-// What a later part of the program will bring.
-void NotAvailableYet(TServerWindow& Server, const std::string& What) {
-  Server.DisplayMessage(TypeTag(mtInfo) + What + " is not available yet");
+// A channel list file's outcome: the message box of a failure.
+void ReportListFile(const std::string& Problem) {
+  if (!Problem.empty()) Prompts().ShowMessage(Problem);
 }
 
 constexpr int PanelWidth = 160;
@@ -128,7 +133,11 @@ void TServerWindowForm::BuildChannelList() {
   };
   ZoomChannelList1 = item("Zoom Channel List", [this] { ZoomChannelListClick(); });
   ZoomChannelList1->setCheckable(true);
-  item("Channel List Filter...", [&s] { NotAvailableYet(s, "The channel list filter"); });
+  item("Channel List Filter...", [this, &s] {
+    if (EditChannelListFilter(s, s.FListMinMembers, s.FListMaxMembers, s.FListChannelMask, s.FListTopicMask,
+                              this))
+      ChannelListChanged(false);
+  });
   item("Reload Channel List", [&s] { s.ListBtnClick(); });
   ChannelListMenu->addSeparator();
   JoinChannel1 = item("Join Channel", onSelection("/JOIN "));
@@ -136,8 +145,17 @@ void TServerWindowForm::BuildChannelList() {
   item("List people on channel", onSelection("/WHO "));
   item("Report channel mode", onSelection("/MODE "));
   ChannelListMenu->addSeparator();
-  item("Load Channel List", [&s] { NotAvailableYet(s, "Loading and saving channel lists"); });
-  item("Save Channel List", [&s] { NotAvailableYet(s, "Loading and saving channel lists"); });
+  item("Load Channel List", [this, &s] {
+    std::vector<std::string> lines;
+    const std::string problem = LoadChannelListFile(s.FNetworkName, lines);
+    ReportListFile(problem);
+    if (!problem.empty()) return;
+    s.ChannelListItems = std::move(lines);
+    s.ChannelListHeader = std::to_string(s.ChannelListItems.size()) + " Channels";
+    ChannelListChanged(true);
+  });
+  item("Save Channel List",
+       [&s] { ReportListFile(SaveChannelListFile(s.FNetworkName, s.ChannelListItems)); });
   ChannelListMenu->addSeparator();
   QAction* clear = item("Clear", [&s] { s.ClearChannelList(); });
   clear->setObjectName("Clear1");

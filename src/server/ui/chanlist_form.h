@@ -12,13 +12,18 @@
 
 namespace vemba {
 
+// The drag format that carries a whole channel list entry (name, count and
+// topic) beside its channel name as text.
+inline constexpr const char* ChannelListEntryMime = "application/x-vemba32-channel-entry";
+
 class TChannelListModel final : public QAbstractListModel {
  public:
   TChannelListModel(const std::vector<std::string>& Items, QObject* Parent)
       : QAbstractListModel(Parent), FItems(Items) {}
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role) const override;
-  // An entry dragged out carries its channel name as text.
+  // An entry dragged out carries its channel name as text, and the whole
+  // entry as ChannelListEntryMime.
   Qt::ItemFlags flags(const QModelIndex& Index) const override;
   QMimeData* mimeData(const QModelIndexList& Indexes) const override;
   // The items changed as a whole.

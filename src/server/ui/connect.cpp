@@ -1,5 +1,7 @@
 #include "server/ui/connect.h"
 
+#include "server/ui/netexplorer.h"
+
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -270,12 +272,17 @@ void TConnectionDialog::SaveProfileBtnClick() {
 }
 
 void TConnectionDialog::EditServersBtnClick() {
-  if (OnEditServers) {
-    OnEditServers(this);
-    return;
+  {
+    TNetworkExplorer explorer(this);
+    explorer.exec();
   }
-  Prompts().MessageBox("The server list editor is not available yet", "Edit Server List",
-                       MB_OK | MB_ICONINFORMATION);
+  // The lists follow what the editor wrote; the texts the user sees stay.
+  TStringList networks;
+  ReadNetworkNames(networks);
+  SetComboItems(NetworkCombo, networks);
+  TStringList servers;
+  ReadServerEntries(Bytes(NetworkCombo), servers);
+  SetComboItems(ConnectionCombo, servers);
 }
 
 void TConnectionDialog::ConnectBtnClick() {

@@ -55,9 +55,6 @@ class TConnectionDialog : public QDialog {
   // and the close check passed); the connection code builds its server
   // window from the dialog here or after exec() returned Accepted.
   std::function<void(TConnectionDialog&)> OnConnect;
-  // Opens the network and server list editor; until one is installed the
-  // button says that the editor is not available yet.
-  std::function<void(QWidget* Owner)> OnEditServers;
 
   // --- Operations --------------------------------------------------------------
   void LoadProfile();

@@ -156,6 +156,7 @@ class TServerWindowForm final : public QWidget, public TServerView {
   void ChannelListProgress(int Position, int Maximum) override;
   void ChannelListChanged(bool Show) override;
   void CommandsReturned() override;
+  bool ShowLinkWindow(const std::deque<std::string>& Lines) override;
   // The auto-exec editor of this window's profile, owned by the window.
   void ShowAutoExecDialog();
 

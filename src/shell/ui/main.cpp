@@ -3,6 +3,7 @@
 
 #include "shell/ui/main.h"
 #include "automation/popups.h"
+#include "channels/ui/favourites.h"
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
@@ -170,6 +171,8 @@ void TMainForm::CreateMenus() {
   IRC1 = menuBar()->addMenu(QStringLiteral("&IRC"));
   Connect1 = IRC1->addAction(QStringLiteral("&New IRC Server Connection..."));
   connect(Connect1, &QAction::triggered, this, [this] { GuardedCall([this] { Connect1Click(); }); });
+  ServerList1 = IRC1->addAction(QStringLiteral("Server List..."));
+  connect(ServerList1, &QAction::triggered, this, [this] { GuardedCall([this] { ServerList1Click(); }); });
   AutoConnectSetup1 = IRC1->addAction(QStringLiteral("&Auto Connect Setup..."));
   connect(AutoConnectSetup1, &QAction::triggered, this,
           [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });
@@ -185,6 +188,9 @@ void TMainForm::CreateMenus() {
   connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
 
   Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
+  FavoriteChannels1 = Tools1->addAction(QStringLiteral("&Favorite Channels..."));
+  connect(FavoriteChannels1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { ShowFavouriteChannels(this); }); });
 
   Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
   Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));

@@ -154,12 +154,14 @@ class TMainForm : public QMainWindow {
   TAnimated* Animated1 = nullptr;
   QMenu* IRC1 = nullptr;
   QAction* Connect1 = nullptr;
+  QAction* ServerList1 = nullptr;
   QAction* AutoConnectSetup1 = nullptr;
   QAction* ProxySetup1 = nullptr;
   QAction* PrinterSetup1 = nullptr;
   QAction* Print1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
+  QAction* FavoriteChannels1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
@@ -245,6 +247,7 @@ class TMainForm : public QMainWindow {
   void TimeOutTimerTimer();
   // The menu commands that open another unit's dialog (main_menus.cpp).
   void Connect1Click();
+  void ServerList1Click();
   void AutoConnectSetup1Click();
   void ProxySetup1Click();
   void PrinterSetup1Click();

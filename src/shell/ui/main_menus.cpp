@@ -6,6 +6,7 @@
 #include "channels/ui/childwin_form.h"
 #include "foundation/proxy_dialog.h"
 #include "server/ui/autoconn.h"
+#include "server/ui/netexplorer.h"
 #include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
@@ -24,6 +25,11 @@
 namespace vemba {
 
 void TMainForm::Connect1Click() { NewConnection(false, ""); }
+
+void TMainForm::ServerList1Click() {
+  TNetworkExplorer explorer(this);
+  explorer.exec();
+}
 
 void TMainForm::AutoConnectSetup1Click() {
   TAutoConnSetupForm dialog(this);

@@ -405,19 +405,5 @@ TEST_F(ConnectionDialogTest, SaveAsOntoAnExistingProfileOnAFullDiskReportsItAndL
   EXPECT_EQ(ReadUserSection(target).Nick1, "grace");
 }
 
-TEST_F(ConnectionDialogTest, EditServerListSaysTheEditorIsNotThereYetOrOpensIt) {
-  Shown s;
-  s.Dialog.EditServersBtn->click();
-  ASSERT_EQ(Prompts.Boxes.size(), 1u);
-  EXPECT_EQ(Prompts.Boxes[0].Text, "The server list editor is not available yet");
-
-  QWidget* owner = nullptr;
-  s.Dialog.OnEditServers = [&](QWidget* o) { owner = o; };
-  s.Dialog.EditServersBtn->click();
-  EXPECT_EQ(owner, &s.Dialog);
-  EXPECT_EQ(Prompts.Boxes.size(), 1u);
-  EXPECT_TRUE(s.Dialog.isVisible());
-}
-
 }  // namespace
 }  // namespace vemba

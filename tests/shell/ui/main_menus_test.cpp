@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "server/ui/autoconn.h"
 #include "server/ui/connect.h"
+#include "server/ui/netexplorer.h"
 #include "services/fetch.h"
 #include "services/url.h"
 #include "shell/ui/mainconn.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,9 +80,9 @@ class MainMenus : public test::MainWindowFixture {
 
 TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
   CreateForm();
-  EXPECT_EQ(Items(Form->IRC1),
-            (std::vector<std::string>{"&New IRC Server Connection...", "&Auto Connect Setup...",
-                                      "P&roxy Setup...", "Printer &Setup...", "&Print...", "E&xit"}));
+  EXPECT_EQ(Items(Form->IRC1), (std::vector<std::string>{"&New IRC Server Connection...", "Server List...",
+                                                         "&Auto Connect Setup...", "P&roxy Setup...",
+                                                         "Printer &Setup...", "&Print...", "E&xit"}));
   EXPECT_EQ(Form->Colors1->text(), QStringLiteral("&Colors..."));
   EXPECT_EQ(Form->Colors1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
   EXPECT_EQ(Form->Colors1->menu(), nullptr);
@@ -92,6 +94,18 @@ TEST_F(MainMenus, TheIrcAndOptionsMenusOfferTheBuiltCommands) {
   // Without a connection the colours have no window to go to: nothing opens.
   Form->Colors1->trigger();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Server List... opens the server list editor, modal, over the main window.
+TEST_F(MainMenus, ServerListOpensTheNetworkExplorer) {
+  CreateForm();
+  QWidget* owner = nullptr;
+  test::AnswerModal<TNetworkExplorer>([&](TNetworkExplorer& E) {
+    owner = E.parentWidget();
+    E.Button1->click();
+  });
+  Form->ServerList1->trigger();
+  EXPECT_EQ(owner, Form.get());
 }
 
 // The connection dialog from the menu makes a server window of what was
