@@ -105,6 +105,7 @@ TAliasWindow* OpenAliasEditor() { return OpenEditor(); }
 TAliasWindow::TAliasWindow(const std::string& ProfileFile, const TAliasList& Aliases,
                            const std::string& FileName, QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      WinRoller1(this),
       FProfileFile(ProfileFile),
       FOldFileName(FileName),
       FFileName(FileName) {
@@ -133,6 +134,7 @@ TAliasWindow::TAliasWindow(const std::string& ProfileFile, const TAliasList& Ali
 TAliasWindow::~TAliasWindow() {
   if (FDebugger) FDebugger->EditorGone();
   if (MenuItem()) MenuItem()->setEnabled(true);
+  WinRoller1.SetRoller(false);
   TPlacement(this, UtilityIniName, Section).SavePlacement();
   WriteProfileString(UtilityIniName, Section, "ListWidth", std::to_string(AliasListPanel->width()));
 }

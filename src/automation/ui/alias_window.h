@@ -10,6 +10,7 @@
 
 #include "platform/help.h"
 #include "automation/alias_files.h"
+#include "server/ui/winroller.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +58,7 @@ class TAliasWindow : public QWidget {
   QSplitter* DebugSplitter = nullptr;
   QListWidget* ErrorList = nullptr;
   QLabel* StatusPanels[2] = {nullptr, nullptr};
+  TWinRoller WinRoller1;
 
   QMenu* AliasPopupMenu = nullptr;
   QAction *AddAlias1 = nullptr, *Rename1 = nullptr, *DeleteAlias1 = nullptr, *AddQelScript1 = nullptr,

@@ -79,7 +79,9 @@ QWidget* Captioned(const char* Caption, QWidget* Body, QWidget* Parent) {
 
 TEventsForm::TEventsForm(QWidget* Owner, const std::string& Profile, TEventSystemRec* Set,
                          const std::string& File)
-    : QWidget(Owner, Qt::Window | Qt::WindowStaysOnTopHint), Placement1(this, UtilityIniName, "EventsForm") {
+    : QWidget(Owner, Qt::Window | Qt::WindowStaysOnTopHint),
+      Placement1(this, UtilityIniName, "EventsForm"),
+      WinRoller1(this) {
   setObjectName("EventsForm");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Automated Events & Controls");
@@ -353,6 +355,7 @@ void TEventsForm::showEvent(QShowEvent* Event) {
 
 void TEventsForm::closeEvent(QCloseEvent* Event) {
   ClearSelection();
+  WinRoller1.SetRoller(false);
   Placement1.SavePlacement();
   QWidget::closeEvent(Event);
 }

@@ -8,6 +8,7 @@
 
 #include "automation/bots.h"
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 
 #include <QWidget>
 
@@ -38,6 +39,7 @@ class TEventsForm : public QWidget {
   QPlainTextEdit *UserList = nullptr, *EventList = nullptr;
   QLabel* StatusBar = nullptr;
   TPlacement Placement1;
+  TWinRoller WinRoller1;
 
   std::string ProfileFile, OldFileName, FileName;
   TEventSystemRec* EventSet = nullptr;

@@ -71,7 +71,7 @@ QMimeData* TDccFileListBox::mimeData(const QList<QListWidgetItem*>& Items) const
 
 // --- The window ----------------------------------------------------------------------------
 
-TDCCFileWindow::TDCCFileWindow(QWidget* Parent) : QDialog(Parent) {
+TDCCFileWindow::TDCCFileWindow(QWidget* Parent) : QDialog(Parent), WinRoller1(this) {
   setObjectName("DCCFileWindow");
   setWindowTitle("DCC Send");
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -435,6 +435,7 @@ void TDCCFileWindow::WriteHistory() const {
 void TDCCFileWindow::done(int Result) {
   // The window may always close; the history is kept each time.
   WriteHistory();
+  WinRoller1.SetRoller(false);
   QDialog::done(Result);
 }
 

@@ -9,6 +9,7 @@
 // and reused; the nicks sent to are kept in "DIVODEVE.INI" [DCCSentTo].
 
 #include "server/dcc_sender.h"
+#include "server/ui/winroller.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -84,6 +85,7 @@ class TDCCFileWindow final : public QDialog {
   QListWidget* SendFileList;
   QMenu* FilePopupMenu;
   QAction *Execute1, *Renamefile1, *DeleteFile1;
+  TWinRoller WinRoller1;
 
  protected:
   void done(int Result) override;

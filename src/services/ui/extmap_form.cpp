@@ -131,7 +131,7 @@ void TExtMapEntryDlg::BrowseBtnClick() {
 // --- The editor ------------------------------------------------------------------------
 
 TDCCExtMapForm::TDCCExtMapForm(QWidget* Parent)
-    : QDialog(Parent), Placement(this, UtilityIniName, "DCCExtMapForm") {
+    : QDialog(Parent), WinRoller1(this), Placement(this, UtilityIniName, "DCCExtMapForm") {
   setObjectName("DCCExtMapForm");
   setWindowTitle("Download Extension Map");
   auto* layout = new QVBoxLayout(this);
@@ -176,6 +176,7 @@ void TDCCExtMapForm::resizeEvent(QResizeEvent* Event) {
 }
 
 void TDCCExtMapForm::done(int Result) {
+  WinRoller1.SetRoller(false);
   Placement.SavePlacement();
   QDialog::done(Result);
 }

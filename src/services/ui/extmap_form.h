@@ -4,6 +4,7 @@
 
 #include "platform/strings.h"
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 
 #include <QDialog>
 
@@ -57,6 +58,8 @@ class TDCCExtMapForm final : public QDialog {
   void AddBtnClick();
   void EditBtnClick();
   void DeleteBtnClick();
+
+  TWinRoller WinRoller1;
 
  protected:
   void resizeEvent(QResizeEvent* Event) override;

@@ -16,7 +16,8 @@ TIdentServerForm* IdentServerForm = nullptr;
 
 TIdentServerForm::TIdentServerForm(QWidget* Parent)
     : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint),
-      Placement1(this, UtilityIniName, "IdentServerForm") {
+      Placement1(this, UtilityIniName, "IdentServerForm"),
+      WinRoller1(this) {
   setObjectName(QStringLiteral("IdentServerForm"));
   setWindowTitle(QStringLiteral("Ident Server"));
   resize(300, 260);
@@ -64,6 +65,7 @@ void TIdentServerForm::FormDestroy() {
   settings.Port = PortEdit->text().toStdString();
   settings.Ident = IdentEdit->text().toStdString();
   WriteIdentSettings(settings);
+  WinRoller1.SetRoller(false);
   Placement1.SavePlacement();
 }
 

@@ -4,6 +4,7 @@
 // query. Created at program start and only shown and hidden after that.
 
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 #include "services/ident.h"
 
 #include <QWidget>
@@ -28,6 +29,7 @@ class TIdentServerForm : public QWidget {
   QCheckBox* ActiveChkBox = nullptr;
   TTextScroller* TextScroller1 = nullptr;
   TPlacement Placement1;
+  TWinRoller WinRoller1;
 
   void ActiveChkBoxClick();
   void IdentStartListening();

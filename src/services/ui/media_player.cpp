@@ -149,7 +149,9 @@ TWavePlayer& WavePlayer() {
 // --- The window -------------------------------------------------------------------
 
 TIrcMediaPlayer::TIrcMediaPlayer(QWidget* Parent, std::string IniFileName)
-    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint), Placement1(this, IniFileName, "IrcMediaPlayer") {
+    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      Placement1(this, IniFileName, "IrcMediaPlayer"),
+      WinRoller1(this) {
   setObjectName(QStringLiteral("IrcMediaPlayer"));
   setWindowTitle(QStringLiteral("Media Player"));
   auto* layout = new QVBoxLayout(this);
@@ -172,6 +174,7 @@ TIrcMediaPlayer::TIrcMediaPlayer(QWidget* Parent, std::string IniFileName)
 
 TIrcMediaPlayer::~TIrcMediaPlayer() {
   // FormDestroy: the status face's height is what the placement keeps.
+  WinRoller1.SetRoller(false);
   SetClientHeight(StatusHeight);
   Placement1.SavePlacement();
   if (PlayerSlot() == this) PlayerSlot() = nullptr;

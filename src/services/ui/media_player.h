@@ -15,6 +15,7 @@
 
 #include "platform/timers.h"
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 #include "server/utility_ini.h"
 
 #include <QWidget>
@@ -112,6 +113,7 @@ class TIrcMediaPlayer : public QWidget {
   QAction *Renamefile1 = nullptr, *Deletefile1 = nullptr;
   TTimer Timer1;
   TPlacement Placement1;
+  TWinRoller WinRoller1;
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -26,6 +26,7 @@ std::string S(const QString& Q) { return Q.toUtf8().toStdString(); }
 TUrlCatcher::TUrlCatcher(QWidget* Parent, std::string IniFileName)
     : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
       Placement1(this, UtilityIniName, "UrlCatcher85"),
+      WinRoller1(this),
       FIniFileName(std::move(IniFileName)) {
   setObjectName(QStringLiteral("UrlCatcher"));
   setWindowTitle(QStringLiteral("WWW Links"));
@@ -128,6 +129,7 @@ void TUrlCatcher::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   hide();
+  WinRoller1.SetRoller(false);
   Placement1.SavePlacement();
   TakeOptions();
   Model.SaveUrlList(FIniFileName);

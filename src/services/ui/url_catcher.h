@@ -4,6 +4,7 @@
 // created and written when it is destroyed.
 
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 #include "server/utility_ini.h"
 #include "services/url.h"
 
@@ -48,6 +49,7 @@ class TUrlCatcher : public QWidget {
   QLineEdit* DDEFormatEdit = nullptr;
   QMenu* PopupMenu1 = nullptr;
   TPlacement Placement1;
+  TWinRoller WinRoller1;
   static constexpr int HelpContext = 90;
 
   // The text of the selected entry (the alias identifier URL); empty when

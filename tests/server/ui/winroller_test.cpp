@@ -1,6 +1,6 @@
 // The roll-up button of a tool window, clicked as the user does.
 
-#include "shell/ui/components/winroller.h"
+#include "server/ui/winroller.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

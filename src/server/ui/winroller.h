@@ -1,7 +1,8 @@
 #pragma once
 // Rolls its owner window up to its caption and back, by a small button in
 // the window's top right corner (the caption itself belongs to the window
-// manager, or to the MDI frame).
+// manager, or to the MDI frame). A rolled top-level window keeps the strip
+// with the button.
 
 #include <QObject>
 #include <QPointer>
@@ -49,12 +50,15 @@ class TWinRoller : public QObject {
   void Place();
   void Redraw();
   int CaptionHeight() const;
+  void ShrinkToCaption();
+  void RestoreMinimumSize();
 
   QPointer<QWidget> FOwner;
   QToolButton* FButton = nullptr;
   bool FEnabled = true, FVisible = true, FRoller = false;
   bool FResizing = false;
   int FKeptHeight = 0, FRolledHeight = 0;
+  QSize FKeptMinimum;
 };
 
 }  // namespace vemba

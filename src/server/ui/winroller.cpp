@@ -1,6 +1,7 @@
-#include "shell/ui/components/winroller.h"
+#include "server/ui/winroller.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QToolButton>
@@ -27,12 +28,32 @@ TWinRoller::~TWinRoller() {
 }
 
 int TWinRoller::CaptionHeight() const {
-  // An MDI child draws its own caption; a top-level window keeps none of
-  // its frame in its height, so rolled up it shows the caption only.
+  // An MDI child draws its own caption. A top-level window's caption is the
+  // window manager's, where the button cannot go: rolled up it keeps the
+  // strip that holds the button, the user's way back down.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(FOwner.data()))
     return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
            sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-  return std::max(FOwner->minimumHeight(), 1);
+  return FButton->height() + 4;
+}
+
+void TWinRoller::ShrinkToCaption() {
+  // A top-level window's layout holds it at the contents' minimum height.
+  if (FOwner->isWindow()) FOwner->setMinimumHeight(CaptionHeight());
+  FOwner->resize(FOwner->width(), CaptionHeight());
+  FRolledHeight = FOwner->height();
+}
+
+void TWinRoller::RestoreMinimumSize() {
+  if (!FOwner->isWindow()) return;
+  // Back to the layout's minimum when that is what the window had; a
+  // minimum of the window's own is given back as it was.
+  FOwner->setMinimumSize(0, 0);
+  if (QLayout* layout = FOwner->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+  if (FOwner->minimumSize() != FKeptMinimum) FOwner->setMinimumSize(FKeptMinimum);
 }
 
 void TWinRoller::SetEnabled(bool On) {
@@ -50,10 +71,11 @@ void TWinRoller::SetRoller(bool Rolled) {
   FResizing = true;
   if (Rolled) {
     FKeptHeight = FOwner->height();
-    FOwner->resize(FOwner->width(), CaptionHeight());
-    FRolledHeight = FOwner->height();
-  } else if (FKeptHeight > FRolledHeight) {
-    FOwner->resize(FOwner->width(), FKeptHeight);
+    FKeptMinimum = FOwner->minimumSize();
+    ShrinkToCaption();
+  } else {
+    RestoreMinimumSize();
+    if (FKeptHeight > FRolledHeight) FOwner->resize(FOwner->width(), FKeptHeight);
   }
   FResizing = false;
   FRoller = Rolled;
@@ -84,7 +106,7 @@ bool TWinRoller::eventFilter(QObject* Watched, QEvent* Event) {
     if (FRoller && !FResizing && FOwner->height() != FRolledHeight) {
       FResizing = true;
       FKeptHeight = FOwner->height();
-      FOwner->resize(FOwner->width(), FRolledHeight);
+      ShrinkToCaption();
       FResizing = false;
     }
   }
