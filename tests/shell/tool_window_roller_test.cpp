@@ -6,6 +6,7 @@
 #include "automation/bots.h"
 #include "automation/ui/alias_window.h"
 #include "automation/ui/events_form.h"
+#include "channels/ui/favourites.h"
 #include "platform/profile.h"
 #include "server/ui/winroller.h"
 #include "server/utility_ini.h"
@@ -52,6 +53,8 @@ const RolledWindow Windows[] = {
     {"DCC file sender", [] { return new TDCCFileWindow; }, RollerOf<TDCCFileWindow>, ""},
     {"extension map", [] { return new TDCCExtMapForm; }, RollerOf<TDCCExtMapForm>, "DCCExtMapForm"},
     {"media player", [] { return new TIrcMediaPlayer; }, RollerOf<TIrcMediaPlayer>, "IrcMediaPlayer"},
+    {"favourite channels", [] { return new TChannelsFolderWindow(nullptr, "channels.ini"); },
+     RollerOf<TChannelsFolderWindow>, "ChannelsFolderWindow"},
 };
 
 void Settle() {

@@ -55,6 +55,7 @@ TServerWindow* CurrentConnection() {
 TChannelsFolderWindow::TChannelsFolderWindow(QWidget* Owner, const std::string& IniFileName)
     : QWidget(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Placement1(this, UtilityIniName, "ChannelsFolderWindow"),
+      WinRoller1(this),
       FIniFileName(IniFileName) {
   QualifyFileName("", FIniFileName);
   setObjectName(QStringLiteral("ChannelsFolderWindow"));
@@ -466,6 +467,7 @@ void TChannelsFolderWindow::ChannelGroupsDropChannel(int Row) {
 
 void TChannelsFolderWindow::FormCloseQuery() {
   SaveFolders();
+  WinRoller1.SetRoller(false);
   Placement1.SavePlacement();
 }
 

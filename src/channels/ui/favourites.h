@@ -9,6 +9,7 @@
 #include "channels/favourites.h"
 #include "server/ui/netexplorer_lists.h"
 #include "server/ui/placemnt.h"
+#include "server/ui/winroller.h"
 
 #include <QWidget>
 
@@ -53,6 +54,7 @@ class TChannelsFolderWindow : public QWidget {
   QPushButton* CloseBtn;
   QPushButton* HelpBtn;
   TPlacement Placement1;
+  TWinRoller WinRoller1;
 
   // --- Fields ----------------------------------------------------------------
   std::string FIniFileName;
