@@ -308,10 +308,12 @@ bool ReadBioPage(const std::string& Bytes, TBioPage& Page, std::string& Error) {
           page.MemoWidth = Clamp(V.Int, MinBioSize, MaxBioWidth);
         else if (SameText(Prop, "Height"))
           page.MemoHeight = Clamp(V.Int, MinBioSize, MaxBioHeight);
-        else if (SameText(Prop, "Font.Height"))
+        else if (SameText(Prop, "Font.Height")) {
           // Pixels at 96 dots per inch; negative for the character height.
-          page.FontSize = Clamp((V.Int < 0 ? -V.Int : V.Int) * 72 / 96, MinBioFont, MaxBioFont);
-        else if (SameText(Prop, "Font.Size"))
+          // Bounded first, so that no height from the file overflows.
+          const int64_t pixels = std::clamp<int64_t>(V.Int, -96 * MaxBioFont, 96 * MaxBioFont);
+          page.FontSize = Clamp((pixels < 0 ? -pixels : pixels) * 72 / 96, MinBioFont, MaxBioFont);
+        } else if (SameText(Prop, "Font.Size"))
           page.FontSize = Clamp(V.Int, MinBioFont, MaxBioFont);
       } else if (SameText(Prop, "Font.Name") && !V.Text.empty()) {
         page.FontName = V.Text.substr(0, 80);

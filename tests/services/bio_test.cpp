@@ -119,6 +119,30 @@ TEST(BioFile, AStreamAsTheClassLibraryWritesItReads) {
   EXPECT_EQ(page.Bitmap, "BMxyz");
 }
 
+TEST(BioFile, AFontHeightOfAnySizeGivesAFontSizeInRange) {
+  const std::string shortHeight = std::string(
+                                      "\x0b"
+                                      "Font.Height\x02") +
+                                  char(uint8_t(-13));
+  const std::string bio = LibraryStyleBio();
+  const size_t at = bio.find(shortHeight);
+  ASSERT_NE(at, std::string::npos);
+  const struct {
+    int64_t Height;
+    int FontSize;
+  } cases[] = {{INT64_MIN, MaxBioFont}, {INT64_MAX, MaxBioFont}, {-16, 12}, {0, MinBioFont}};
+  for (const auto& c : cases) {
+    std::string wide =
+        "\x0b"
+        "Font.Height\x13";
+    for (int i = 0; i < 8; ++i) wide += char(uint8_t(uint64_t(c.Height) >> (8 * i)));
+    TBioPage page;
+    std::string error;
+    ASSERT_TRUE(ReadBioPage(std::string(bio).replace(at, shortHeight.size(), wide), page, error)) << error;
+    EXPECT_EQ(page.FontSize, c.FontSize) << c.Height;
+  }
+}
+
 TEST(BioFile, OnlyABitmapPhotoIsKept) {
   TBioPage page;
   std::string error;
