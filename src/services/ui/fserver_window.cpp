@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -72,6 +73,7 @@ TFileServerForm::~TFileServerForm() {
 
 void TFileServerForm::closeEvent(QCloseEvent* Event) {
   if (!FServer.IsShutDown()) FServer.ShutDownServer();
+  Placement1.SavePlacement();
   QWidget::closeEvent(Event);
 }
 
@@ -200,6 +202,9 @@ void StartFileServerSession(TServerWindow* Server, const std::string& Nick, cons
       Place.Host(Window);
     else
       Window->show();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(Window->parentWidget()))
+      Window->Placement1.SetOwner(frame);
+    Window->Placement1.RestorePlacement();
   }
   if (Server && !Nick.empty()) Window->Server().OfferFileServer(*Server, Nick, NetworkName, Home, MaxGets);
 }

@@ -4,6 +4,8 @@
 // and user-status dialogs. One window, created on the first /FACCESS (or
 // from the menu) and freed when the user closes it.
 
+#include "server/ui/placemnt.h"
+#include "server/utility_ini.h"
 #include "services/fserver.h"
 
 #include <QDialog>
@@ -38,6 +40,8 @@ class TFileServerForm : public QWidget {
   QPushButton* DisconnectBtn = nullptr;
   QPushButton* ShutDownBtn = nullptr;
   QPushButton* ServerOptionsBtn = nullptr;
+  // Kept in the settings' [FileServer], for the frame that hosts the form.
+  TPlacement Placement1{this, UtilityIniName, "FileServer"};
 
   void UserListClick();
   void UserStatusBtnClick();

@@ -10,6 +10,7 @@
 #include "shell/ui/main.h"
 #include "support/fake_chat_link.h"
 #include "support/modal_answer.h"
+#include "platform/profile.h"
 #include "support/settings_folder.h"
 #include "textview/ui/txtscrol.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -103,6 +105,27 @@ TEST_F(FileServerWindowTest, TheWindowLogsItsOpeningAndListsTheUsers) {
   w->ShutDownBtn->click();
   EXPECT_TRUE(Chats.back()->Closed);
   EXPECT_TRUE(ViewHas(w->TextScroller1, "File server closed on "));
+}
+
+TEST_F(FileServerWindowTest, TheWindowKeepsItsPlacementInTheFileServerSection) {
+  StartFileServerSession(nullptr, "", "", "", "");
+  QPointer<TFileServerForm> w = FileServerWindow();
+  ASSERT_TRUE(w);
+  w->setGeometry(40, 50, 500, 300);
+  w->close();
+  ProcessMessages();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w);
+  TIniFile ini(UtilityIniName);
+  EXPECT_EQ(ini.ReadInteger("FileServer", "right", 0) - ini.ReadInteger("FileServer", "left", 0), 500);
+  EXPECT_EQ(ini.ReadInteger("FileServer", "bottom", 0) - ini.ReadInteger("FileServer", "top", 0), 300);
+  // The next window opens where the last one was.
+  StartFileServerSession(nullptr, "", "", "", "");
+  ASSERT_NE(FileServerWindow(), nullptr);
+  EXPECT_EQ(FileServerWindow()->size(), QSize(500, 300));
+  FileServerWindow()->close();
+  ProcessMessages();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(FileServerWindowTest, TheOptionsDialogShowsAndSavesTheSettings) {
