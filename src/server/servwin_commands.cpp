@@ -171,7 +171,8 @@ struct TCommandRow {
   TCommandHandler Handler;
 };
 
-// A row whose command is built above the server and registered from there.
+// A row whose command is not built in the server but above it and
+// registered from there; unregistered, it takes the fallback.
 constexpr TCommandHandler NotBuilt = nullptr;
 
 // Every id of the command table with its handler, grouped as the commands
