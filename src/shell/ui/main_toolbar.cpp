@@ -111,13 +111,14 @@ std::vector<QToolButton*> TMainForm::ToolbarButtons() const {
   return out;
 }
 
-// A button whose item is there runs it and is enabled exactly while it is;
-// the items of the subsystems come after the main window's own.
+// A button runs its item and is enabled exactly while the item is there
+// and enabled; the items of the subsystems come after the main window's own.
 void TMainForm::BindToolbarButtons() {
   for (std::size_t i = 0; i < ToolbarButtonRows.size(); ++i) {
     const TToolbarButtonRow& row = ToolbarButtonRows[i];
     if (!row.Command || FToolbarCommands[i]) continue;
     QAction* command = menuBar()->findChild<QAction*>(QString::fromLatin1(row.Command));
+    (this->*row.Button)->setEnabled(command != nullptr);
     if (!command) continue;
     FToolbarCommands[i] = command;
     QToolButton* button = this->*row.Button;

@@ -167,6 +167,21 @@ TEST_F(ToolbarInMain, EachButtonRunsItsMenuItem) {
   EXPECT_TRUE(modals.Seen.count(typeid(TOptionsDialog).name())) << "Prefs";
 }
 
+// A main window without the subsystems offers only the buttons whose
+// commands it has: its own items and the chat.
+TEST(ToolbarAlone, AButtonWhoseItemIsMissingIsDisabled) {
+  test::RemoveUtilityIni();
+  TMainForm form;
+  const std::set<std::string> enabled = {"LoginBtn", "FavoritesBtn", "DccChatBtn"};
+  for (QToolButton* b : form.ToolbarButtons())
+    EXPECT_EQ(b->isEnabled(), enabled.count(b->objectName().toStdString()) == 1)
+        << b->objectName().toStdString();
+  // Prefs follows its item, which waits for a window in the frame.
+  EXPECT_FALSE(form.Preferences1->isEnabled());
+  form.Preferences1->setEnabled(true);
+  EXPECT_TRUE(form.OptionsBtn->isEnabled());
+}
+
 struct TStyleRow {
   int Style;
   int ToolbarHeight, ButtonHeight;
