@@ -15,19 +15,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWindow>
-#include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
