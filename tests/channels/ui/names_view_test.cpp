@@ -59,7 +59,8 @@ TEST(NamesView, ScrollBarIsDrawnAgainOnlyWhenItsHandleMoves) {
 
   // Scrolling draws it as always.
   counter.Paints = 0;
-  bar->setValue(bar->maximum());
+  ASSERT_GT(bar->value(), 0);
+  bar->setValue(0);
   Turn();
   EXPECT_GT(counter.Paints, 0);
 }
