@@ -63,7 +63,13 @@ class TSteadyScrollBar final : public QScrollBar {
 }  // namespace
 
 TNamesView::TNamesView(QWidget* Parent) : QAbstractItemView(Parent) {
-  setVerticalScrollBar(new TSteadyScrollBar(Qt::Vertical, this));
+  auto* bar = new TSteadyScrollBar(Qt::Vertical, this);
+  setVerticalScrollBar(bar);
+  // What the item view hears from its own bar, it hears from this one.
+  connect(bar, &QScrollBar::actionTriggered, this, &TNamesView::verticalScrollbarAction,
+          Qt::UniqueConnection);
+  connect(bar, &QScrollBar::valueChanged, this, &TNamesView::verticalScrollbarValueChanged,
+          Qt::UniqueConnection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTextElideMode(Qt::ElideRight);
 }
