@@ -93,10 +93,7 @@ class TMainChannelRouter final : public TChannelRouter {
   }
   void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered,
                  bool CheckActive) override {
-    if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) {
-      w->FNewText = true;
-      if (w->View()) w->View()->TabsChanged();
-    }
+    if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) w->MarkNewText();
     QWidget* back = LiveWindow(Remembered);
     if (MainForm && back && (!CheckActive || ApplicationActive())) MainForm->BringWindowToFront(back);
   }
