@@ -224,7 +224,6 @@ void TMainForm::FormCreate() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   qApp->installEventFilter(this);
-  SetApplicationMessageHook([this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
   FActiveFormHooks.push_back(
       connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateMenuItems(); }));
   FActiveFormHooks.push_back(
@@ -240,7 +239,6 @@ void TMainForm::FormCreate() {
   ExtMapList = settings.ExtMap;
   UrlPrefixList = settings.UrlPrefixes;
   SetViewUrlPrefixes(UrlPrefixList);
-  InstallServerWindows(*this);
 
   LoadPopupFiles();
   LoadFetchOptions();
@@ -359,6 +357,10 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM) {
     default:
       return 0;
   }
+}
+
+void TMainForm::HookApplicationMessages() {
+  SetApplicationMessageHook([this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
 }
 
 // The link file a second start hands over arrives at the application's own
