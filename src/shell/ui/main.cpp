@@ -327,6 +327,9 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 void TMainForm::FormDestroy() {
   FDestroyed = true;
   TProfileBatch batch;
+  // Destroyed without a close, the frame would free the server windows
+  // first: the conversation windows go before them.
+  FreeConversationWindows(*this);
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();

@@ -347,6 +347,10 @@ void CloseServerWindows(TMainForm& Main);
 // its target and marked while it holds unseen text.
 void InstallConversationWindows(TMainForm& Main);
 void RemoveConversationWindows(TMainForm& Main);
+// Frees every conversation window of Main, in the frame and torn off: the
+// main window's destruction does so before the server windows go, whose
+// state a conversation window reads up to its end.
+void FreeConversationWindows(TMainForm& Main);
 // A conversation window form of Server's connection, created as an MDI
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
