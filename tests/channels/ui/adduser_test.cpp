@@ -70,7 +70,7 @@ TEST_F(DialogTest, AddUserWithoutUserLevelsCannotBeConfirmed) {
                                       d.CancelBtn->click();
                                     }});
   EXPECT_EQ(answered, 1u);
-  EXPECT_EQ(NotYetLines("ADDUSER"), 0);
+  EXPECT_TRUE(AddUserRuns().empty());
   EXPECT_TRUE(SentLines().empty());
 }
 
@@ -102,7 +102,9 @@ TEST_F(DialogTest, AddUserTakesEachMemberRefusesTheOwnNickAndStopsAtCancel) {
   EXPECT_THAT(addresses, ElementsAre(MakeAddressMask(bmIdentServer, "amy!amy@a.example.org"),
                                      MakeAddressMask(bmIdentServer, "bob!*@*")));
   EXPECT_THAT(View.Lines, ::testing::Contains("\x0fYou can not add yourself to the user list."));
-  EXPECT_EQ(NotYetLines("ADDUSER"), 1) << "only the first member was added";
+  EXPECT_THAT(AddUserRuns(),
+              ElementsAre("10 " + MakeAddressMask(bmIdentServer, "amy!amy@a.example.org") + " 0"))
+      << "only the first member was added";
   EXPECT_THAT(SentLines(), ElementsAre("WHOIS bob")) << "an unknown address is asked for";
 }
 

@@ -7,6 +7,7 @@
 #include "channels/channel_fixture.h"
 #include "channels/ui/childwin_form.h"
 #include "server/automation_seam.h"
+#include "server/servwin_commands.h"
 #include "support/modal_answer.h"
 
 #include <QApplication>
@@ -38,11 +39,26 @@ inline bool OpensDialog(const std::function<void()>& Action) {
 
 class DialogTest : public ChannelTest {
  protected:
+  // The user levels are built above the channel windows: the ADDUSER
+  // commands the dialogs run are recorded instead.
+  void SetUp() override {
+    ChannelTest::SetUp();
+    AddUserRuns().clear();
+    RegisterCommandHandler("ADDUSER", [](TCommandCall& Call) {
+      AddUserRuns().push_back(Call.Rest());
+      Call.ClearRest();
+    });
+  }
   void TearDown() override {
     for (auto& f : Forms)
       if (f) delete f.data();
     SetAutomation(nullptr);
+    RegisterCommandHandler("ADDUSER", nullptr);
     ChannelTest::TearDown();
+  }
+  static std::vector<std::string>& AddUserRuns() {
+    static std::vector<std::string> runs;
+    return runs;
   }
   TMessageWindowForm* Make(TWindowKind Kind, const std::string& Target) {
     auto* form = TMessageWindowForm::CreateWindow(nullptr, *Win, Target, Kind);
@@ -50,12 +66,6 @@ class DialogTest : public ChannelTest {
     SentLines();
     View.Lines.clear();
     return form;
-  }
-  // The status view's lines that say the interpreter has no such command yet.
-  int NotYetLines(const std::string& Word) const {
-    int n = 0;
-    for (const std::string& l : View.Lines) n += l == "\x0f/" + Word + " is not available yet";
-    return n;
   }
   std::vector<QPointer<TMessageWindowForm>> Forms;
 };
