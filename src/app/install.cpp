@@ -132,6 +132,7 @@ void CreateStartupForms(TMainForm& Form) {
 }
 
 void InstallProgram(TMainForm& Form) {
+  InstallMainWindow(Form);
   InstallProgramWindows(Form);
   InstallDccWindows();
   Form.OnTimeOut = [previous = Form.OnTimeOut] {

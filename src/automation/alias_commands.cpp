@@ -231,7 +231,7 @@ void DefineCommand(TCommandCall& Call) {
   TServerWindow& server = Call.Server;
   const std::string text = Call.Rest();
   Call.ClearRest();
-  TCommandVariables& vars = server.UserVariables;
+  TCommandVariables& vars = UserVariables(server);
   if (text.empty()) {
     if (vars.empty()) {
       SayBreak(server, Info, "No user variables defined.");
@@ -258,7 +258,7 @@ void DefineCommand(TCommandCall& Call) {
 void UndefineCommand(TCommandCall& Call) {
   TServerWindow& server = Call.Server;
   for (std::string name = Lower(Call.NextWord()); !name.empty(); name = Lower(Call.NextWord())) {
-    if (server.UserVariables.Remove(name))
+    if (UserVariables(server).Remove(name))
       SayBreak(server, Info, name + " has been undefined");
     else
       SayBreak(server, Error, name + " not found");

@@ -15,6 +15,8 @@
 #include <QtCore/QTime>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <random>
 
@@ -74,7 +76,7 @@ std::string NthWord(const std::string& Text, int N) {
 
 const std::string* UserOrCallVariable(TServerWindow& Server, const TCommandVariables& Vars,
                                       const std::string& Name) {
-  if (const std::string* v = Server.UserVariables.Value(Name)) return v;
+  if (const std::string* v = UserVariables(Server).Value(Name)) return v;
   return Vars.Value(Name);
 }
 
@@ -82,7 +84,26 @@ bool StillThere(const std::weak_ptr<const TServerWindow>& Guard, const TTargetWi
   return !TServerWindow::ClosedMeanwhile(Guard) && (!Window || IsTargetWindow(Window));
 }
 
+struct TUserVariables {
+  std::weak_ptr<const TServerWindow> Guard;
+  TCommandVariables Variables;
+};
+
+std::map<const TServerWindow*, TUserVariables>& UserVariableSets() {
+  static std::map<const TServerWindow*, TUserVariables> sets;
+  return sets;
+}
+
 }  // namespace
+
+TCommandVariables& UserVariables(const TServerWindow& Server) {
+  TUserVariables& set = UserVariableSets()[&Server];
+  // A window made at the address of one that went starts without variables.
+  if (set.Guard.expired()) set = {Server.LifeGuard(), {}};
+  return set.Variables;
+}
+
+void DropUserVariables(const TServerWindow& Server) { UserVariableSets().erase(&Server); }
 
 TTargetWindow* TargetWindowOf(void* Sender) {
   if (!Sender) return nullptr;

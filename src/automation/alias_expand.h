@@ -41,6 +41,11 @@ struct TAliasRun {
   std::string LastInput;  // the latest $? answer of this run
 };
 
+// The connection's user variables (/DEFINE), which every alias and script
+// of it reads; they go with the window (DropUserVariables).
+TCommandVariables& UserVariables(const TServerWindow& Server);
+void DropUserVariables(const TServerWindow& Server);
+
 // The conversation window Sender stands for, if it is one.
 TTargetWindow* TargetWindowOf(void* Sender);
 TMessageWindow* ConversationOf(void* Sender);

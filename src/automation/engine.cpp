@@ -183,6 +183,7 @@ TEventSystemRec* GetEventSet(TServerWindow& Server) {
 
 void TAliasEngine::ServerWindowGone(TServerWindow& Server) {
   DropScriptState(Server);
+  DropUserVariables(Server);
   auto it = Held().find(&Server);
   if (it == Held().end()) return;
   if (it->second.HasAlias) ReleaseAliasSet(it->second.AliasFile);
@@ -193,18 +194,19 @@ void TAliasEngine::ServerWindowGone(TServerWindow& Server) {
 
 namespace {
 
-// The one walk of both switches: File is the window's file name field,
-// Hold takes the set of the name it now holds.
+// The one walk of both switches: File is the window's file name field and
+// SetFile its setter, Hold takes the set of the name it now holds.
 void SwitchFile(const std::string& ProfileFile, const std::string& OldFile, const std::string& NewFile,
-                std::string TServerWindow::*File, void (*Hold)(TServerWindow&, bool)) {
+                const std::string TServerWindow::*File, void (TServerWindow::*SetFile)(const std::string&),
+                void (*Hold)(TServerWindow&, bool)) {
   const bool changed = !SameText(OldFile, NewFile);
   int acquired = 0;
   for (TServerWindow* s : TServerWindow::ServerWindows()) {
     if (changed && s->FProfileFile == ProfileFile) {
-      s->*File = NewFile;
+      (s->*SetFile)(NewFile);
       s->LoadServerScripts(true);
     } else if (SameText(s->*File, NewFile)) {
-      s->*File = NewFile;
+      (s->*SetFile)(NewFile);
     } else {
       continue;
     }
@@ -215,11 +217,13 @@ void SwitchFile(const std::string& ProfileFile, const std::string& OldFile, cons
 }  // namespace
 
 void SwitchAliasFile(const std::string& ProfileFile, const std::string& OldFile, const std::string& NewFile) {
-  SwitchFile(ProfileFile, OldFile, NewFile, &TServerWindow::FAliasFile, HoldAliasSet);
+  SwitchFile(ProfileFile, OldFile, NewFile, &TServerWindow::FAliasFile, &TServerWindow::SetAliasFile,
+             HoldAliasSet);
 }
 
 void SwitchEventFile(const std::string& ProfileFile, const std::string& OldFile, const std::string& NewFile) {
-  SwitchFile(ProfileFile, OldFile, NewFile, &TServerWindow::FEventFile, HoldEventSet);
+  SwitchFile(ProfileFile, OldFile, NewFile, &TServerWindow::FEventFile, &TServerWindow::SetEventFile,
+             HoldEventSet);
 }
 
 // --- Running lines and window events --------------------------------------------------

@@ -81,7 +81,7 @@ bool TConnectionScriptHost::IdentifierValue(const std::string& Name, std::string
 
 bool TConnectionScriptHost::UserVariable(const std::string& Name, std::string& Value) {
   TServerWindow* server = Server();
-  const std::string* value = server ? server->UserVariables.Value(Name) : nullptr;
+  const std::string* value = server ? UserVariables(*server).Value(Name) : nullptr;
   if (!value) return false;
   Value = *value;
   return true;

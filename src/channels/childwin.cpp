@@ -131,6 +131,11 @@ void TMessageWindow::FormClose() {
   if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
 }
 
+void TMessageWindow::MarkNewText() {
+  FNewText = true;
+  if (FView) FView->TabsChanged();
+}
+
 void TMessageWindow::Activated() {
   if (FNewText) {
     FNewText = false;

@@ -395,7 +395,20 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void AddLine(const std::string& Line) override;
   void AddLineStr(const std::string& Line);
   bool GetNewText() const { return FNewText; }
+  // The window holds text the user has not seen (it came up without the
+  // focus): its tab shows it until the window is activated.
+  void MarkNewText();
   void Activated();  // FormActivate / WM_NCACTIVATE
+
+  // --- DCC chat: the session tells the window how its link stands ---------------------------
+  // The partner's user@host (at most 80).
+  void SetPartnerAddress(const std::string& Address);
+  void DccChatClosed() {
+    FDccClosed = true;
+    FDccListening = false;
+  }
+  void DccChatListening() { FDccListening = true; }
+  void DccChatOpened() { FDccClosed = false; }
 
   // --- Input line ---------------------------------------------------------------------------------
   // The limit of one piece of typed text so that the message line fits.

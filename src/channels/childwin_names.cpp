@@ -290,8 +290,12 @@ void TMessageWindow::NoteAddress(const std::string& Nick, const std::string& Add
     return;
   }
   if (SameText(Nick, OwnNick())) return;
-  FPartnerAddress = Address.substr(0, MaxAddress);
+  SetPartnerAddress(Address);
   FPartnerMask = MakeAddressMask(bmPortServer, FPartnerAddress).substr(0, MaxAddress);
+}
+
+void TMessageWindow::SetPartnerAddress(const std::string& Address) {
+  FPartnerAddress = Address.substr(0, MaxAddress);
 }
 
 bool TMessageWindow::RemoveNick(const std::string& Nick) {

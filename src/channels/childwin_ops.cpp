@@ -261,14 +261,12 @@ struct TOptionListWords {
   const char *Title, *Name;
 };
 
-TOptionList& OptionListOf(OptionsRecord& O, TMessageWindow::TOptionListKind Kind) {
+TOptionList OptionsRecord::*OptionListOf(TMessageWindow::TOptionListKind Kind) {
   using K = TMessageWindow::TOptionListKind;
-  TOptionList& list = Kind == K::Ignore    ? O.IgnoreList
-                      : Kind == K::Protect ? O.ProtectList
-                      : Kind == K::AutoOp  ? O.AutoOpList
-                                           : O.NotifyList;
-  if (!list) list = std::make_shared<TStringList>();
-  return list;
+  return Kind == K::Ignore    ? &OptionsRecord::IgnoreList
+         : Kind == K::Protect ? &OptionsRecord::ProtectList
+         : Kind == K::AutoOp  ? &OptionsRecord::AutoOpList
+                              : &OptionsRecord::NotifyList;
 }
 
 }  // namespace
@@ -302,8 +300,8 @@ void TMessageWindow::AddToOptionList(TOptionListKind Kind) {
       if (!IssueWindowCommand(*this, "/WHOIS " + m.Nick)) return;
       mask = m.Nick + "!*@*";
     }
-    if (Kind == TOptionListKind::Protect) server.FOptions.prEnabled = true;
-    TOptionList list = OptionListOf(server.FOptions, Kind);  // held across the prompt
+    if (Kind == TOptionListKind::Protect) server.EnableProtection();
+    TOptionList list = server.OptionList(OptionListOf(Kind));  // held across the prompt
     bool matched = false;
     for (int i = 0; i < list->Count() && !matched; ++i) matched = MatchAddress((*list)[i], mask, true);
     if (matched) {

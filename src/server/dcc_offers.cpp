@@ -62,4 +62,14 @@ bool TServerWindow::TakeOffer(bool Bio, std::string& Entry) {
 
 void TServerWindow::ResumeOfferTimer() { Dcctimer.SetEnabled(!FDccOffers.empty() || !FBioOffers.empty()); }
 
+void TServerWindow::HoldOffers() {
+  DccBusy = true;
+  Dcctimer.SetEnabled(false);
+}
+
+void TServerWindow::ReleaseOffers() {
+  DccBusy = false;
+  ResumeOfferTimer();
+}
+
 }  // namespace vemba

@@ -135,6 +135,17 @@ void TServerWindow::DisplayPChar(const std::string& Text) {
 
 // --- Options ---------------------------------------------------------------------
 
+void TServerWindow::SetOptions(const OptionsRecord& Options) {
+  FOptions = Options;
+  ApplyWindowOptions();
+}
+
+TOptionList TServerWindow::OptionList(TOptionList OptionsRecord::*List) {
+  TOptionList& list = FOptions.*List;
+  if (!list) list = std::make_shared<TStringList>();
+  return list;
+}
+
 void TServerWindow::ApplyWindowOptions() {
   if (FView) FView->ApplyOptions();
   {

@@ -380,6 +380,15 @@ class TServerWindow {
   bool OutQueuePending() const { return !FOutQueue.empty() || PendingOutputBytes() > 0; }
   void NoFloodTimerTimer();
   void ApplyWindowOptions();
+  // The options dialog's values take the place of the live record, and the
+  // windows show them.
+  void SetOptions(const OptionsRecord& Options);
+  // The connection's mask or nick list List (made when it has none); the
+  // caller holds it while it adds entries, across prompts that may replace
+  // the record.
+  TOptionList OptionList(TOptionList OptionsRecord::*List);
+  // The protection list acts from now on (a member was added to it).
+  void EnableProtection() { FOptions.prEnabled = true; }
 
   // --- Server message handlers ---------------------------------------------------
   void HandlePrivmsg(TIrcMessage& Msg);
@@ -586,6 +595,10 @@ class TServerWindow {
   bool TakeOffer(bool Bio, std::string& Entry);
   // The offer timer runs again exactly when an offer waits.
   void ResumeOfferTimer();
+  // A handler carries out an offer: the timer rests (DccBusy) until
+  // ReleaseOffers, which lets it run again when an offer waits.
+  void HoldOffers();
+  void ReleaseOffers();
   // The tick count the flood guard reads; null: the system's.
   std::function<uint32_t()> FTickCount;
   // === end of the CTCP block ===================================================
@@ -649,7 +662,6 @@ class TServerWindow {
                            int IntervalMs, int Ticks);
   // Every timer owned by Window goes, each with its Notice line.
   void KillWindowTimers(const TTargetWindow* Window);
-  TCommandVariables UserVariables;
   std::vector<std::string> FPopupCommands;
   TPopupMenuItems FPopupMenu;  // the items whose tags index FPopupCommands
   int FCommandDepth = 0;
@@ -676,6 +688,9 @@ class TServerWindow {
   // "Events", by default "aliases.irc" and "events.ini" in the program's
   // folder (servwin_log.cpp).
   void LoadServerScripts(bool Save);
+  // The editors switched the window to another alias or event file.
+  void SetAliasFile(const std::string& FileName) { FAliasFile = FileName; }
+  void SetEventFile(const std::string& FileName) { FEventFile = FileName; }
   std::string FAliasFile, FEventFile;
   std::shared_ptr<const TServerWindow> FLifeGuard{this, [](const TServerWindow*) {}};
   // === end of the interpreter block ==========================================

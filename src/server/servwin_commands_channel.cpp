@@ -115,9 +115,7 @@ constexpr TListCommand ListCommands[] = {
 
 void ChangeList(TCommandCall& Call, const TListCommand& Row, const std::string& Text) {
   TServerWindow& s = Call.Server;
-  TOptionList& list = s.FOptions.*Row.List;
-  if (!list) list = std::make_shared<TStringList>();
-  TOptionList held = list;  // the reports may run other commands
+  TOptionList held = s.OptionList(Row.List);  // the reports may run other commands
   ChangeOptionList([&s](const std::string& Line) { s.DisplayMessage(Line); }, AsciiLowerCase(Row.Word), Text,
                    s.FOptions.*Row.Switch, *held);
 }

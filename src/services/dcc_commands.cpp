@@ -162,12 +162,11 @@ void CarryOut(TServerWindow& Server, const std::string& Line) {
   }
 }
 
-// Runs one offer with the timer held and DccBusy set, and lets the timer go
-// on afterwards whatever happened.
+// Runs one offer with the offers held, and lets the timer go on afterwards
+// whatever happened.
 template <typename F>
 void WithOfferHeld(TServerWindow& Server, bool Bio, F&& Work) {
-  Server.DccBusy = true;
-  Server.Dcctimer.SetEnabled(false);
+  Server.HoldOffers();
   const auto guard = Server.LifeGuard();
   std::string line;
   if (Server.TakeOffer(Bio, line)) {
@@ -178,8 +177,7 @@ void WithOfferHeld(TServerWindow& Server, bool Bio, F&& Work) {
     }
   }
   if (guard.expired()) return;
-  Server.DccBusy = false;
-  Server.ResumeOfferTimer();
+  Server.ReleaseOffers();
 }
 
 class TOfferHandler final : public TDccOfferHandler {

@@ -39,7 +39,7 @@ TMessageWindow* CreateDccChatWindow(TServerWindow& Server, const std::string& Fu
   if (nick.empty()) return nullptr;
   TMessageWindow* w = MakeWindow(Server, nick);
   if (!w) return nullptr;
-  w->FPartnerAddress = bang == std::string::npos ? "" : FullAddress.substr(bang + 1, 80);
+  w->SetPartnerAddress(bang == std::string::npos ? "" : FullAddress.substr(bang + 1));
   auto session = std::make_shared<TDccChatSession>(*w, Offerer);
   w->DccSession = session;
   TDccChatSession* s = session.get();

@@ -60,8 +60,7 @@ bool TDccChatSession::Start(const std::string& Args) {
     if (auto self = weak.lock(); self && self->WindowAlive()) self->Failed(Error);
   };
   FLink = MakeDccChatLink(std::move(events));
-  W.FDccClosed = true;
-  W.FDccListening = false;
+  W.DccChatClosed();
   FLineBuffer.clear();
   const std::string nick = W.FTarget;
   if (FOfferer) {
@@ -73,7 +72,7 @@ bool TDccChatSession::Start(const std::string& Args) {
       return false;
     }
     W.AddLine("\tWaiting for DCC Session to be established...");
-    W.FDccListening = true;
+    W.DccChatListening();
     const std::string address = AddrToLongIp(S.FLocalAddr);
     const std::string where = address + " " + std::to_string(port);
     S.DisplayMessageBreak("\tSending " + nick + " DCC CHAT " + where + " ");
@@ -97,10 +96,10 @@ bool TDccChatSession::Start(const std::string& Args) {
 }
 
 void TDccChatSession::Opened() {
-  W.FDccClosed = false;
+  W.DccChatOpened();
   const std::string peer = FLink->PeerAddress();
   W.AddLine("\tDCC Session established with " + peer);
-  W.FPartnerAddress = Cut("*@" + peer, 80);
+  W.SetPartnerAddress("*@" + peer);
   W.FireEvent("ON CHATOPEN", W.FTarget, W.FPartnerAddress, "", {}, "");
 }
 
@@ -237,8 +236,7 @@ void TDccChatSession::Close() {
   FLineBuffer.clear();
   FSkipping = false;
   FOut.clear();
-  W.FDccClosed = true;
-  W.FDccListening = false;
+  W.DccChatClosed();
   // Closing lets messages run: the window or its server may go meanwhile.
   if (FLink) FLink->Close();
   if (TServerWindow::ClosedMeanwhile(guard)) return;

@@ -163,15 +163,15 @@ TEST_F(AliasCommands, SetDccEndOfLineTakesOnlyCarriageReturnsAndLineFeeds) {
 TEST_F(AliasCommands, DefineKeepsBlanksAndUndefineRemoves) {
   EXPECT_EQ(Shows("/DEFINE"), (Lines{"\x10No user variables defined.", "-"}));
   Run(Win.get(), "/DEFINE Greeting==hello there ");
-  ASSERT_NE(Win->UserVariables.Value("greeting"), nullptr);
-  EXPECT_EQ(*Win->UserVariables.Value("greeting"), "hello there ");
+  ASSERT_NE(UserVariables(*Win).Value("greeting"), nullptr);
+  EXPECT_EQ(*UserVariables(*Win).Value("greeting"), "hello there ");
   EXPECT_EQ(Shows("/DEFINE =x"), (Lines{"\x0fInvalid variable definition: ", "-"}));
   EXPECT_EQ(Shows("/DEFINE X="), (Lines{"\x0fInvalid variable definition: x", "-"}));
   Run(Win.get(), "/DEFINE two=2");
   EXPECT_EQ(Shows("/DEFINE"), (Lines{"\x10$greeting=hello there ", "\x10$two=2", "-"}));
   EXPECT_EQ(Shows("/UNDEFINE GREETING nope"),
             (Lines{"\x10greeting has been undefined", "-", "\x0fnope not found", "-"}));
-  EXPECT_EQ(Win->UserVariables.size(), 1u);
+  EXPECT_EQ(UserVariables(*Win).size(), 1u);
 }
 
 TEST_F(AliasCommands, TimerCreateStatusModifyAndDie) {

@@ -100,7 +100,7 @@ TEST_F(AliasExpandTest, LaterLinesFindVariablesEarlierLinesDefined) {
   TAliasRun run{*Win, Win.get(), "#chan", vars, {}};
   std::vector<TExpandedLine> expanded;
   ASSERT_TRUE(ExpandAliasLines(run, lines, expanded));
-  Win->UserVariables.SetString("x", "5");
+  UserVariables(*Win).SetString("x", "5");
   std::string line;
   ASSERT_TRUE(BuildAliasLine(run, expanded[0], line));
   EXPECT_EQ(line, "/say 5");
@@ -227,7 +227,7 @@ TEST_F(AliasExpandTest, InjectionCaseSaysTheTextBackOnOneLine) {
 
 TEST_F(AliasExpandTest, CrOrLfInEverySubstitutedValueEndsTheServerLineThere) {
   LogOn();
-  Win->UserVariables.SetString("uvar", "u1\r\nQUIT :u");
+  UserVariables(*Win).SetString("uvar", "u1\r\nQUIT :u");
   Aliases("V:/quote P $1|/quote P *1|/quote P $nick|/quote P $uvar|/quote P $?|/quote P $!|/quote P #\r\n");
   Prompts.InputAnswers = {"q1\nQUIT :q"};
   TCommandVariables vars{{"0", "a\rQUIT :b"}, {"1", "c\nQUIT :d"}, {"nick", "n\r\nQUIT :n"}};

@@ -114,7 +114,7 @@ TEST_F(ScriptHostTest, CommandRunsAsTypedInTheWindowTheScriptRunsFor) {
 }
 
 TEST_F(ScriptHostTest, IdentifiersUserVariablesAndParameters) {
-  Win->UserVariables.SetString("greeting", "hi there");
+  UserVariables(*Win).SetString("greeting", "hi there");
   EXPECT_EQ(Run(nullptr, "writeln($me, '|', $greeting, '|', $1, '|', *2)", "a b c"),
             Lines{"me|hi there|a|b c"});
   EXPECT_EQ(Run(Chan, "writeln($me)"), Lines{"me"});

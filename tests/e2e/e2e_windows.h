@@ -64,10 +64,11 @@ inline bool StatusShows(TServerWindowForm& Form, const std::string& Text) {
   return StatusText(Form).find(Text) != std::string::npos;
 }
 
-// A main window without settings, shown and active.
+// A main window without settings, with its own wiring, shown and active.
 inline std::unique_ptr<TMainForm> ShownMainForm() {
   RemoveUtilityIni();
   auto main = std::make_unique<TMainForm>();
+  InstallMainWindow(*main);
   main->resize(900, 650);
   main->show();
   QApplication::setActiveWindow(main.get());

@@ -124,6 +124,7 @@ TEST_F(MainStartTest, ReadsItsSettingsFileAndGoesDownInOrder) {
 // program, started in a folder of its own with a relative link file name.
 TEST_F(MainStartTest, ASecondStartHandsItsLinkFileToTheRunningInstance) {
   TMainForm form;
+  InstallMainWindow(form);
   std::vector<std::string> links;
   form.OnOpenLinkFile = [&](const std::string& Name) { links.push_back(Name); };
   TInstanceServer instance([&form](const std::string& Name) { AcceptHandedOverLinkFile(form, Name); });

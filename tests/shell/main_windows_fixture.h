@@ -75,6 +75,7 @@ class MainWindowFixture : public ::testing::Test {
 
   void CreateForm() {
     Form = std::make_unique<TMainForm>();
+    InstallMainWindow(*Form);
     Form->WindowHasActivity = [](QWidget* W) {
       auto* t = dynamic_cast<TestWindow*>(W);
       return t && t->Activity;

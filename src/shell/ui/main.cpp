@@ -100,7 +100,6 @@ void TMainForm::FormCreate() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   qApp->installEventFilter(this);
-  SetApplicationMessageHook([this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
   FActiveFormHooks.push_back(
       connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateMenuItems(); }));
   FActiveFormHooks.push_back(
@@ -116,7 +115,6 @@ void TMainForm::FormCreate() {
   ExtMapList = settings.ExtMap;
   UrlPrefixList = settings.UrlPrefixes;
   SetViewUrlPrefixes(UrlPrefixList);
-  InstallServerWindows(*this);
 
   LoadPopupFiles();
   LoadFetchOptions();
@@ -188,6 +186,9 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 void TMainForm::FormDestroy() {
   FDestroyed = true;
   TProfileBatch batch;
+  // Destroyed without a close, the frame would free the server windows
+  // first: the conversation windows go before them.
+  FreeConversationWindows(*this);
   RemoveServerWindows(*this);
   FreePopupDefinitions();
   StopDdeServer();
@@ -218,6 +219,10 @@ LRESULT TMainForm::WndProc(UINT Msg, WPARAM wParam, LPARAM) {
     default:
       return 0;
   }
+}
+
+void TMainForm::HookApplicationMessages() {
+  SetApplicationMessageHook([this](UINT Msg, WPARAM w, LPARAM l) { return ApplicationMessage(Msg, w, l); });
 }
 
 // The link file a second start hands over arrives at the application's own

@@ -119,6 +119,9 @@ class TMainForm : public QMainWindow {
 
   QMdiArea* MdiArea() const { return FMdiArea; }
   HWND Handle() const { return FHandle; }
+  // A later start's link file, which arrives at the application's window,
+  // goes on to this window (InstallMainWindow); the destruction ends it.
+  void HookApplicationMessages();
 
   // --- The lists and shared objects other windows use -------------------
   TFormList TornOffWindows;
@@ -344,8 +347,8 @@ extern TMainForm* MainForm;
 // calls to make a server window.
 TServerWindowForm* CreateServerWindowForm(TMainForm& Main, const std::string& ProfileFile);
 // The main window's side of every server window form and connection: tabs,
-// activity marks, the busy logo. Installed by the main window's creation,
-// removed by its destruction.
+// activity marks, the busy logo. Installed by InstallMainWindow, removed by
+// the main window's destruction.
 void InstallServerWindows(TMainForm& Main);
 void RemoveServerWindows(TMainForm& Main);
 // Hosts Form in Main's frame and shows it in State; Activate runs whenever
@@ -374,6 +377,10 @@ void CloseServerWindows(TMainForm& Main);
 // its target and marked while it holds unseen text.
 void InstallConversationWindows(TMainForm& Main);
 void RemoveConversationWindows(TMainForm& Main);
+// Frees every conversation window of Main, in the frame and torn off: the
+// main window's destruction does so before the server windows go, whose
+// state a conversation window reads up to its end.
+void FreeConversationWindows(TMainForm& Main);
 // A conversation window form of Server's connection, created as an MDI
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
@@ -389,6 +396,11 @@ void SetViewUrlPrefixes(const TStringList& Prefixes);
 // the main window comes to the front, and a name goes as WM_OPENLINKFILE to
 // the application's window.
 void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name);
+
+// The main window's own process-wide wiring, which the composition root
+// installs first: the server window forms' frame and host
+// (InstallServerWindows) and the application window's messages.
+void InstallMainWindow(TMainForm& Main);
 
 // The connections of the program in Form: the server-window registry (the
 // connection dialog, link files, the auto-connect list) making server

@@ -11,6 +11,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace vemba {
 namespace {
@@ -93,10 +94,7 @@ class TMainChannelRouter final : public TChannelRouter {
   }
   void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered,
                  bool CheckActive) override {
-    if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) {
-      w->FNewText = true;
-      if (w->View()) w->View()->TabsChanged();
-    }
+    if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) w->MarkNewText();
     QWidget* back = LiveWindow(Remembered);
     if (MainForm && back && (!CheckActive || ApplicationActive())) MainForm->BringWindowToFront(back);
   }
@@ -171,6 +169,23 @@ void RemoveConversationWindows(TMainForm& Main) {
   Main.IsDccChatWindow = nullptr;
   if (&MessageFormFrame() == &Frame) SetMessageFormFrame(nullptr);
   if (&MessageRouter() == &Router) SetMessageRouter(nullptr);
+}
+
+void FreeConversationWindows(TMainForm& Main) {
+  // By the frame itself: a main window being destroyed lists no children.
+  std::vector<QPointer<TMessageWindowForm>> forms;
+  auto take = [&forms](QWidget* W) {
+    if (auto* form = dynamic_cast<TMessageWindowForm*>(W)) forms.emplace_back(form);
+  };
+  for (QMdiSubWindow* sub : Main.MdiArea()->subWindowList()) take(sub->widget());
+  for (int i = 0; i < Main.TornOffWindows.Count(); ++i) take(Main.TornOffWindows.Objects(i));
+  for (const QPointer<TMessageWindowForm>& form : forms) {
+    if (!form) continue;
+    if (QMdiSubWindow* sub = Main.SubWindowOf(form); sub && sub->widget() == form)
+      delete sub;
+    else
+      delete form.data();
+  }
 }
 
 std::vector<QWidget*> AllWindows(TMainForm& Main) {

@@ -38,8 +38,9 @@ void TMainForm::PreferencesClick() {
   }
   if (!ok || guard.expired() || !alive) return;
   // The dialog wrote the profile; the live record takes the same values.
-  DialogToOptions(dialog, server.FOptions);
-  server.ApplyWindowOptions();
+  OptionsRecord options = server.FOptions;
+  DialogToOptions(dialog, options);
+  server.SetOptions(options);
 }
 
 }  // namespace vemba

@@ -1,5 +1,6 @@
-// The shell's part of the program's wiring: the server windows' registry
-// and forms, the conversation windows, a link file handed over by a second start.
+// The shell's part of the program's wiring: the main window's own hooks, the
+// server windows' registry and forms, the conversation windows, a link file
+// handed over by a second start.
 
 #include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
@@ -15,6 +16,11 @@ void AcceptHandedOverLinkFile(TMainForm& Form, const std::string& Name) {
   if (!Name.empty())
     PostMessage(ApplicationHandle(), WM_OPENLINKFILE, StoreHandedOverName(Name),
                 static_cast<LPARAM>(Name.size() + 3));
+}
+
+void InstallMainWindow(TMainForm& Main) {
+  InstallServerWindows(Main);
+  Main.HookApplicationMessages();
 }
 
 void InstallProgramWindows(TMainForm& Form) {

@@ -3,6 +3,9 @@
 
 #include "shell/ui/main.h"
 
+#include "channels/ui/childwin_form.h"
+#include "channels/ui/names_view.h"
+#include "shell/convwin_fixture.h"
 #include "shell/main_windows_fixture.h"
 #include "platform/profile.h"
 #include "platform/instance.h"
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -269,6 +273,44 @@ TEST_F(MainFormTest, ClosingClosesEveryDccChatOnce) {
   EXPECT_EQ(stubborn->CloseAsked, 1);
   EXPECT_EQ(Form->TornOffWindows.Count(), 0);
 }
+
+// Deleted without a close (as a test's tear-down or an early return does),
+// the main window frees every conversation window, in the frame or torn
+// off, before the server window whose state it reads to its end: here a
+// channel window with members selected.
+class MainFormDeleted : public ConversationFormsInMain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainFormDeleted, FreesTheConversationWindowsBeforeTheirServerWindow) {
+  const bool tornOff = GetParam();
+  Receive(
+      ":me!user@host JOIN :#chan\r\n:irc.test.local 353 me = #chan :@me amy +bob\r\n"
+      ":irc.test.local 366 me #chan :End\r\n");
+  TMessageWindowForm* chan = Conversation("#chan");
+  ASSERT_NE(chan, nullptr);
+  if (tornOff) {
+    Form->TearOff(chan, "#chan");
+    ASSERT_TRUE(Form->IsTornOff(chan));
+  }
+  QAbstractItemModel* names = chan->NamesList->model();
+  ASSERT_EQ(names->rowCount(), 3);
+  for (int row : {1, 2})
+    chan->NamesList->selectionModel()->select(names->index(row, 0), QItemSelectionModel::Select);
+  ASSERT_TRUE(chan->Window().SelectionCaptions().Any);
+  QPointer<TMessageWindowForm> alive(chan);
+  QPointer<TServerWindowForm> server(Server);
+
+  Form.reset();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(server.isNull());
+  ProcessMessages();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What the conversation windows installed had no main window to be
+  // taken out with.
+  SetMessageFormFrame(nullptr);
+  SetMessageRouter(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(InFrameAndTornOff, MainFormDeleted, ::testing::Bool());
 
 }  // namespace
 }  // namespace vemba

@@ -47,6 +47,7 @@ class MainConnFormTest : public ::testing::Test {
     ConnectionStarted = false;
     UseFakeLinks(Links);
     Form = std::make_unique<TMainForm>();
+    InstallMainWindow(*Form);
     Form->show();
     InstallServerRegistry(*Form);
   }
