@@ -4,6 +4,8 @@
 // through this seam. Without a sender installed nothing opens and the
 // caller says so.
 
+#include "server/command_sender.h"
+
 #include <functional>
 #include <string>
 
@@ -20,11 +22,12 @@ enum class TDccSenderMode {
 
 // Window: the window whose commands offer the files (a server or
 // conversation window); Nick: the target to preset, or empty.
-using TDccSenderHook =
-    std::function<void(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode)>;
+using TDccSenderHook = std::function<void(TServerWindow& Server, TCommandSender Window,
+                                          const std::string& Nick, TDccSenderMode Mode)>;
 void SetDccSenderHook(TDccSenderHook Hook);
 // False when no sender is installed.
-bool OpenDccSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode);
+bool OpenDccSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
+                   TDccSenderMode Mode);
 
 // The drag of files from the sender's file list: the MIME format that
 // carries the offer word ("SEND" or "TSEND") beside the files' URLs.

@@ -48,7 +48,7 @@ class AliasCommands : public CommandTest {
     CommandTest::TearDown();
   }
   // The lines a command shows.
-  std::vector<std::string> Shows(const std::string& Line, void* Sender = nullptr) {
+  std::vector<std::string> Shows(const std::string& Line, TCommandSender Sender = nullptr) {
     View.Lines.clear();
     Run(Sender ? Sender : Win.get(), Line);
     return View.Lines;

@@ -68,8 +68,7 @@ using CommandRows = CommandTest;
 TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
   FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
   FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
-  int other = 0;
-  void* senders[] = {Win.get(), &chan, &chat, &other, nullptr};
+  TCommandSender senders[] = {Win.get(), &chan, &chat, TCommandSender(), nullptr};
   const std::string args[] = {"",
                               " ",
                               "x",
@@ -82,7 +81,7 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
     const std::string word(rec.Name);
     // They end what the loop runs on (windows, connection); tested on their own.
     if (word == "CLOSE" || word == "QUIT" || word == "SERVER" || word == "LOGIN") continue;
-    for (void* sender : senders)
+    for (TCommandSender sender : senders)
       for (const std::string& arg : args) {
         SCOPED_TRACE(word + " [" + arg.substr(0, 20) + "]");
         View.Lines.clear();

@@ -156,11 +156,11 @@ class PumpingAutomation final : public TAutomation {
     Body = {"/close", "!pump", "/quote after"};
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>&, const std::string&,
+  bool ExpandAlias(TServerWindow&, TCommandSender, const std::vector<std::string>&, const std::string&,
                    TCommandVariables&) override {
     return true;
   }
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  void ExpandWords(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string&, TCommandVariables&) override {
     auto guard = Server.LifeGuard();
     for (std::string line : Body) {
