@@ -150,8 +150,7 @@ TEST_F(CommandRows, CloseActsOnTheSenderOrTheNamedWindow) {
   EXPECT_EQ(chan.State, 2);
   Run(&chan, "/clear");
   EXPECT_EQ(chan.Clears, 1);
-  int other = 0;
-  Run(&other, "/close");  // no window to act on
+  Run(TCommandSender(), "/close");  // no window to act on
   EXPECT_EQ(chan.Closes + query.Closes, 2);
 }
 
