@@ -22,4 +22,6 @@ bool OpenDccSender(TServerWindow& Server, TCommandSender Window, const std::stri
   return true;
 }
 
+bool DccSenderInstalled() { return bool(Hook()); }
+
 }  // namespace vemba
