@@ -256,9 +256,9 @@ TEST_F(ServerForm, AnAddressAndTheFileSenderGoToWhatIsInstalledElseNothingHappen
   TUrlBrowser browser;
   browser.Open = [&](const std::string& Url) { opened.push_back("url " + Url); };
   SetUrlBrowser(browser);
-  SetDccSenderHook([&](TServerWindow& S, void* W, const std::string& Nick, TDccSenderMode Mode) {
+  SetDccSenderHook([&](TServerWindow& S, TCommandSender W, const std::string& Nick, TDccSenderMode Mode) {
     EXPECT_EQ(&S, &Form->Server());
-    EXPECT_EQ(W, &Form->Server());
+    EXPECT_EQ(W, TCommandSender(&Form->Server()));
     opened.push_back("sender [" + Nick + "] " + std::to_string(int(Mode)));
   });
   Form->TextScroller1URLClick("http://x.example/", nullptr);
