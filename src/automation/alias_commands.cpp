@@ -165,7 +165,7 @@ constexpr std::array<TSetHandler, 33> SetHandlers = {{
       if (S.Call.Window)
         Host->SetTimeStamps(S.Server(), S.Call.Window, S.Value == "ON");
       else if (S.Call.Kind == TSenderKind::Server)
-        Host->SetTimeStamps(*static_cast<TServerWindow*>(S.Call.Sender), nullptr, S.Value == "ON");
+        Host->SetTimeStamps(*S.Call.Sender.Server(), nullptr, S.Value == "ON");
     },
     [](TSetCall& S) { Opts(S).LogDir = S.Value; },
     [](TSetCall& S) { Opts(S).SoundPath = S.Value; },

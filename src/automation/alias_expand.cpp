@@ -105,14 +105,13 @@ TCommandVariables& UserVariables(const TServerWindow& Server) {
 
 void DropUserVariables(const TServerWindow& Server) { UserVariableSets().erase(&Server); }
 
-TTargetWindow* TargetWindowOf(void* Sender) {
-  if (!Sender) return nullptr;
-  for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return w;
-  return nullptr;
+TTargetWindow* TargetWindowOf(TCommandSender Sender) {
+  return TServerWindow::SenderKind(Sender) == TSenderKind::Conversation ? Sender.Window() : nullptr;
 }
 
-TMessageWindow* ConversationOf(void* Sender) { return dynamic_cast<TMessageWindow*>(TargetWindowOf(Sender)); }
+TMessageWindow* ConversationOf(TCommandSender Sender) {
+  return dynamic_cast<TMessageWindow*>(TargetWindowOf(Sender));
+}
 
 void SetDdeRequestFunction(TDdeRequestFunction Function) { DdeFunction() = std::move(Function); }
 void SetProgramFacts(TProgramFacts F) { Facts() = std::move(F); }
@@ -184,8 +183,8 @@ bool ReadFileLine(const std::string& FileName, const std::string& Option, std::s
 
 // --- Identifiers -----------------------------------------------------------------
 
-bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value,
-                     bool& Abort, bool Optional) {
+bool IdentifierValue(TServerWindow& Server, TCommandSender Sender, const std::string& Name,
+                     std::string& Value, bool& Abort, bool Optional) {
   Value.clear();
   const std::string name = AsciiUpperCase(Name);
   TMessageWindow* window = ConversationOf(Sender);
@@ -198,10 +197,9 @@ bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Nam
   } else if (name == "ME") {
     Value = Server.FNick;
   } else if (name == "ACTIVEWIN") {
-    void* current = MessageRouter().CurrentWindow();
-    const TRouteTarget kind = MessageRouter().WindowKind(current);
+    const TRouteTarget kind = MessageRouter().WindowKind(MessageRouter().CurrentWindow());
     if (kind.Conversation) {
-      if (TMessageWindow* w = ConversationOf(current)) Value = w->Target();
+      if (TMessageWindow* w = ConversationOf(kind.Window)) Value = w->Target();
     } else if (kind.Server) {
       Value = kind.Server->FServerHost;
     }

@@ -35,7 +35,7 @@ using TExpandedLine = std::vector<TExpandedWord>;
 // the target that "#" stands for and the variables of the call.
 struct TAliasRun {
   TServerWindow& Server;
-  void* Sender;
+  TCommandSender Sender;
   std::string TargetName;
   TCommandVariables& Vars;
   std::string LastInput;  // the latest $? answer of this run
@@ -46,9 +46,9 @@ struct TAliasRun {
 TCommandVariables& UserVariables(const TServerWindow& Server);
 void DropUserVariables(const TServerWindow& Server);
 
-// The conversation window Sender stands for, if it is one.
-TTargetWindow* TargetWindowOf(void* Sender);
-TMessageWindow* ConversationOf(void* Sender);
+// The conversation window Sender is, while it is registered.
+TTargetWindow* TargetWindowOf(TCommandSender Sender);
+TMessageWindow* ConversationOf(TCommandSender Sender);
 
 // Step 1. False (after an Error line, a separator and a beep) when the
 // list reached 100 lines or 200 visits were made.
@@ -67,8 +67,8 @@ void ExpandWordsAndRun(TAliasRun& Run, const std::vector<TExpandedLine>& Lines);
 
 // The value of a $-identifier. True when Name (any case) is one; Abort is
 // set when the value is required (Optional false) and missing.
-bool IdentifierValue(TServerWindow& Server, void* Sender, const std::string& Name, std::string& Value,
-                     bool& Abort, bool Optional);
+bool IdentifierValue(TServerWindow& Server, TCommandSender Sender, const std::string& Name,
+                     std::string& Value, bool& Abort, bool Optional);
 
 // A DDE request through the installed client: nothing when Service or
 // Topic is empty, when no client is installed, or when the service does

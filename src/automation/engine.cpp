@@ -28,8 +28,9 @@ bool TAliasEngine::FindAlias(TServerWindow& Server, const std::string& Word, std
   return vemba::FindAlias(GetAliasSet(Server), Word, Body);
 }
 
-bool TAliasEngine::ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                               const std::string& TargetName, TCommandVariables& Vars) {
+bool TAliasEngine::ExpandAlias(TServerWindow& Server, TCommandSender Sender,
+                               const std::vector<std::string>& Body, const std::string& TargetName,
+                               TCommandVariables& Vars) {
   FPrepared = {};
   GetAliasSet(Server);
   std::vector<std::string> lines = Body;
@@ -41,8 +42,9 @@ bool TAliasEngine::ExpandAlias(TServerWindow& Server, void* Sender, const std::v
   return true;
 }
 
-void TAliasEngine::ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                               const std::string& TargetName, TCommandVariables& Vars) {
+void TAliasEngine::ExpandWords(TServerWindow& Server, TCommandSender Sender,
+                               const std::vector<std::string>& Body, const std::string& TargetName,
+                               TCommandVariables& Vars) {
   if (FPrepared.Body != &Body || FPrepared.Vars != &Vars) {
     if (!ExpandAlias(Server, Sender, Body, TargetName, Vars)) return;
   }
@@ -228,7 +230,7 @@ void SwitchEventFile(const std::string& ProfileFile, const std::string& OldFile,
 
 // --- Running lines and window events --------------------------------------------------
 
-void RunAliasLines(TServerWindow& Server, void* Sender, const std::vector<std::string>& Lines,
+void RunAliasLines(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Lines,
                    const std::string& TargetName, TCommandVariables& Vars) {
   Server.RunAliasLines(Sender, Lines, TargetName, Vars, TargetWindowOf(Sender));
 }

@@ -21,18 +21,18 @@ namespace vemba {
 class TAliasEngine : public TAutomation {
  public:
   bool FindAlias(TServerWindow& Server, const std::string& Word, std::vector<std::string>& Body) override;
-  bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  bool ExpandAlias(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string& TargetName, TCommandVariables& Vars) override;
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  void ExpandWords(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string& TargetName, TCommandVariables& Vars) override;
   bool MatchEvent(TServerWindow& Server, const TEventQuery& Query, std::string& Command) override;
   std::vector<std::string> UserLevels(TServerWindow& Server) override;
   // The connection's compiled scripts (engine_scripts.cpp).
-  bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  bool CompileScriptAlias(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                           bool RunNow, std::string& Result, const std::string& TargetName,
                           const std::string& ScriptName, TCommandVariables& Vars) override;
-  bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName, std::string& Result,
-                 const std::string& TargetName, TCommandVariables& Vars) override;
+  bool RunScript(TServerWindow& Server, TCommandSender Sender, const std::string& ScriptName,
+                 std::string& Result, const std::string& TargetName, TCommandVariables& Vars) override;
   void ConnectionClosed(TServerWindow& Server) override;
   TUserPopup UserPopup(TPopupKind Kind) override;
   void ServerWindowGone(TServerWindow& Server) override;
@@ -74,7 +74,7 @@ void SwitchAliasFile(const std::string& ProfileFile, const std::string& OldFile,
 void SwitchEventFile(const std::string& ProfileFile, const std::string& OldFile, const std::string& NewFile);
 
 // Command lines run as an alias for Sender with Vars.
-void RunAliasLines(TServerWindow& Server, void* Sender, const std::vector<std::string>& Lines,
+void RunAliasLines(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Lines,
                    const std::string& TargetName, TCommandVariables& Vars);
 
 // The user's events of a conversation window (the event hook): the match

@@ -19,7 +19,7 @@ TScriptParams ParamsOf(const TCommandVariables& Vars) {
 
 }  // namespace
 
-bool TAliasEngine::CompileScriptAlias(TServerWindow& Server, void* Sender,
+bool TAliasEngine::CompileScriptAlias(TServerWindow& Server, TCommandSender Sender,
                                       const std::vector<std::string>& Body, bool RunNow, std::string& Result,
                                       const std::string&, const std::string& ScriptName,
                                       TCommandVariables& Vars) {
@@ -32,7 +32,7 @@ bool TAliasEngine::CompileScriptAlias(TServerWindow& Server, void* Sender,
   return compiled;
 }
 
-bool TAliasEngine::RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName,
+bool TAliasEngine::RunScript(TServerWindow& Server, TCommandSender Sender, const std::string& ScriptName,
                              std::string& Result, const std::string& TargetName, TCommandVariables& Vars) {
   const std::string name = AsciiUpperCase(ScriptName);
   TScriptCache& cache = ScriptCache(Server);

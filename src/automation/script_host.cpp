@@ -18,7 +18,7 @@ namespace vemba {
 
 // --- The host of one run -------------------------------------------------------
 
-TConnectionScriptHost::TConnectionScriptHost(TServerWindow& Server, void* Sender)
+TConnectionScriptHost::TConnectionScriptHost(TServerWindow& Server, TCommandSender Sender)
     : FGuard(Server.LifeGuard()), FServer(&Server), FSender(Sender), FTarget(TargetWindowOf(Sender)) {}
 
 TServerWindow* TConnectionScriptHost::Server() const { return FGuard.expired() ? nullptr : FServer; }
@@ -76,7 +76,8 @@ bool TConnectionScriptHost::IdentifierValue(const std::string& Name, std::string
   TServerWindow* server = Server();
   if (!server) return false;
   bool abort = false;
-  return vemba::IdentifierValue(*server, Target() ? FSender : server, Name, Value, abort, true);
+  return vemba::IdentifierValue(*server, Target() ? FSender : TCommandSender(server), Name, Value, abort,
+                                true);
 }
 
 bool TConnectionScriptHost::UserVariable(const std::string& Name, std::string& Value) {

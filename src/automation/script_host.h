@@ -26,7 +26,7 @@ class TMessageWindow;
 // (or its form was closed) ends the run with the script exception.
 class TConnectionScriptHost : public TScriptHost {
  public:
-  TConnectionScriptHost(TServerWindow& Server, void* Sender);
+  TConnectionScriptHost(TServerWindow& Server, TCommandSender Sender);
 
   // Null once the server window went.
   TServerWindow* Server() const;
@@ -56,7 +56,7 @@ class TConnectionScriptHost : public TScriptHost {
 
   std::weak_ptr<const TServerWindow> FGuard;
   TServerWindow* FServer;
-  void* FSender;
+  TCommandSender FSender;
   TTargetWindow* FTarget;  // checked against the registry before each use
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdio>
 #include <unordered_map>
@@ -19,6 +20,20 @@ struct PostedMessage : QEvent {
   UINT msg;
   WPARAM wParam;
   LPARAM lParam;
+};
+
+const QEvent::Type PostedCallType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A call for a window handle, for an object, or for nobody.
+struct PostedCallEvent : QEvent {
+  enum class Target { None, Window, Object };
+  PostedCallEvent(Target k, HWND w, QObject* o, TPostedCall c)
+      : QEvent(PostedCallType), kind(k), wnd(w), object(o), call(std::move(c)) {}
+  Target kind;
+  HWND wnd;
+  QPointer<QObject> object;
+  TPostedCall call;
+  bool targetThere() const;
 };
 
 struct WindowEntry {
@@ -48,12 +63,33 @@ LRESULT deliver(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return result;
 }
 
+bool PostedCallEvent::targetThere() const {
+  switch (kind) {
+    case Target::Window:
+      return windows().count(wnd) != 0;
+    case Target::Object:
+      return !object.isNull();
+    case Target::None:
+      break;
+  }
+  return true;
+}
+
 class Dispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
     if (e->type() == PostedMessageType) {
       auto* m = static_cast<PostedMessage*>(e);
       deliver(m->wnd, m->msg, m->wParam, m->lParam);
+      return true;
+    }
+    if (e->type() == PostedCallType) {
+      auto* c = static_cast<PostedCallEvent*>(e);
+      if (c->targetThere() && c->call) {
+        // Moved out: the call may pump, and the event goes with this handler.
+        TPostedCall call = std::move(c->call);
+        GuardedCall(call);
+      }
       return true;
     }
     return QObject::event(e);
@@ -87,10 +123,29 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return deliver(Wnd, Msg, wParam, lParam);
 }
 
-void ProcessMessages() {
+void PostCall(HWND Target, TPostedCall Call) {
+  if (!IsWindow(Target) || !Call) return;
+  QCoreApplication::postEvent(
+      dispatcher(), new PostedCallEvent(PostedCallEvent::Target::Window, Target, nullptr, std::move(Call)));
+}
+
+void PostCall(QObject* Target, TPostedCall Call) {
+  if (!Target || !Call) return;
+  QCoreApplication::postEvent(dispatcher(), new PostedCallEvent(PostedCallEvent::Target::Object, NullWindow,
+                                                                Target, std::move(Call)));
+}
+
+void PostCall(TPostedCall Call) {
+  if (!Call) return;
+  QCoreApplication::postEvent(
+      dispatcher(), new PostedCallEvent(PostedCallEvent::Target::None, NullWindow, nullptr, std::move(Call)));
+}
+
+void ProcessMessages(TPumpEvents Events) {
   // Posted events first, then whatever they caused (socket notifiers, timers).
   QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::processEvents(Events == TPumpEvents::ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents
+                                                                          : QEventLoop::AllEvents);
 }
 
 bool ApplicationTerminated() { return terminated; }

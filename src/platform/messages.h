@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+class QObject;
+
 namespace vemba {
 
 using HWND = std::uint64_t;
@@ -54,8 +56,21 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Calls the window procedure now and returns its result (0 for no window).
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// Code that runs once control is back in the message loop, in the order
+// posted (messages and calls alike), inside GuardedCall. The call is
+// dropped, and Call destroyed unrun, when its target is gone by then: the
+// window deallocated, or the object destroyed. Only this thread's objects.
+using TPostedCall = std::function<void()>;
+void PostCall(HWND Target, TPostedCall Call);
+void PostCall(QObject* Target, TPostedCall Call);
+// A call with no target: it always runs (what it holds is freed there).
+void PostCall(TPostedCall Call);
+
+// What a pump lets run: everything, or everything but the user's input
+// (a repaint before a long operation, without taking a second key press).
+enum class TPumpEvents { All, ExcludeUserInput };
 // Lets every pending event run once (the class library's ProcessMessages).
-void ProcessMessages();
+void ProcessMessages(TPumpEvents Events = TPumpEvents::All);
 // Set once the program has started to end; the socket layer checks it.
 bool ApplicationTerminated();
 void SetApplicationTerminated(bool Terminated);

@@ -2,6 +2,7 @@
 // The seam through which the user's automation (aliases, events, scripts)
 // reaches a connection; the subsystems above install their engine here.
 
+#include "server/command_sender.h"
 #include "server/user_popup.h"
 #include "server/variables.h"
 
@@ -32,11 +33,11 @@ class TAutomation {
     return (void)Server, (void)Word, (void)Body, false;
   }
   // The first pass over an alias body; true when the second should run.
-  virtual bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  virtual bool ExpandAlias(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                            const std::string& TargetName, TCommandVariables& Vars) {
     return (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars, false;
   }
-  virtual void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  virtual void ExpandWords(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                            const std::string& TargetName, TCommandVariables& Vars) {
     (void)Server, (void)Sender, (void)Body, (void)TargetName, (void)Vars;
   }
@@ -50,13 +51,14 @@ class TAutomation {
   // the script of that name: the cached one, else its alias compiled and
   // run at once. Result receives the script's result in decimal; false when
   // nothing ran (no such script, a failed compile).
-  virtual bool CompileScriptAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
-                                  bool RunNow, std::string& Result, const std::string& TargetName,
-                                  const std::string& ScriptName, TCommandVariables& Vars) {
+  virtual bool CompileScriptAlias(TServerWindow& Server, TCommandSender Sender,
+                                  const std::vector<std::string>& Body, bool RunNow, std::string& Result,
+                                  const std::string& TargetName, const std::string& ScriptName,
+                                  TCommandVariables& Vars) {
     return (void)Server, (void)Sender, (void)Body, (void)RunNow, (void)Result, (void)TargetName,
            (void)ScriptName, (void)Vars, false;
   }
-  virtual bool RunScript(TServerWindow& Server, void* Sender, const std::string& ScriptName,
+  virtual bool RunScript(TServerWindow& Server, TCommandSender Sender, const std::string& ScriptName,
                          std::string& Result, const std::string& TargetName, TCommandVariables& Vars) {
     return (void)Server, (void)Sender, (void)ScriptName, (void)Result, (void)TargetName, (void)Vars, false;
   }

@@ -14,7 +14,8 @@ TDccSenderHook& Hook() {
 
 void SetDccSenderHook(TDccSenderHook H) { Hook() = std::move(H); }
 
-bool OpenDccSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode) {
+bool OpenDccSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
+                   TDccSenderMode Mode) {
   if (!Hook()) return false;
   auto hook = Hook();
   hook(Server, Window, Nick, Mode);

@@ -3,6 +3,8 @@
 // items (the status view's, the names list's, the main window's) open it
 // through this seam. Without a sender installed nothing opens.
 
+#include "server/command_sender.h"
+
 #include <functional>
 #include <string>
 
@@ -19,11 +21,12 @@ enum class TDccSenderMode {
 
 // Window: the window whose commands offer the files (a server or
 // conversation window); Nick: the target to preset, or empty.
-using TDccSenderHook =
-    std::function<void(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode)>;
+using TDccSenderHook = std::function<void(TServerWindow& Server, TCommandSender Window,
+                                          const std::string& Nick, TDccSenderMode Mode)>;
 void SetDccSenderHook(TDccSenderHook Hook);
 // False when no sender is installed.
-bool OpenDccSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode);
+bool OpenDccSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
+                   TDccSenderMode Mode);
 bool DccSenderInstalled();
 
 // The drag of files from the sender's file list: the MIME format that

@@ -13,6 +13,7 @@
 //   servwin_ctcp.cpp      CTCP answers and the CTCP flood guard
 //   chanlist.cpp          the channel listing (321, 322, 323) and its panel
 
+#include "server/command_sender.h"
 #include "server/logfile.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
@@ -32,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QObject;
 
 namespace vemba {
 
@@ -157,7 +160,7 @@ class TServerHost {
   virtual void ArrangeWindows(bool Tile) { (void)Tile; }
   virtual void ExitProgram() {}
   // Runs a command line that the built-in entry does not take.
-  virtual bool ExecuteCommand(TServerWindow& Server, void* Sender, std::string& Line) {
+  virtual bool ExecuteCommand(TServerWindow& Server, TCommandSender Sender, std::string& Line) {
     return (void)Server, (void)Sender, (void)Line, false;
   }
 };
@@ -228,15 +231,17 @@ class TMessageRouter {
   virtual bool HandleCtcp(TServerWindow& Server, int& Code, const std::string& UserHost, bool Ignored,
                           std::string& Text, const std::string& Target, const std::string& Nick);
   virtual void RunDeferred(TServerWindow& Server, const TDeferredCommands& Commands);
-  // The window whose tab is current, as an opaque handle, and what it is.
-  virtual void* CurrentWindow();
-  virtual TRouteTarget WindowKind(void* Window);
-  virtual void ProcessTextIn(void* Window, int Code, const std::string& Nick, const std::string& Address,
+  // The window whose tab is current, as a handle that the router alone
+  // looks into (it may name a window that has gone since), and what it is.
+  virtual QObject* CurrentWindow();
+  virtual TRouteTarget WindowKind(QObject* Window);
+  virtual void ProcessTextIn(QObject* Window, int Code, const std::string& Nick, const std::string& Address,
                              const std::string& Text);
   // A new message window must not take the focus: mark its unseen text and,
   // while the application is active (or always, without CheckActive), make
   // Remembered active again.
-  virtual void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered, bool CheckActive);
+  virtual void KeepFocus(TServerWindow& Server, const std::string& Name, QObject* Remembered,
+                         bool CheckActive);
   // What a conversation window would have shown, when there is none.
   virtual void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,
                            const std::string& Nick, const std::string& Address, const std::string& Text);
@@ -305,9 +310,6 @@ void UnregisterTargetWindow(TTargetWindow* Window);
 std::vector<TTargetWindow*> TargetWindows();
 bool IsTargetWindow(const TTargetWindow* Window);
 
-// Who issued a command.
-enum class TSenderKind { Other, Conversation, Server };
-
 // What a server-window look-up found: a conversation window, or the server
 // window itself.
 struct TFoundWindow {
@@ -372,8 +374,8 @@ class TServerWindow {
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
-  void ProcessCommand(void* Window, const std::string& Line);
-  void ExecuteCommand(void* Sender, std::string& Line);
+  void ProcessCommand(TCommandSender Sender, const std::string& Line);
+  void ExecuteCommand(TCommandSender Sender, std::string& Line);
   void SendRaw(std::string_view Line);
   // Also true while bytes wait for the socket, so that a writer that waits
   // for the queue does not outrun a server that reads slowly.
@@ -604,7 +606,9 @@ class TServerWindow {
   // === end of the CTCP block ===================================================
   // === Command interpreter and server events (servwin_commands*.cpp,
   // servwin_events.cpp) =======================================================
-  TSenderKind SenderKind(void* Sender) const;
+  // The sender's kind; a conversation window that is not registered (one
+  // being destroyed) counts as no window.
+  static TSenderKind SenderKind(TCommandSender Sender);
   bool FireServerEvent(const std::string& EventName, const std::string& Nick, const std::string& Address,
                        const std::string& Channel, const TCommandVariables& ExtraVars, const char* Text,
                        bool& DoDefault);
@@ -614,18 +618,19 @@ class TServerWindow {
   void UserTimerExec(TTimer* Timer);
   void UserTimerFinished(TTimer* Timer);
   // Runs an alias body for a command with the words of Rest as parameters.
-  void RunCommandAlias(void* Sender, const std::vector<std::string>& Body, const std::string& Rest);
+  void RunCommandAlias(TCommandSender Sender, const std::vector<std::string>& Body, const std::string& Rest);
   // Runs command lines as an alias for Sender: the first pass, then the
   // second while this window (and SenderWindow, when given) is still there:
   // the first pass may close either.
-  void RunAliasLines(void* Sender, const std::vector<std::string>& Lines, const std::string& TargetName,
-                     TCommandVariables& Vars, const TTargetWindow* SenderWindow = nullptr);
+  void RunAliasLines(TCommandSender Sender, const std::vector<std::string>& Lines,
+                     const std::string& TargetName, TCommandVariables& Vars,
+                     const TTargetWindow* SenderWindow = nullptr);
   // The user's items of the status view's popup menu, and a click on the
   // item with index Tag (servwin_events.cpp).
   void BuildUserPopup();
   void UserPopupClick(int Tag);
   // The target name an alias or script of a command expands with.
-  std::string CommandTargetName(void* Sender) const;
+  std::string CommandTargetName(TCommandSender Sender) const;
   // Alive while the window is; a command checks it after anything that can
   // pump messages or run other commands.
   std::weak_ptr<const TServerWindow> LifeGuard() const { return FLifeGuard; }

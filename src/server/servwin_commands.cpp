@@ -58,22 +58,13 @@ TCommandVariables CommandParameters(const std::string& Rest) {
 
 // --- The sender ------------------------------------------------------------------
 
-TSenderKind TServerWindow::SenderKind(void* Sender) const {
-  if (!Sender) return TSenderKind::Other;
-  for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return TSenderKind::Conversation;
-  for (TServerWindow* s : ServerWindows())
-    if (static_cast<void*>(s) == Sender) return TSenderKind::Server;
-  return TSenderKind::Other;
+TSenderKind TServerWindow::SenderKind(TCommandSender Sender) {
+  if (Sender.Kind() == TSenderKind::Conversation && !IsTargetWindow(Sender.Window()))
+    return TSenderKind::Other;
+  return Sender.Kind();
 }
 
 namespace {
-
-TTargetWindow* SenderWindow(void* Sender) {
-  for (TTargetWindow* w : TargetWindows())
-    if (static_cast<void*>(w) == Sender || dynamic_cast<void*>(w) == Sender) return w;
-  return nullptr;
-}
 
 std::string CaptionBeforeColon(const std::string& Caption) { return Caption.substr(0, Caption.find(':')); }
 
@@ -85,12 +76,12 @@ TTargetWindow* OpenConversation(const TServerWindow& Server, const std::string& 
   return ops && !ops->Closing() ? w : nullptr;
 }
 
-std::string TServerWindow::CommandTargetName(void* Sender) const {
+std::string TServerWindow::CommandTargetName(TCommandSender Sender) const {
   switch (SenderKind(Sender)) {
     case TSenderKind::Conversation:
-      return SenderWindow(Sender)->Target();
+      return Sender.Window()->Target();
     case TSenderKind::Server:
-      return CaptionBeforeColon(static_cast<TServerWindow*>(Sender)->Caption);
+      return CaptionBeforeColon(Sender.Server()->Caption);
     case TSenderKind::Other:
       break;
   }
@@ -99,13 +90,13 @@ std::string TServerWindow::CommandTargetName(void* Sender) const {
 
 // --- Alias and script runs --------------------------------------------------------
 
-void TServerWindow::RunCommandAlias(void* Sender, const std::vector<std::string>& Body,
+void TServerWindow::RunCommandAlias(TCommandSender Sender, const std::vector<std::string>& Body,
                                     const std::string& Rest) {
   TCommandVariables vars = CommandParameters(Rest);
   RunAliasLines(Sender, Body, CommandTargetName(Sender), vars);
 }
 
-void TServerWindow::RunAliasLines(void* Sender, const std::vector<std::string>& Lines,
+void TServerWindow::RunAliasLines(TCommandSender Sender, const std::vector<std::string>& Lines,
                                   const std::string& TargetName, TCommandVariables& Vars,
                                   const TTargetWindow* SenderWindow) {
   auto guard = LifeGuard();
@@ -348,7 +339,7 @@ bool RegisterCommandHandler(std::string Word, TCommandHandler Handler) {
 
 // --- The entry ----------------------------------------------------------------------
 
-void TServerWindow::ExecuteCommand(void* Sender, std::string& Line) {
+void TServerWindow::ExecuteCommand(TCommandSender Sender, std::string& Line) {
   if (Line.empty() || Line[0] != '/') {
     ShowError(" ***INTERNAL*** " + Line + " *** Not a Command");
     return;
@@ -357,7 +348,7 @@ void TServerWindow::ExecuteCommand(void* Sender, std::string& Line) {
   size_t wordStart = call.Pos;
   call.Word = call.NextWord();
   if (call.Word.empty()) return;
-  if (call.Kind == TSenderKind::Conversation) call.Window = SenderWindow(Sender);
+  if (call.Kind == TSenderKind::Conversation) call.Window = Sender.Window();
   call.Id = KeywordToIndex(call.Word);
   // The caller's copy of the word is upper case after the call.
   Line.replace(wordStart, call.Word.size(), call.Word);

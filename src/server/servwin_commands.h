@@ -18,7 +18,7 @@ constexpr size_t MaxOutgoingLength = 512;
 // that a command may shorten the caller's line without leaving it dangling.
 struct TCommandCall {
   TServerWindow& Server;
-  void* Sender;
+  TCommandSender Sender;
   TSenderKind Kind;
   TTargetWindow* Window;  // the sender when it is a conversation window
   std::string& Line;

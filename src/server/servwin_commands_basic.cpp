@@ -104,7 +104,7 @@ bool CommandWindow(TCommandCall& Call, TCommandWindow& Out) {
   if (Call.Window)
     Out.Window = Call.Window;
   else if (Call.Kind == TSenderKind::Server)
-    Out.Server = static_cast<TServerWindow*>(Call.Sender);
+    Out.Server = Call.Sender.Server();
   else
     return false;
   return true;

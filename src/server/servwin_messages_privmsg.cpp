@@ -25,7 +25,7 @@ struct TPrivmsgContext {
   TMessageRouter& Router;
   std::string Nick, UserHost, Target, Text;
   int Code;
-  void* Remembered;
+  QObject* Remembered;
 
   bool Fire(const std::string& Event, const std::string& Channel = "", const TCommandVariables& Extra = {},
             const std::string* EventText = nullptr) {

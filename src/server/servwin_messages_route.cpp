@@ -111,10 +111,11 @@ void TMessageRouter::RunDeferred(TServerWindow& Server, const TDeferredCommands&
   TCommandVariables vars = Commands.VariableList;
   Server.RunAliasLines(&Server, Commands.AliasList, Commands.TargetName, vars);
 }
-void* TMessageRouter::CurrentWindow() { return nullptr; }
-TRouteTarget TMessageRouter::WindowKind(void*) { return {}; }
-void TMessageRouter::ProcessTextIn(void*, int, const std::string&, const std::string&, const std::string&) {}
-void TMessageRouter::KeepFocus(TServerWindow&, const std::string&, void*, bool) {}
+QObject* TMessageRouter::CurrentWindow() { return nullptr; }
+TRouteTarget TMessageRouter::WindowKind(QObject*) { return {}; }
+void TMessageRouter::ProcessTextIn(QObject*, int, const std::string&, const std::string&,
+                                   const std::string&) {}
+void TMessageRouter::KeepFocus(TServerWindow&, const std::string&, QObject*, bool) {}
 
 void TMessageRouter::Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,
                                  const std::string& Nick, const std::string&, const std::string& Text) {

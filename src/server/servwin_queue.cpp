@@ -114,9 +114,9 @@ void TServerWindow::NoFloodTimerTimer() {
   }
 }
 
-void TServerWindow::ProcessCommand(void* Window, const std::string& Line) {
+void TServerWindow::ProcessCommand(TCommandSender Sender, const std::string& Line) {
   std::string buffer = Line.substr(0, 512);
-  ExecuteCommand(Window, buffer);
+  ExecuteCommand(Sender, buffer);
 }
 
 }  // namespace vemba

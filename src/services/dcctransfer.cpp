@@ -52,15 +52,10 @@ void TDccTransfer::CloseWindow() {
   if (OnClose) OnClose();
   // The view detaches in OnClose; the session itself goes from the loop,
   // never from inside one of its own handlers.
-  static HWND reaper = AllocateHWnd([](UINT Msg, WPARAM wParam, LPARAM) -> LRESULT {
-    if (Msg == WM_USER + 1) {
-      auto* t = reinterpret_cast<TDccTransfer*>(wParam);
-      auto& r = Registry();
-      if (std::find(r.begin(), r.end(), t) != r.end()) delete t;
-    }
-    return 0;
+  PostCall([t = this] {
+    auto& r = Registry();
+    if (std::find(r.begin(), r.end(), t) != r.end()) delete t;
   });
-  PostMessage(reaper, WM_USER + 1, reinterpret_cast<WPARAM>(this), 0);
 }
 
 TDccLinkEvents TDccTransfer::LinkEvents() {

@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -426,7 +425,7 @@ void TFileServer::Discard(const TSessionPtr& S) {
 // it is freed once the loop is back.
 void TFileServer::FreeDead() {
   if (FDead.empty()) return;
-  QTimer::singleShot(0, [dead = std::move(FDead)] {});
+  PostCall([dead = std::move(FDead)] {});
   FDead.clear();
 }
 

@@ -48,9 +48,9 @@ class AliasCommands : public CommandTest {
     CommandTest::TearDown();
   }
   // The lines a command shows.
-  std::vector<std::string> Shows(const std::string& Line, void* Sender = nullptr) {
+  std::vector<std::string> Shows(const std::string& Line, TCommandSender Sender = nullptr) {
     View.Lines.clear();
-    Run(Sender ? Sender : Win.get(), Line);
+    Run(Sender.IsOther() ? TCommandSender(Win.get()) : Sender, Line);
     return View.Lines;
   }
   struct RecordingHost final : TAliasCommandHost {

@@ -155,7 +155,7 @@ TEST_F(AliasExpandTest, WindowsClosedWhileTheDialogIsOpenEndTheRun) {
   std::vector<std::string> body;
   ASSERT_TRUE(AliasEngine().FindAlias(*Win, "ASK", body));
   TCommandVariables vars;
-  void* sender = static_cast<TTargetWindow*>(channel.get());
+  TCommandSender sender = channel.get();
   Win->RunAliasLines(sender, body, "#c", vars);
   EXPECT_TRUE(Sent().empty());
   // The server window itself goes: nothing of it is touched afterwards.

@@ -157,7 +157,7 @@ class TableEngine final : public TAliasEngine {
   }
   // The variables each run started with.
   std::vector<TCommandVariables> Seen;
-  bool ExpandAlias(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  bool ExpandAlias(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string& TargetName, TCommandVariables& Vars) override {
     Seen.push_back(Vars);
     return TAliasEngine::ExpandAlias(Server, Sender, Body, TargetName, Vars);

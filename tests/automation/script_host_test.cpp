@@ -53,7 +53,7 @@ class ScriptHostTest : public ChannelTest {
   }
   // Compiles and runs Source for Sender; the status lines it added, without
   // the compiling and compile-time lines.
-  Lines Run(void* Sender, const std::string& Source, const std::string& Params = "") {
+  Lines Run(TCommandSender Sender, const std::string& Source, const std::string& Params = "") {
     View.Lines.clear();
     TConnectionScriptHost host(*Win, Sender);
     TScriptCache cache;

@@ -261,7 +261,7 @@ TEST_F(OpsTest, PerMemberCommandsAndTheAddressLookUp) {
   EXPECT_TRUE(SentLines().empty());
   // With it, "&Send..." presets the first selected member.
   std::vector<std::pair<std::string, TDccSenderMode>> opened;
-  SetDccSenderHook([&](TServerWindow&, void*, const std::string& Nick, TDccSenderMode Mode) {
+  SetDccSenderHook([&](TServerWindow&, TCommandSender, const std::string& Nick, TDccSenderMode Mode) {
     opened.emplace_back(Nick, Mode);
   });
   w.SendSelected(false);

@@ -66,13 +66,15 @@ class WindowsRouter final : public TChannelRouter {
     auto it = Windows.find(Name);
     return it == Windows.end() ? nullptr : it->second.second.get();
   }
-  void* CurrentWindow() override {
-    return CurrentIsChannel && !Windows.empty() ? Windows.begin()->second.second.get() : nullptr;
+  // The first conversation window is the current one, while CurrentIsChannel.
+  QObject* CurrentWindow() override {
+    return CurrentIsChannel && !Windows.empty() ? &CurrentHandle : nullptr;
   }
-  TRouteTarget WindowKind(void* Window) override {
-    auto* w = static_cast<TMessageWindow*>(Window);
+  TRouteTarget WindowKind(QObject* Handle) override {
+    TMessageWindow* w = Handle && !Windows.empty() ? Windows.begin()->second.second.get() : nullptr;
     return w ? TRouteTarget{true, w->FServerWindow, w} : TRouteTarget{};
   }
+  QObject CurrentHandle;
 };
 
 std::shared_ptr<TStringList> ListOf(std::initializer_list<const char*> Entries) {

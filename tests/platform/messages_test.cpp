@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace vemba;
@@ -79,6 +83,70 @@ TEST(Messages, ExceptionsGoToTheApplicationHandlerAndTheLoopGoesOn) {
   EXPECT_EQ(after, 1);
   SetExceptionHandler(nullptr);
   DeallocateHWnd(w);
+}
+
+TEST(PostedCalls, RunAfterTheCurrentHandlerInTheOrderPostedAmongMessages) {
+  std::vector<std::string> seen;
+  QObject target;
+  HWND w = AllocateHWnd([&](UINT m, WPARAM, LPARAM) -> LRESULT {
+    seen.push_back("message " + std::to_string(m - WM_USER));
+    return 0;
+  });
+  PostCall(&target, [&] { seen.push_back("object call"); });
+  PostMessage(w, WM_USER + 1);
+  PostCall(w, [&] { seen.push_back("window call"); });
+  PostCall([&] { seen.push_back("call"); });
+  EXPECT_TRUE(seen.empty());
+  ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<std::string>{"object call", "message 1", "window call", "call"}));
+  ProcessMessages();
+  EXPECT_EQ(seen.size(), 4u) << "each call runs once";
+  DeallocateHWnd(w);
+}
+
+TEST(PostedCalls, ACallWhoseTargetWentIsDroppedAndWhatItHoldsIsFreed) {
+  auto held = std::make_shared<int>(0);
+  int ran = 0;
+  auto object = std::make_unique<QObject>();
+  PostCall(object.get(), [&ran, held] { ++ran; });
+  HWND w = AllocateHWnd([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  PostCall(w, [&ran, held] { ++ran; });
+  EXPECT_EQ(held.use_count(), 3);
+  object.reset();
+  DeallocateHWnd(w);
+  ProcessMessages();
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(held.use_count(), 1);
+  // A handle that is gone, no target, or no call: nothing is queued.
+  PostCall(w, [&ran] { ++ran; });
+  PostCall(static_cast<QObject*>(nullptr), [&ran] { ++ran; });
+  PostCall(TPostedCall());
+  ProcessMessages();
+  EXPECT_EQ(ran, 0);
+}
+
+TEST(PostedCalls, ACallMayDestroyItsTargetAndPostAnotherAndMayThrow) {
+  std::vector<std::string> shown;
+  SetExceptionHandler([&](const std::string& m) { shown.push_back(m); });
+  auto* object = new QObject;
+  int later = 0;
+  PostCall(object, [&] {
+    delete object;
+    PostCall([&] { ++later; });
+    throw std::runtime_error("Call failed");
+  });
+  ProcessMessages();
+  ProcessMessages();
+  EXPECT_EQ(shown, std::vector<std::string>{"Call failed"});
+  EXPECT_EQ(later, 1);
+  SetExceptionHandler(nullptr);
+}
+
+TEST(PostedCalls, ThePumpWithoutUserInputStillRunsPostedCalls) {
+  int ran = 0;
+  PostCall([&] { ++ran; });
+  ProcessMessages(TPumpEvents::ExcludeUserInput);
+  EXPECT_EQ(ran, 1);
 }
 
 TEST(Timers, TicksOnlyWhileEnabledWithAHandler) {

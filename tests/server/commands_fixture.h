@@ -15,7 +15,7 @@ struct AliasRun {
   std::string Target;
   TCommandVariables Vars;
   std::vector<std::string> Body;
-  void* Sender = nullptr;
+  TCommandSender Sender;
 };
 
 class TestAutomation final : public TAutomation {
@@ -39,13 +39,13 @@ class TestAutomation final : public TAutomation {
     FWord = Word;
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void* Sender, const std::vector<std::string>& Body,
+  bool ExpandAlias(TServerWindow&, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string& Target, TCommandVariables& Vars) override {
     Runs.push_back({FWord, Target, Vars, Body, Sender});
     FWord.clear();
     return true;
   }
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  void ExpandWords(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string&, TCommandVariables&) override {
     if (!RunLines) return;
     auto guard = Server.LifeGuard();
@@ -147,7 +147,7 @@ class CommandTest : public ServerWindowTest {
     LogOn();
     View.Lines.clear();
   }
-  std::string Run(void* Sender, std::string Line) {
+  std::string Run(TCommandSender Sender, std::string Line) {
     Win->ExecuteCommand(Sender, Line);
     return Line;
   }

@@ -429,7 +429,7 @@ TEST_F(InputKeysTest, AFunctionKeyAliasRunsWithTheWindowsVariables) {
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Body, (std::vector<std::string>{"/quote PRIVMSG $1 :five"}));
   EXPECT_EQ(Auto.Runs[0].Target, "pal");
-  EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(&query));
+  EXPECT_EQ(Auto.Runs[0].Sender, TCommandSender(&query));
   EXPECT_THAT(Auto.Runs[0].Vars,
               UnorderedElementsAre(Pair("#", "pal"), Pair("nick", "pal"), Pair("address", "p@host"),
                                    Pair("addrmask", "*!*p@host"), Pair("1", "pal")));
@@ -454,7 +454,7 @@ TEST_F(InputKeysTest, InTheServerWindowTheAliasRunsAsASlashCommand) {
   EXPECT_FALSE(HandleInputKey(*Win, nullptr, line.Widgets(), false, {}, Qt::Key_F5, index, &history));
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Word, "F5");
-  EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(Win.get()));
+  EXPECT_EQ(Auto.Runs[0].Sender, TCommandSender(Win.get()));
   EXPECT_THAT(SentLines(), ElementsAre("PING five"));
   EXPECT_EQ(line.Sets, 0);
 }
@@ -480,7 +480,7 @@ TEST_F(InputKeysTest, F5InAChannelFormRunsTheAliasForTheSelectedMembers) {
   PressIn(form->CmdLineEdit, Qt::Key_F5);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_THAT(Auto.Runs[0].Vars, ElementsAre(Pair("#", "#chat"), Pair("1", "Alice"), Pair("2", "carl")));
-  EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(&form->Window()));
+  EXPECT_EQ(Auto.Runs[0].Sender, TCommandSender(&form->Window()));
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #chat :five for $1"));  // the stand-in engine expands nothing
   EXPECT_EQ(form->CmdLineEdit->toPlainText(), "typed");
   delete form.data();
@@ -492,7 +492,7 @@ TEST_F(InputKeysTest, F5AndTheHistoryKeysInTheServerForm) {
   PressIn(form.CmdLineEdit, Qt::Key_F5);
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Word, "F5");
-  EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(&form.Server()));
+  EXPECT_EQ(Auto.Runs[0].Sender, TCommandSender(&form.Server()));
   // What Enter runs goes into the window's history, the last 10 of it.
   for (int i = 1; i <= 12; ++i) {
     form.CmdLineEdit->setPlainText(QString("/echo %1").arg(i));

@@ -5,6 +5,8 @@
 
 #include "servwin_fixture.h"
 
+#include <QObject>
+
 #include <map>
 #include <set>
 #include <string>
@@ -29,7 +31,8 @@ class RecordingRouter final : public TMessageRouter {
   bool Maximized = false;
   int NamesAnswer = 0;                   // FillNamesList's answer for a known channel window
   TServerWindow* OtherServer = nullptr;  // what ServerNames are found as
-  void* Current = nullptr;
+  QObject Window;                        // the current tab window, as the frame would name it
+  QObject* Current = nullptr;            // &Window while a window is current
   TRouteTarget CurrentKind;
   std::function<bool(int&, std::string&)> Ctcp;
   std::string EventFailure;  // ProcessEvent raises this when set
@@ -101,13 +104,13 @@ class RecordingRouter final : public TMessageRouter {
     for (const auto& v : Commands.VariableList) vars += v.first + "=" + v.second + ";";
     Calls.push_back("run " + Commands.TargetName + " " + vars);
   }
-  void* CurrentWindow() override { return Current; }
-  TRouteTarget WindowKind(void* Window) override { return Window ? CurrentKind : TRouteTarget{}; }
-  void ProcessTextIn(void*, int Code, const std::string& Nick, const std::string& Address,
+  QObject* CurrentWindow() override { return Current; }
+  TRouteTarget WindowKind(QObject* W) override { return W ? CurrentKind : TRouteTarget{}; }
+  void ProcessTextIn(QObject*, int Code, const std::string& Nick, const std::string& Address,
                      const std::string& Text) override {
     Calls.push_back("current " + std::to_string(Code) + " " + Nick + " " + Address + " |" + Text);
   }
-  void KeepFocus(TServerWindow&, const std::string& Name, void*, bool CheckActive) override {
+  void KeepFocus(TServerWindow&, const std::string& Name, QObject*, bool CheckActive) override {
     Calls.push_back("keep focus " + Name + (CheckActive ? " if active" : " always"));
   }
   void Undelivered(TServerWindow& Server, const std::string& Name, int Code, bool IsText,

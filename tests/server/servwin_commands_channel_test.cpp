@@ -22,7 +22,7 @@ class ChannelCommands : public ChannelTest {
     Win->FOptions.BanMethod = bmIdentServer;
     View.Lines.clear();
   }
-  void Run(void* Sender, std::string Line) { Win->ExecuteCommand(Sender, Line); }
+  void Run(TCommandSender Sender, std::string Line) { Win->ExecuteCommand(Sender, Line); }
   // #a with the own nick as operator, bob an operator, carol with a known
   // address, dave voiced without one.
   TMessageWindow& ChannelA() {
@@ -144,7 +144,7 @@ TEST_F(ChannelCommands, AUserAliasOfModeTakesTheMassCommandsLines) {
   ASSERT_EQ(Auto.Runs.size(), 1u);
   EXPECT_EQ(Auto.Runs[0].Word, "MODE");
   EXPECT_EQ(Auto.Runs[0].Vars[0].second, "#a +o carol ");
-  EXPECT_EQ(Auto.Runs[0].Sender, static_cast<void*>(&chan));
+  EXPECT_EQ(Auto.Runs[0].Sender, TCommandSender(&chan));
 }
 
 TEST_F(ChannelCommands, OptionListCommands) {

@@ -28,7 +28,7 @@ class MessagingCommandTest : public ChannelTest {
     SetPlayMediaHook(nullptr);
     ChannelTest::TearDown();
   }
-  void Run(void* Sender, std::string Line) { Win->ExecuteCommand(Sender, Line); }
+  void Run(TCommandSender Sender, std::string Line) { Win->ExecuteCommand(Sender, Line); }
   std::vector<std::string> Echoes() { return ViewOf(*Chan).Lines; }
   TMessageWindow* Chan = nullptr;
   std::vector<std::string> Played;

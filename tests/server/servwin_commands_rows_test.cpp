@@ -81,8 +81,7 @@ std::string FallbackLine(const std::string& Word, const std::string& Arg) {
 TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
   FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
   FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
-  int other = 0;
-  void* senders[] = {Win.get(), &chan, &chat, &other, nullptr};
+  TCommandSender senders[] = {Win.get(), &chan, &chat, TCommandSender(), nullptr};
   const std::string args[] = {"",
                               " ",
                               "x",
@@ -95,7 +94,7 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
     const std::string word(rec.Name);
     // They end what the loop runs on (windows, connection); tested on their own.
     if (word == "CLOSE" || word == "QUIT" || word == "SERVER" || word == "LOGIN") continue;
-    for (void* sender : senders)
+    for (TCommandSender sender : senders)
       for (const std::string& arg : args) {
         SCOPED_TRACE(word + " [" + arg.substr(0, 20) + "]");
         View.Lines.clear();
@@ -173,8 +172,7 @@ TEST_F(CommandRows, CloseActsOnTheSenderOrTheNamedWindow) {
   EXPECT_EQ(chan.State, 2);
   Run(&chan, "/clear");
   EXPECT_EQ(chan.Clears, 1);
-  int other = 0;
-  Run(&other, "/close");  // no window to act on
+  Run(TCommandSender(), "/close");  // no window to act on
   EXPECT_EQ(chan.Closes + query.Closes, 2);
 }
 

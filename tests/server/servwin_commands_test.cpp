@@ -24,14 +24,14 @@ struct Case {
 
 class Interpreter : public CommandTest {
  protected:
-  void* SenderOf(From F) {
+  TCommandSender SenderOf(From F) {
     switch (F) {
       case From::Server:
         return Win.get();
       case From::Channel:
         return &Channel;
       case From::Other:
-        return &Other;
+        return {};
     }
     return nullptr;
   }
@@ -56,7 +56,6 @@ class Interpreter : public CommandTest {
     }
   }
   FakeTarget Channel{nullptr, "#chan", TWindowKind::Channel};
-  int Other = 0;
 };
 
 TEST_F(Interpreter, EntryLookUpFallbackAndCuts) {
@@ -278,19 +277,30 @@ struct FormLikeTarget final : WidgetFirst, TTargetWindow {
 
 using SenderKinds = CommandTest;
 
-TEST_F(SenderKinds, AConversationWindowIsKnownByItsOwnAddress) {
+TEST_F(SenderKinds, AConversationWindowIsKnownFromAPointerToItsOwnClass) {
   FormLikeTarget form(Win.get());
-  void* asObject = static_cast<void*>(&form);
-  void* asTarget = static_cast<void*>(static_cast<TTargetWindow*>(&form));
-  ASSERT_NE(asObject, asTarget);
-  EXPECT_EQ(Win->SenderKind(asObject), TSenderKind::Conversation);
-  EXPECT_EQ(Win->SenderKind(asTarget), TSenderKind::Conversation);
+  const TCommandSender sender = &form;
+  ASSERT_NE(static_cast<void*>(&form), static_cast<void*>(sender.Window()));
+  EXPECT_EQ(sender.Window(), static_cast<TTargetWindow*>(&form));
+  EXPECT_EQ(Win->SenderKind(sender), TSenderKind::Conversation);
   EXPECT_EQ(Win->SenderKind(Win.get()), TSenderKind::Server);
-  int other = 0;
-  EXPECT_EQ(Win->SenderKind(&other), TSenderKind::Other);
+  EXPECT_EQ(Win->SenderKind(TCommandSender()), TSenderKind::Other);
   EXPECT_EQ(Win->SenderKind(nullptr), TSenderKind::Other);
-  Run(asObject, "/msg #form hi");
+  Run(&form, "/msg #form hi");
   EXPECT_EQ(form.Texts, std::vector<std::string>{"hi"});
+}
+
+TEST_F(SenderKinds, AConversationWindowThatIsNotRegisteredIsNoWindow) {
+  TCommandSender sender;
+  {
+    FakeTarget gone(Win.get(), "#gone", TWindowKind::Channel);
+    sender = &gone;
+    EXPECT_EQ(Win->SenderKind(sender), TSenderKind::Conversation);
+    EXPECT_EQ(Win->CommandTargetName(sender), "#gone");
+  }
+  // Only the address is compared: a window that went is never touched.
+  EXPECT_EQ(Win->SenderKind(sender), TSenderKind::Other);
+  EXPECT_EQ(Win->CommandTargetName(sender), Win->FNick);
 }
 
 }  // namespace
@@ -309,14 +319,14 @@ struct ScriptCall {
 class RecordingScripts final : public TAutomation {
  public:
   std::vector<ScriptCall> Calls;
-  bool CompileScriptAlias(TServerWindow&, void*, const std::vector<std::string>& Body, bool RunNow,
+  bool CompileScriptAlias(TServerWindow&, TCommandSender, const std::vector<std::string>& Body, bool RunNow,
                           std::string&, const std::string& Target, const std::string& Name,
                           TCommandVariables& Vars) override {
     Calls.push_back({"compile", Name, Target, Vars, RunNow, Body});
     return true;
   }
-  bool RunScript(TServerWindow&, void*, const std::string& Name, std::string&, const std::string& Target,
-                 TCommandVariables& Vars) override {
+  bool RunScript(TServerWindow&, TCommandSender, const std::string& Name, std::string&,
+                 const std::string& Target, TCommandVariables& Vars) override {
     Calls.push_back({"run", Name, Target, Vars, false, {}});
     return true;
   }

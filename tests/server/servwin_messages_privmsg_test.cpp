@@ -163,7 +163,7 @@ TEST_F(Privmsg, PrivateNoticesGoWherePrivNoticeDestSays) {
        {},
        [](OptionsRecord& o, RecordingRouter& r) {
          o.PrivNoticeDest = 2;
-         r.Current = &r;
+         r.Current = &r.Window;
          r.CurrentKind.Conversation = true;
        }},
       {"2: no current window",

@@ -49,8 +49,8 @@ class ScriptedAutomation final : public TAutomation {
     Command = it->second;
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>& Body, const std::string& TargetName,
-                   TCommandVariables& Vars) override {
+  bool ExpandAlias(TServerWindow&, TCommandSender, const std::vector<std::string>& Body,
+                   const std::string& TargetName, TCommandVariables& Vars) override {
     std::string run = TargetName + ":";
     for (const std::string& b : Body) run += " " + b;
     for (const auto& v : Vars) run += " " + v.first + "=" + v.second;

@@ -171,24 +171,24 @@ TEST_F(NotifyTest, RedirectedLinesGoToTheCurrentWindowOrNowhere) {
   Router.Current = nullptr;
   EXPECT_THAT(Check("bob"), IsEmpty()) << "no current window: dropped, and no separator";
 
-  Router.Current = &conversation;
+  Router.Current = &Router.Window;
   Router.CurrentKind = TRouteTarget{true, Win.get(), &conversation};
   EXPECT_THAT(Check(""), IsEmpty());
   EXPECT_THAT(conversation.Lines, ElementsAre(Note + "bob has left IRC"));
 
-  Router.Current = other.get();
+  Router.Current = &Router.Window;
   Router.CurrentKind = TRouteTarget{false, other.get(), nullptr};
   EXPECT_THAT(Check("bob"), IsEmpty());
   EXPECT_THAT(otherView.Lines, ElementsAre(Note + "bob is on IRC"));
 
-  Router.Current = Win.get();
+  Router.Current = &Router.Window;
   Router.CurrentKind = TRouteTarget{false, Win.get(), nullptr};
   EXPECT_THAT(Check(""), ElementsAre(Note + "bob has left IRC"));
 
   // A typed ISON's separator follows only a line this window showed.
   Run("/ISON bob");
   EXPECT_THAT(Feed(":irc.test.local 303 me :bob"), ElementsAre(Note + "bob is on IRC", Sep));
-  Router.Current = other.get();
+  Router.Current = &Router.Window;
   Router.CurrentKind = TRouteTarget{false, other.get(), nullptr};
   Run("/ISON bob");
   EXPECT_THAT(Feed(":irc.test.local 303 me :"), IsEmpty());

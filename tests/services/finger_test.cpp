@@ -307,7 +307,7 @@ class TDnsEventAutomation final : public TAutomation {
     Out = Command;
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>&, const std::string&,
+  bool ExpandAlias(TServerWindow&, TCommandSender, const std::vector<std::string>&, const std::string&,
                    TCommandVariables& V) override {
     Vars = V;
     return false;

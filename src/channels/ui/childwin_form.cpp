@@ -37,7 +37,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -447,7 +446,7 @@ bool TMessageWindowForm::CmdLineEditKey(int Key, Qt::KeyboardModifiers Modifiers
       CmdLineEdit->clear();
       if (w.Kind() == TWindowKind::NonDedicated) SetInputText("/msg ");
       // The input line is repainted before sending starts.
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      ProcessMessages(TPumpEvents::ExcludeUserInput);
       w.EnterPressed(text);
       return true;
     }
@@ -609,7 +608,7 @@ void TMessageWindowForm::CloseLater() {
   // The kick arrived inside the server window's handler: the form goes
   // once control is back in the message loop.
   // In a frame the sub-window closes, and the form with it.
-  QTimer::singleShot(0, this, [this] {
+  PostCall(this, [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
       sub->close();
     else
@@ -618,7 +617,7 @@ void TMessageWindowForm::CloseLater() {
 }
 
 void TMessageWindowForm::PostBanListEnd(TMessageWindow& Window) {
-  QTimer::singleShot(0, this, [&Window] { Window.ShowBanList(); });
+  PostCall(this, [&Window] { Window.ShowBanList(); });
 }
 
 void TMessageWindowForm::SetInputText(const std::string& Text) {

@@ -447,7 +447,8 @@ void CreateDccFileWindow(QWidget* Parent) {
   if (!TheWindow()) TheWindow() = new TDCCFileWindow(Parent);
 }
 
-void OpenDccFileSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode) {
+void OpenDccFileSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
+                       TDccSenderMode Mode) {
   if (!TheWindow()) CreateDccFileWindow(nullptr);
   TDCCFileWindow& w = *TheWindow();
   if (w.isVisible()) w.reject();

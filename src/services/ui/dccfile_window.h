@@ -114,6 +114,7 @@ void CreateDccFileWindow(QWidget* Parent);
 
 // What the callers of the window do: Window is the window whose commands
 // offer the files; Nick the target to preset.
-void OpenDccFileSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode);
+void OpenDccFileSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
+                       TDccSenderMode Mode);
 
 }  // namespace vemba

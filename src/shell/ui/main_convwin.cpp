@@ -79,20 +79,20 @@ class TMainChannelRouter final : public TChannelRouter {
     QMdiSubWindow* active = MainForm ? MainForm->MdiArea()->activeSubWindow() : nullptr;
     return active && active->isMaximized();
   }
-  void* CurrentWindow() override { return MainForm ? MainForm->CurrentTabWindow() : nullptr; }
-  TRouteTarget WindowKind(void* Window) override {
+  QObject* CurrentWindow() override { return MainForm ? MainForm->CurrentTabWindow() : nullptr; }
+  TRouteTarget WindowKind(QObject* Window) override {
     QWidget* w = LiveWindow(Window);
     if (auto* form = dynamic_cast<TMessageWindowForm*>(w))
       return {true, form->Window().FServerWindow, &form->Window()};
     if (auto* form = dynamic_cast<TServerWindowForm*>(w)) return {false, &form->Server()};
     return {};
   }
-  void ProcessTextIn(void* Window, int Code, const std::string& Nick, const std::string& Address,
+  void ProcessTextIn(QObject* Window, int Code, const std::string& Nick, const std::string& Address,
                      const std::string& Text) override {
     if (auto* form = dynamic_cast<TMessageWindowForm*>(LiveWindow(Window)))
       form->Window().ProcessText(Code, Nick, Address, Text);
   }
-  void KeepFocus(TServerWindow& Server, const std::string& Name, void* Remembered,
+  void KeepFocus(TServerWindow& Server, const std::string& Name, QObject* Remembered,
                  bool CheckActive) override {
     if (TMessageWindow* w = FindMessageWindow(Server, Name, false)) w->MarkNewText();
     QWidget* back = LiveWindow(Remembered);
@@ -102,7 +102,7 @@ class TMainChannelRouter final : public TChannelRouter {
  private:
   // Window is one of the main window's windows still there (a handle taken
   // before an event ran may name a window the event closed).
-  static QWidget* LiveWindow(void* Window) {
+  static QWidget* LiveWindow(QObject* Window) {
     if (!MainForm || !Window) return nullptr;
     std::vector<QWidget*> windows = MainForm->MdiChildren();
     for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i)

@@ -9,7 +9,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 
 namespace vemba {
 namespace {
@@ -49,7 +48,7 @@ class TMainServerHost final : public TServerHost {
   }
   // The command that asks runs inside a window the close takes away.
   void ExitProgram() override {
-    if (MainForm) QTimer::singleShot(0, MainForm, [] { GuardedCall([] { MainForm->ExitClick(); }); });
+    if (MainForm) PostCall(MainForm, [] { MainForm->ExitClick(); });
   }
 };
 

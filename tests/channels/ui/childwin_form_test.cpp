@@ -351,8 +351,8 @@ class PopupAutomation final : public TAutomation {
   PopupAutomation() { SetAutomation(this); }
   ~PopupAutomation() override { SetAutomation(nullptr); }
   TUserPopup UserPopup(TPopupKind Kind) override { return BuildPopupMenu(Definitions[size_t(Kind)]); }
-  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>& Body, const std::string& Target,
-                   TCommandVariables& Vars) override {
+  bool ExpandAlias(TServerWindow&, TCommandSender, const std::vector<std::string>& Body,
+                   const std::string& Target, TCommandVariables& Vars) override {
     Runs.push_back({Body, Target, Vars});
     return false;
   }

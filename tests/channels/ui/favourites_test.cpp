@@ -23,8 +23,9 @@ const char* const ChannelsIni =
 class CurrentServerRouter final : public TMessageRouter {
  public:
   TServerWindow* Server = nullptr;
-  void* CurrentWindow() override { return Server; }
-  TRouteTarget WindowKind(void* Window) override { return {false, static_cast<TServerWindow*>(Window)}; }
+  QObject Window;  // the server window's form, as the frame would name it
+  QObject* CurrentWindow() override { return Server ? &Window : nullptr; }
+  TRouteTarget WindowKind(QObject* W) override { return W ? TRouteTarget{false, Server} : TRouteTarget{}; }
 };
 
 std::vector<std::string> Folders(const TChannelsFolderWindow& W) {

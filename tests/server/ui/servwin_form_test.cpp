@@ -158,11 +158,11 @@ class PumpingAutomation final : public TAutomation {
     Body = {"/close", "!pump", "/quote after"};
     return true;
   }
-  bool ExpandAlias(TServerWindow&, void*, const std::vector<std::string>&, const std::string&,
+  bool ExpandAlias(TServerWindow&, TCommandSender, const std::vector<std::string>&, const std::string&,
                    TCommandVariables&) override {
     return true;
   }
-  void ExpandWords(TServerWindow& Server, void* Sender, const std::vector<std::string>& Body,
+  void ExpandWords(TServerWindow& Server, TCommandSender Sender, const std::vector<std::string>& Body,
                    const std::string&, TCommandVariables&) override {
     auto guard = Server.LifeGuard();
     for (std::string line : Body) {
@@ -256,9 +256,9 @@ TEST_F(ServerForm, AnAddressAndTheFileSenderGoToWhatIsInstalledElseNothingHappen
   TUrlBrowser browser;
   browser.Open = [&](const std::string& Url) { opened.push_back("url " + Url); };
   SetUrlBrowser(browser);
-  SetDccSenderHook([&](TServerWindow& S, void* W, const std::string& Nick, TDccSenderMode Mode) {
+  SetDccSenderHook([&](TServerWindow& S, TCommandSender W, const std::string& Nick, TDccSenderMode Mode) {
     EXPECT_EQ(&S, &Form->Server());
-    EXPECT_EQ(W, &Form->Server());
+    EXPECT_EQ(W, TCommandSender(&Form->Server()));
     opened.push_back("sender [" + Nick + "] " + std::to_string(int(Mode)));
   });
   Form->TextScroller1URLClick("http://x.example/", nullptr);
