@@ -101,6 +101,12 @@ void TMainForm::CreateComponents() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  MenuDivider = new QFrame(central);
+  MenuDivider->setObjectName(QStringLiteral("MenuDivider"));
+  MenuDivider->setFrameShape(QFrame::HLine);
+  MenuDivider->setFrameShadow(QFrame::Sunken);
+  MenuDivider->hide();
+  column->addWidget(MenuDivider);
 
   ToolbarPanel = new QWidget(central);
   ToolbarPanel->setObjectName(QStringLiteral("ToolbarPanel"));
@@ -204,6 +210,8 @@ void TMainForm::CreateMenus() {
   connect(AutoexecCommands1, &QAction::triggered, this, [this] {
     if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
   });
+  DesktopOptions1 = Options1->addAction(QStringLiteral("&Desktop Options..."));
+  connect(DesktopOptions1, &QAction::triggered, this, [this] { GuardedCall([this] { DesktopOptions1Click(); }); });
 
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   Cascade1 = Window1->addAction(QStringLiteral("&Cascade"));
@@ -258,35 +266,6 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
-// Showing a child lays its parent out at once: only a change is applied.
-static void SetShown(QWidget* W, bool Visible) {
-  if (W->isHidden() == Visible) W->setVisible(Visible);
-}
-
-void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  SetShown(ToolbarPanel, Settings.Toolbar);
-  DeskColor = Settings.DeskColor;
-  int r = 0, g = 0, b = 0;
-  if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
-  DesktopLayout = Settings.WallpaperLayout;
-  DesktopBitmapName = Settings.Bitmap;
-  SetShown(WindowTabs, Settings.WindowTabs);
-  SetShown(HintStatusBar, Settings.HintBar);
-  SetToolbarStyle(Settings.ToolbarPrefs);
-}
-
-void TMainForm::LoadDesktopPicture() {
-  if (DesktopBitmapName == "default") return;
-  std::string path = DesktopBitmapName;
-  QualifyFileName("", path);
-  QString file = QString::fromLocal8Bit(path.c_str());
-  if (!QFileInfo(file).isFile()) return;
-  QPixmap picture;
-  if (!picture.load(file)) return;
-  DesktopPicture = picture;
-  if (DesktopLayout == 1 && !DesktopPicture.isNull()) FMdiArea->setBackground(QBrush(DesktopPicture));
-}
-
 void TMainForm::SetToolbarStyle(int Style) {
   if (Style < 0 || Style > 2) Style = 0;
   ToolbarStyle = Style;
@@ -328,6 +307,8 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  delete FDesktopProcedure;
+  FDesktopProcedure = nullptr;
   TProfileBatch batch;
   RemoveServerWindows(*this);
   FreePopupDefinitions();
@@ -413,7 +394,6 @@ void TMainForm::TimeOutTimerTimer() {
 // Each is filled by the unit that owns the settings or the service.
 
 void TMainForm::InsertMenuLogo() {}
-void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() { ::vemba::LoadPopupFiles(); }
 void TMainForm::LoadFetchOptions() {}
 void TMainForm::LoadSpeechSettings() {}
