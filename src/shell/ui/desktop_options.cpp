@@ -65,6 +65,7 @@ TDesktopOptionsForm::TDesktopOptionsForm(TMainForm& Main) : QDialog(&Main), FMai
   grid->addWidget(new QLabel(QStringLiteral("Wallpaper:"), this), 0, 0);
   WallpaperEdit = new QLineEdit(this);
   WallpaperEdit->setObjectName(QStringLiteral("WallpaperEdit"));
+  WallpaperEdit->setMinimumWidth(220);
   grid->addWidget(WallpaperEdit, 0, 1);
   BrowseBtn = new QToolButton(this);
   BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));

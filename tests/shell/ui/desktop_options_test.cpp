@@ -176,6 +176,7 @@ TEST_F(DesktopOptionsTest, BrowseAsksForABitmapAndPreviewsIt) {
   EXPECT_EQ(dialog.WallpaperEdit->text().toStdString(), picked);
   EXPECT_EQ(dialog.Preview->pixmap().size(), QSize(12, 8));
   EXPECT_EQ(dialog.Preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_TRUE(dialog.grab().save(QStringLiteral(VEMBA32_BINARY_DIR "/desktop_options_dialog.png")));
   // A cancelled colour dialog keeps the colour; it starts at what the desktop shows.
   dialog.ColorBtn->click();
   ASSERT_EQ(Prompts.ColorStarts.size(), 1u);

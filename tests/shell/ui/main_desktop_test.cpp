@@ -167,9 +167,10 @@ TEST_F(MainDesktopTest, ScreenshotOfTheMainWindowWithItsTiledDesktop) {
   CreateForm();
   Form->resize(800, 560);
   Form->SetToolbarStyle(2);
-  Open("Status: irc.example.net");
+  test::TestWindow* status = Open("Status: irc.example.net");
   test::TestWindow* channel = Open("#vemba");
-  Form->SubWindowOf(channel)->move(220, 120);
+  Form->SubWindowOf(status)->setGeometry(16, 16, 300, 180);
+  Form->SubWindowOf(channel)->setGeometry(260, 140, 320, 200);
   QApplication::processEvents();
   const QImage shot = Form->grab().toImage();
   EXPECT_TRUE(shot.save(QStringLiteral(VEMBA32_BINARY_DIR "/main_window_desktop.png")));
