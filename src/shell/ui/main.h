@@ -326,6 +326,10 @@ class TMainForm : public QMainWindow {
 
   std::unique_ptr<QPrinter> FPrinter;
   QMdiArea* FMdiArea = nullptr;
+  QObject* FDesktopProcedure = nullptr;  // gone before the members it reads
+  QMediaPlayer* FWavePlayer = nullptr;
+  std::string FWaveFile;
+  bool FWaveReachedEnd = false;
   QLabel* FPanels[3] = {nullptr, nullptr, nullptr};
   HWND FHandle = NullWindow;
   bool FQuitOnClose = false;
@@ -334,10 +338,6 @@ class TMainForm : public QMainWindow {
   std::map<const QWidget*, QRect> FSavedBounds;
   std::unordered_map<const QWidget*, std::function<void()>> FActivateHandlers;
   bool FActivateHooked = false;
-  QObject* FDesktopProcedure = nullptr;  // gone before the members it reads
-  QMediaPlayer* FWavePlayer = nullptr;
-  std::string FWaveFile;
-  bool FWaveReachedEnd = false;
 };
 
 // The one main window; none before it is created and after it is gone.
