@@ -19,7 +19,7 @@ inline constexpr std::int32_t clAppWorkSpace = static_cast<std::int32_t>(0x80000
 struct TMainSettings {
   bool Toolbar = true;
   std::int32_t DeskColor = clAppWorkSpace;
-  int WallpaperLayout = 1;  // 0 none, 1 tiled, 2 centred
+  int WallpaperLayout = 1;         // 0 none, 1 tiled, 2 centred
   std::string Bitmap = "default";  // as the user named it: folders keep their case
   bool WindowTabs = true;
   bool HintBar = true;

@@ -211,7 +211,8 @@ void TMainForm::CreateMenus() {
     if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
   });
   DesktopOptions1 = Options1->addAction(QStringLiteral("&Desktop Options..."));
-  connect(DesktopOptions1, &QAction::triggered, this, [this] { GuardedCall([this] { DesktopOptions1Click(); }); });
+  connect(DesktopOptions1, &QAction::triggered, this,
+          [this] { GuardedCall([this] { DesktopOptions1Click(); }); });
 
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   Cascade1 = Window1->addAction(QStringLiteral("&Cascade"));
