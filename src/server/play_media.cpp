@@ -18,6 +18,7 @@ TSoundPathHook& SoundPathHookSlot() {
 }  // namespace
 
 void SetPlayWaveHook(TPlayWaveHook Hook) { PlayWaveHookSlot() = std::move(Hook); }
+bool PlayWaveInstalled() { return static_cast<bool>(PlayWaveHookSlot()); }
 void PlayWaveFile(TServerWindow* Server, const std::string& FileName) {
   if (const TPlayWaveHook& play = PlayWaveHookSlot()) play(Server, FileName);
 }

@@ -26,6 +26,7 @@ struct TPlayMediaRequest {
 // option. Without an installed player nothing is played.
 using TPlayWaveHook = std::function<void(TServerWindow* Server, const std::string& FileName)>;
 void SetPlayWaveHook(TPlayWaveHook Hook);
+bool PlayWaveInstalled();
 void PlayWaveFile(TServerWindow* Server, const std::string& FileName);
 
 using TPlayMediaHook = std::function<void(TServerWindow& Server, TPlayMediaRequest& Request)>;
