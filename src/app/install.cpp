@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 
 namespace vemba {
 namespace {
@@ -151,6 +152,9 @@ void InstallProgram(TMainForm& Form) {
   InstallLookupSubsystem(Form.Tools1);
   InstallMediaSubsystem(&Form, Form.Tools1, Form.Options1);
   SetPlayMediaHook(PlayMediaWithPlayers);
+  SetPlayWaveHook([main = QPointer<TMainForm>(&Form)](TServerWindow* Server, const std::string& File) {
+    if (main) main->PlayWaveFile(Server, File);
+  });
   SetSoundPathHook(TakeSoundPath);
   InstallFileServerSubsystem(FileServerMounts(Form));
   InstallPlayFileCommands();

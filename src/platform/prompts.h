@@ -6,6 +6,7 @@
 
 #include "platform/fontstyle.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ class TPrompts {
   // when the user cancels.
   virtual bool ChooseFont(TFontChoice& Font) {
     (void)Font;
+    return false;
+  }
+
+  // The colour dialog: Color, a Windows colour value (0x00BBGGRR), is the
+  // initial colour in and the choice out; false when the user cancels.
+  virtual bool ChooseColor(std::int32_t& Color) {
+    (void)Color;
     return false;
   }
 

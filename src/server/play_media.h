@@ -21,6 +21,14 @@ struct TPlayMediaRequest {
   bool FromPeer = false;
 };
 
+// PlayWaveFile: the program's wave player (the main window's), which plays
+// FileName without waiting; Server, when given, lends its NoSoundOverlap
+// option. Without an installed player nothing is played.
+using TPlayWaveHook = std::function<void(TServerWindow* Server, const std::string& FileName)>;
+void SetPlayWaveHook(TPlayWaveHook Hook);
+bool PlayWaveInstalled();
+void PlayWaveFile(TServerWindow* Server, const std::string& FileName);
+
 using TPlayMediaHook = std::function<void(TServerWindow& Server, TPlayMediaRequest& Request)>;
 void SetPlayMediaHook(TPlayMediaHook Hook);
 const TPlayMediaHook& PlayMediaHook();

@@ -16,8 +16,6 @@ void ReadMainSettings(const std::string& FileName, TMainSettings& Settings) {
   Settings.DeskColor = ini.ReadInteger(general, "deskcolor", clAppWorkSpace);
   Settings.WallpaperLayout = ini.ReadBoundedInteger(general, "wplayout", 1, 0, 2);
   Settings.Bitmap = ini.ReadString(general, "Bitmap", "default");
-  std::transform(Settings.Bitmap.begin(), Settings.Bitmap.end(), Settings.Bitmap.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   Settings.WindowTabs = ini.ReadBool(general, "WindowTabs", true);
   Settings.HintBar = ini.ReadBool(general, "hintbar", true);
   Settings.ToolbarPrefs = ini.ReadBoundedInteger(general, "toolbarprefs", 0, 0, 2);
@@ -29,6 +27,26 @@ void ReadMainSettings(const std::string& FileName, TMainSettings& Settings) {
     Settings.UrlPrefixes.Add("ftp://");
     Settings.UrlPrefixes.Add("mailto://");
   }
+}
+
+void WriteDesktopSettings(const std::string& FileName, const TMainSettings& Settings) {
+  TProfileBatch batch;
+  TIniFile ini(FileName);
+  const std::string general = "General";
+  ini.WriteInteger(general, "deskcolor", Settings.DeskColor);
+  ini.WriteInteger(general, "wplayout", Settings.WallpaperLayout);
+  ini.WriteString(general, "Bitmap", Settings.Bitmap);
+  ini.WriteBool(general, "toolbar", Settings.Toolbar);
+  ini.WriteInteger(general, "toolbarprefs", Settings.ToolbarPrefs);
+  ini.WriteBool(general, "WindowTabs", Settings.WindowTabs);
+  ini.WriteBool(general, "hintbar", Settings.HintBar);
+}
+
+bool IsDefaultDesktopPicture(const std::string& Name) {
+  static const std::string word = "default";
+  return Name.size() == word.size() && std::equal(Name.begin(), Name.end(), word.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 std::string MainWindowCaption(const std::string& Text) {

@@ -19,8 +19,8 @@ inline constexpr std::int32_t clAppWorkSpace = static_cast<std::int32_t>(0x80000
 struct TMainSettings {
   bool Toolbar = true;
   std::int32_t DeskColor = clAppWorkSpace;
-  int WallpaperLayout = 1;  // 0 none, 1 tiled, 2 centred
-  std::string Bitmap = "default";
+  int WallpaperLayout = 1;         // 0 none, 1 tiled, 2 centred
+  std::string Bitmap = "default";  // as the user named it: folders keep their case
   bool WindowTabs = true;
   bool HintBar = true;
   int ToolbarPrefs = 0;  // 0 text only, 1 icons only, 2 text and icons
@@ -32,6 +32,14 @@ struct TMainSettings {
 // A missing file, section or key gives the defaults; a [HyperText] section
 // that lists at least one prefix gives exactly those prefixes.
 void ReadMainSettings(const std::string& FileName, TMainSettings& Settings);
+
+// Writes the desktop keys of [General]: deskcolor, wplayout, Bitmap,
+// toolbar, toolbarprefs, WindowTabs and hintbar, in one rewrite.
+void WriteDesktopSettings(const std::string& FileName, const TMainSettings& Settings);
+
+// The wallpaper name that stands for the built-in picture ("default", in
+// any case).
+bool IsDefaultDesktopPicture(const std::string& Name);
 
 // "VEMBA32" for an empty text, else "VEMBA32 [" + Text + "]".
 std::string MainWindowCaption(const std::string& Text);

@@ -6,6 +6,7 @@
 
 #include "foundation/ircutil.h"
 #include "server/dcc_sender.h"
+#include "server/play_media.h"
 #include "server/servwin_commands.h"
 #include "server/url_browser.h"
 #include "services/dcc_handover.h"
@@ -32,6 +33,7 @@ TEST(InstallProgram, EveryCommandWordHasItsHandlerAndEverySeamIsFilled) {
 
   EXPECT_TRUE(UrlBrowserInstalled()) << "a clicked web address";
   EXPECT_TRUE(DccSenderInstalled()) << "the DCC file sender of the menus";
+  EXPECT_TRUE(PlayWaveInstalled()) << "the main window's wave player";
   const TDccHandOver& dcc = DccHandOver();
   EXPECT_TRUE(dcc.OpenChat) << "an accepted DCC chat";
   EXPECT_TRUE(dcc.OfferChat) << "/DCC CHAT";

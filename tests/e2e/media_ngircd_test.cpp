@@ -70,8 +70,8 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
 
   peer.Send("PRIVMSG listener :\x01SOUND hello.wav hi there\x01");
-  ASSERT_TRUE(WaitUntil([&] { return WavePlayerFile() == hello; }, 5000)) << StatusText(*form);
-  ASSERT_TRUE(WaitUntil([] { return WavePlayerReachedEnd(); }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return main->WavePlayerFile() == hello; }, 5000)) << StatusText(*form);
+  ASSERT_TRUE(WaitUntil([&] { return main->WavePlayerReachedEnd(); }, 15000));
 
   peer.Send("PRIVMSG listener :\x01SOUND ../x\x01");
   peer.Send("PRIVMSG listener :\x01SOUND ../../x.wav\x01");
@@ -83,7 +83,7 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
       << StatusText(*form);
   EXPECT_TRUE(StatusShows(*form, "File does not exist: x.wav played by peer")) << StatusText(*form);
   EXPECT_TRUE(StatusShows(*form, "Sound request refused: tool.sh from peer")) << StatusText(*form);
-  EXPECT_EQ(WavePlayerFile(), hello);  // nothing else was played
+  EXPECT_EQ(main->WavePlayerFile(), hello);  // nothing else was played
   EXPECT_FALSE(std::filesystem::exists(ran));
 
   // The user's own request may run the mapped program, with the file as its one argument.
@@ -95,7 +95,7 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
 
   // PLAYMEDIA plays a local path.
   s.ProcessCommand(&s, "/playmedia " + dir + "/x.wav");
-  EXPECT_TRUE(WaitUntil([&] { return WavePlayerFile() == dir + "/x.wav"; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return main->WavePlayerFile() == dir + "/x.wav"; }, 5000));
 
   // Tools > Media Control Panel... shows the player.
   QAction* item = nullptr;

@@ -87,7 +87,7 @@ TEST_F(MainSettingsTest, GeneralAndExtensionMapAreRead) {
   EXPECT_FALSE(s.Toolbar);
   EXPECT_EQ(s.DeskColor, 0x00FF8040);
   EXPECT_EQ(s.WallpaperLayout, 2);
-  EXPECT_EQ(s.Bitmap, "pics/sky.bmp");
+  EXPECT_EQ(s.Bitmap, "Pics/Sky.BMP") << "a path keeps its case: the file system tells names apart by it";
   EXPECT_FALSE(s.WindowTabs);
   EXPECT_TRUE(s.HintBar) << "any non-zero number is true";
   EXPECT_EQ(s.ToolbarPrefs, 2);
@@ -116,7 +116,7 @@ TEST_F(MainSettingsTest, DamagedCountsAndNumbersGiveTheDefaultsAndTheRestStillLo
   EXPECT_EQ(Lines(s.UrlPrefixes), DefaultPrefixes) << "a count that is no 32-bit number";
   EXPECT_EQ(s.WallpaperLayout, 1);
   EXPECT_EQ(s.ToolbarPrefs, 0);
-  EXPECT_EQ(s.Bitmap, "tiles.bmp");
+  EXPECT_EQ(s.Bitmap, "Tiles.BMP");
 }
 
 TEST(MainCaption, EmptyTextHasNoBrackets) {

@@ -100,8 +100,11 @@ class ScriptedPrompts final : public TPrompts {
   std::deque<int> BoxAnswers;
   std::deque<std::string> InputAnswers;  // each answer accepts the query
   std::deque<std::vector<std::string>> OpenAnswers;
+  std::vector<TFileDialogRequest> OpenRequests;  // what each open dialog was asked with
   std::deque<std::string> SaveAnswers, FolderAnswers;
   std::deque<TFontChoice> FontAnswers;
+  std::deque<std::int32_t> ColorAnswers;
+  std::vector<std::int32_t> ColorStarts;  // the colour each colour dialog started with
   std::vector<std::string> Queries;
   // The text each query and folder chooser started with.
   std::vector<std::string> QueryStarts, FolderStarts;
@@ -126,7 +129,8 @@ class ScriptedPrompts final : public TPrompts {
     if (auto run = WhileInputOpen) run();
     return take(InputAnswers, Value);
   }
-  bool OpenFileName(const TFileDialogRequest&, std::vector<std::string>& Files) override {
+  bool OpenFileName(const TFileDialogRequest& Request, std::vector<std::string>& Files) override {
+    OpenRequests.push_back(Request);
     return take(OpenAnswers, Files);
   }
   bool SaveFileName(const TFileDialogRequest&, std::string& File) override { return take(SaveAnswers, File); }
@@ -136,6 +140,10 @@ class ScriptedPrompts final : public TPrompts {
   }
   void Beep() override { ++Beeps; }
   bool ChooseFont(TFontChoice& Font) override { return take(FontAnswers, Font); }
+  bool ChooseColor(std::int32_t& Color) override {
+    ColorStarts.push_back(Color);
+    return take(ColorAnswers, Color);
+  }
 
  private:
   template <typename T>

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -134,6 +135,17 @@ bool TWidgetPrompts::ChooseFont(TFontChoice& Font) {
   Font.Family = TypedText(chosen.family());
   Font.PointSize = chosen.pointSize();
   Font.Style = FontStylesOf(chosen);
+  return true;
+}
+
+bool TWidgetPrompts::ChooseColor(std::int32_t& Color) {
+  const auto c = static_cast<std::uint32_t>(Color);
+  const QColor initial(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(initial, parentWindow());
+  if (!chosen.isValid()) return false;
+  Color = static_cast<std::int32_t>(static_cast<std::uint32_t>(chosen.red()) |
+                                    static_cast<std::uint32_t>(chosen.green()) << 8 |
+                                    static_cast<std::uint32_t>(chosen.blue()) << 16);
   return true;
 }
 

@@ -14,6 +14,7 @@ class TWidgetPrompts final : public TPrompts {
   bool SelectFolder(const std::string& Caption, std::string& Folder) override;
   void Beep() override;
   bool ChooseFont(TFontChoice& Font) override;
+  bool ChooseColor(std::int32_t& Color) override;
 };
 
 // Installs the widget prompts, the desktop's opener of documents and the

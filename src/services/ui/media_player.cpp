@@ -105,45 +105,6 @@ QPointer<TIrcMediaPlayer>& PlayerSlot() {
   return player;
 }
 
-// --- The wave player ------------------------------------------------------------
-
-class TWavePlayer {
- public:
-  void Play(const std::string& Path, bool NoOverlap) {
-    Create();
-    if (NoOverlap && FPlayer->playbackState() == QMediaPlayer::PlayingState) return;
-    FPlayer->stop();
-    FFile = Path;
-    FReachedEnd = false;
-    FPlayer->setSource(QUrl::fromLocalFile(PathText(Path)));
-    FPlayer->play();
-  }
-  const std::string& File() const { return FFile; }
-  bool Playing() const { return FPlayer && FPlayer->playbackState() == QMediaPlayer::PlayingState; }
-  bool ReachedEnd() const { return FReachedEnd; }
-
- private:
-  void Create() {
-    if (FPlayer) return;
-    FPlayer = new QMediaPlayer(qApp);
-    FOutput = new QAudioOutput(FPlayer);
-    FPlayer->setAudioOutput(FOutput);
-    QObject::connect(FPlayer, &QMediaPlayer::mediaStatusChanged, FPlayer,
-                     [this](QMediaPlayer::MediaStatus S) {
-                       if (S == QMediaPlayer::EndOfMedia) FReachedEnd = true;
-                     });
-  }
-  QPointer<QMediaPlayer> FPlayer;
-  QAudioOutput* FOutput = nullptr;
-  std::string FFile;
-  bool FReachedEnd = false;
-};
-
-TWavePlayer& WavePlayer() {
-  static TWavePlayer player;
-  return player;
-}
-
 }  // namespace
 
 // --- The window -------------------------------------------------------------------
@@ -619,13 +580,5 @@ void ShowIrcMediaPlayer() {
   player->raise();
   player->activateWindow();
 }
-
-void PlayWaveFile(TServerWindow* Server, const std::string& FileName) {
-  WavePlayer().Play(FileName, Server && Server->FOptions.NoSoundOverlap);
-}
-
-std::string WavePlayerFile() { return WavePlayer().File(); }
-bool WavePlayerPlaying() { return WavePlayer().Playing(); }
-bool WavePlayerReachedEnd() { return WavePlayer().ReachedEnd(); }
 
 }  // namespace vemba

@@ -6,8 +6,7 @@
 // sound request to the conversation window in front. It lives for the
 // whole run and is only shown and hidden.
 //
-// Also here: the wave player behind PlayWaveFile, which plays sound files
-// without waiting and beside the media player.
+// Wave files go to the program's wave player (PlayWaveFile), beside it.
 //
 // The volume slider runs from 0 (bottom, silent) to 32767 (top, loudest);
 // the device volume is position / 32767, and each channel's 16-bit volume
@@ -140,15 +139,5 @@ TIrcMediaPlayer* IrcMediaPlayer();
 void CreateIrcMediaPlayer(QWidget* Main, std::function<QWidget*()> CurrentWindow);
 // "&Media Control Panel...": shows the player and brings it to the front.
 void ShowIrcMediaPlayer();
-
-// Plays a sound file without waiting; with Server given and its
-// NoSoundOverlap option set, a sound that plays is not interrupted.
-void PlayWaveFile(TServerWindow* Server, const std::string& FileName);
-// What the wave player plays or last played, and whether it still plays.
-std::string WavePlayerFile();
-bool WavePlayerPlaying();
-// The wave player's device reached the end of the file at least once
-// since the file was given.
-bool WavePlayerReachedEnd();
 
 }  // namespace vemba

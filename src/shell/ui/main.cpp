@@ -50,6 +50,12 @@ void TMainForm::CreateComponents() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  MenuDivider = new QFrame(central);
+  MenuDivider->setObjectName(QStringLiteral("MenuDivider"));
+  MenuDivider->setFrameShape(QFrame::HLine);
+  MenuDivider->setFrameShadow(QFrame::Sunken);
+  MenuDivider->hide();
+  column->addWidget(MenuDivider);
 
   CreateToolbar(central);
   column->addWidget(ToolbarPanel);
@@ -132,35 +138,6 @@ void TMainForm::FormCreate() {
   UpdateMenuItems();
 }
 
-// Showing a child lays its parent out at once: only a change is applied.
-static void SetShown(QWidget* W, bool Visible) {
-  if (W->isHidden() == Visible) W->setVisible(Visible);
-}
-
-void TMainForm::ApplySettings(const TMainSettings& Settings) {
-  SetShown(ToolbarPanel, Settings.Toolbar);
-  DeskColor = Settings.DeskColor;
-  int r = 0, g = 0, b = 0;
-  if (ColorRefToRgb(DeskColor, r, g, b)) FMdiArea->setBackground(QColor(r, g, b));
-  DesktopLayout = Settings.WallpaperLayout;
-  DesktopBitmapName = Settings.Bitmap;
-  SetShown(WindowTabs, Settings.WindowTabs);
-  SetShown(HintStatusBar, Settings.HintBar);
-  SetToolbarStyle(Settings.ToolbarPrefs);
-}
-
-void TMainForm::LoadDesktopPicture() {
-  if (DesktopBitmapName == "default") return;
-  std::string path = DesktopBitmapName;
-  QualifyFileName("", path);
-  QString file = QString::fromLocal8Bit(path.c_str());
-  if (!QFileInfo(file).isFile()) return;
-  QPixmap picture;
-  if (!picture.load(file)) return;
-  DesktopPicture = picture;
-  if (DesktopLayout == 1 && !DesktopPicture.isNull()) FMdiArea->setBackground(QBrush(DesktopPicture));
-}
-
 void TMainForm::FormCloseQuery(bool& CanClose) {
   Placement1.SavePlacement();
   CanClose = true;
@@ -185,6 +162,8 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 
 void TMainForm::FormDestroy() {
   FDestroyed = true;
+  delete FDesktopProcedure;
+  FDesktopProcedure = nullptr;
   TProfileBatch batch;
   // Destroyed without a close, the frame would free the server windows
   // first: the conversation windows go before them.
@@ -282,7 +261,6 @@ void TMainForm::TimeOutTimerTimer() {
 // --- What other units bring to the main window's creation and end -----------
 // Each is filled by the unit that owns the settings or the service.
 
-void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() { ::vemba::LoadPopupFiles(); }
 void TMainForm::LoadFetchOptions() {}
 void TMainForm::LoadSpeechSettings() {}

@@ -31,7 +31,9 @@
 #include <vector>
 
 class QAction;
+class QFrame;
 class QLabel;
+class QMediaPlayer;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -45,6 +47,7 @@ class TAnimated;
 class TDdeServer;
 class TInstanceServer;
 class TMainForm;
+class TServerWindow;
 class TServerWindowForm;
 
 // A list of windows with a text beside each (the torn-off windows). It
@@ -141,7 +144,8 @@ class TMainForm : public QMainWindow {
   TPlacement Placement1;
   QStatusBar* HintStatusBar = nullptr;
   // Desktop: layout 0 none, 1 tiled, 2 centred; the wallpaper's file name
-  // ("default": the built-in picture); the toolbar's button style.
+  // ("default": the built-in picture); the toolbar's button style
+  // (main_desktop.cpp).
   std::int32_t DeskColor = clAppWorkSpace;
   int DesktopLayout = 1;
   std::string DesktopBitmapName = "default";
@@ -152,6 +156,7 @@ class TMainForm : public QMainWindow {
   // --- Components ------------------------------------------------------------
   TWindowTabBar* WindowTabs = nullptr;
   QWidget* ToolbarPanel = nullptr;
+  QFrame* MenuDivider = nullptr;  // the thin line under the menu while the toolbar is hidden
   // The speed buttons, in toolbar order; each runs its menu item's command.
   QToolButton* LoginBtn = nullptr;
   QToolButton* WWWBtn = nullptr;
@@ -183,6 +188,7 @@ class TMainForm : public QMainWindow {
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
   QAction* AutoexecCommands1 = nullptr;
+  QAction* DesktopOptions1 = nullptr;
   QMenu* Window1 = nullptr;
   QAction* Cascade1 = nullptr;
   QAction* Tile1 = nullptr;
@@ -288,6 +294,33 @@ class TMainForm : public QMainWindow {
 
   void SetToolbarStyle(int Style);
 
+  // --- The desktop (main_desktop.cpp) -------------------------------------------
+  // The colour, the visibility of toolbar, divider, tab bar and status bar,
+  // the layout, the wallpaper's name and the toolbar style of Settings.
+  void ApplySettings(const TMainSettings& Settings);
+  // Loads the picture file Path as the desktop picture; false (the picture
+  // kept) when it cannot be read as a picture.
+  bool LoadDesktopPictureFile(const std::string& Path);
+  // The desktop drawn again, as after a palette change.
+  void RepaintDesktop();
+  // Where a centred picture of Size sits on the desktop.
+  QPoint CentredDesktopPicturePosition(const QSize& Size) const;
+  // The picture "default" stands for.
+  static QPixmap BuiltInDesktopPicture();
+  // Options > Desktop Options...: the desktop dialog (desktop_options.cpp).
+  void DesktopOptions1Click();
+
+  // --- Sounds (main_sound.cpp) ----------------------------------------------------
+  // Plays a sound file without waiting and without queueing behind the one
+  // that plays, which stops; with Server given and its NoSoundOverlap option
+  // set, a sound that plays is not interrupted and FileName is dropped.
+  void PlayWaveFile(TServerWindow* Server, const std::string& FileName);
+  // What the wave player plays or last played, whether it still plays, and
+  // whether the device reached the end of it.
+  const std::string& WavePlayerFile() const { return FWaveFile; }
+  bool WavePlayerPlaying() const;
+  bool WavePlayerReachedEnd() const { return FWaveReachedEnd; }
+
   // Set by the program start: closing the main window ends the program.
   void SetQuitOnClose(bool Quit) { FQuitOnClose = Quit; }
 
@@ -307,7 +340,6 @@ class TMainForm : public QMainWindow {
   void BindToolbarButtons();
   void ArrangeMenus();
   void LogoMouseDown(const QPoint& At);
-  void ApplySettings(const TMainSettings& Settings);
   void LoadDesktopPicture();
   bool ApplicationMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
   void CloseChatWindowsIn(const std::function<std::vector<QWidget*>()>& Windows);
@@ -325,6 +357,10 @@ class TMainForm : public QMainWindow {
 
   std::unique_ptr<QPrinter> FPrinter;
   QMdiArea* FMdiArea = nullptr;
+  QObject* FDesktopProcedure = nullptr;  // gone before the members it reads
+  QMediaPlayer* FWavePlayer = nullptr;
+  std::string FWaveFile;
+  bool FWaveReachedEnd = false;
   QLabel* FPanels[3] = {nullptr, nullptr, nullptr};
   HWND FHandle = NullWindow;
   bool FQuitOnClose = false;

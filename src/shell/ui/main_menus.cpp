@@ -158,6 +158,8 @@ void TMainForm::CreateMenus() {
       AddMenuItem(Options1, "AutoexecCommands1", QStringLiteral("&Autoexec Commands..."), [this] {
         if (OnAutoexecCommands) OnAutoexecCommands();
       });
+  DesktopOptions1 = AddMenuItem(Options1, "DesktopOptions1", QStringLiteral("&Desktop Options..."),
+                                [this] { DesktopOptions1Click(); });
 
   Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
   Window1->setObjectName(QStringLiteral("Window1"));

@@ -240,6 +240,13 @@ TEST_F(MediaPlayerTest, PlayingLocallyGoesByKind) {
     started.push_back(What);
     return 33;
   });
+  // A wave file goes to the program's wave player, with no connection's
+  // overlap setting.
+  std::vector<std::pair<TServerWindow*, std::string>> waves;
+  SetPlayWaveHook([&](TServerWindow* Server, const std::string& File) { waves.emplace_back(Server, File); });
+  struct TUnhook {
+    ~TUnhook() { SetPlayWaveHook(nullptr); }
+  } unhook;
   TIrcMediaPlayer player;
   player.SetSoundDir(Root);
   player.FilterComboBox1->setCurrentIndex(4);
@@ -248,8 +255,9 @@ TEST_F(MediaPlayerTest, PlayingLocallyGoesByKind) {
   SelectFile(player, "ding");
   EXPECT_TRUE(player.PlayLocalBtn->isEnabled());
   player.PlayLocalBtn->click();
-  EXPECT_EQ(WavePlayerFile(), Root + "/ding.wav");
-  EXPECT_TRUE(PumpUntil([] { return WavePlayerReachedEnd(); }, 10000));
+  ASSERT_EQ(waves.size(), 1u);
+  EXPECT_EQ(waves[0].first, nullptr);
+  EXPECT_EQ(waves[0].second, Root + "/ding.wav");
   SelectFile(player, "clip.avi");
   player.PlayLocalBtn->click();
   EXPECT_EQ(Caption(player.SendersNickPanel), " Local");

@@ -255,10 +255,6 @@ TEST_F(MainMenus, TheMenusHoldTheirItemsInOrderWithTheirShortcuts) {
     }
     shown.emplace_back(top->text().toStdString(), items);
   }
-  // The desktop dialog's item comes last in Options once it is there.
-  auto& options = shown.at(2).second;
-  if (options.empty() || options.back().first != "&Desktop Options...")
-    options.emplace_back("&Desktop Options...", "");
   EXPECT_EQ(shown, expected);
 }
 
