@@ -7,10 +7,10 @@
 
 #include "channels/ui/names_view.h"
 #include "platform/programs.h"
-#include "server/servwin_commands.h"
 #include "services/ui/media_install.h"
 #include "shell/convwin_fixture.h"
 #include "support/pulse_session.h"
+#include "support/recorded_dcc.h"
 #include "support/settings_folder.h"
 #include "textview/ui/digital_panel.h"
 
@@ -339,16 +339,6 @@ TEST_F(MediaPlayerInMain, ThePlayButtonSendsASoundRequestToTheWindowInFront) {
   ASSERT_NE(speech, nullptr);
   EXPECT_EQ(speech->text(), "&Text to Speech...");
   delete player;
-}
-
-// Where the DCC offers of the drops below go.
-std::vector<std::string>& DccLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-void RecordDcc(TCommandCall& C) {
-  DccLines().push_back("/DCC " + C.Rest());
-  C.ClearRest();
 }
 
 // Drags the picker's selected file onto At of Target as the user's mouse
