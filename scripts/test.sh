@@ -10,6 +10,8 @@ bash "$root/scripts/deps.sh" test
 python3 "$root/scripts/layers.py" "$root"
 # Every C++ file as .clang-format has it.
 bash "$root/scripts/format.sh" --check
+# No word or menu item answers that it is not built.
+bash "$root/scripts/unbuilt.sh"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

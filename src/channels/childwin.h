@@ -344,8 +344,6 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
     std::string OpCaption = "Operator", VoiceCaption = "Voice";
   };
   TSelectionCaptions SelectionCaptions() const;
-  // A status line for menu items whose windows are not built yet.
-  void NotAvailableYet(const std::string& Item);
 
   // --- Modes -------------------------------------------------------------------------
   void ProcessMode(const std::string& Nick, const std::string& Address, const std::string& ModeText);

@@ -195,8 +195,8 @@ void TMessageWindow::TextScroller1URLClick(const std::string& Url,
   if (AliasList) {
     TCommandVariables vars{{"1", Url}};
     FServerWindow->RunAliasLines(this, *AliasList, FTarget, vars, this);
-  } else if (!BrowseUrlFromView(Url)) {
-    SendStatusLine(TypeTag(mtError) + "Opening web addresses is not available yet", false);
+  } else {
+    BrowseUrlFromView(Url);
   }
 }
 

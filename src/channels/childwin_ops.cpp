@@ -346,8 +346,7 @@ void TMessageWindow::SendSelected(bool DragDrop) {
   std::string nick;
   if (!DragDrop) GetSelectedNick(1, nick);
   const TDccSenderMode mode = DragDrop ? TDccSenderMode::DragDrop : TDccSenderMode::Full;
-  if (!OpenDccSender(*FServerWindow, this, nick, mode))
-    NotAvailableYet(DragDrop ? "&Drag && Drop Sender..." : "&Send...");
+  OpenDccSender(*FServerWindow, this, nick, mode);
 }
 
 void TMessageWindow::OfferDroppedFile(const std::string& Nick, const std::string& Path,
@@ -367,10 +366,6 @@ void TMessageWindow::LookupUserIP() {
                                     BareNick(item.Text));
     }
   }
-}
-
-void TMessageWindow::NotAvailableYet(const std::string& Item) {
-  SendStatusLine(std::string(1, mtError) + Item + " is not available yet", true);
 }
 
 }  // namespace vemba

@@ -3,6 +3,7 @@
 // the server window's side of a listing.
 
 #include "server/chanlist.h"
+#include "server/chanlist_filter.h"
 
 #include "foundation/addrmask.h"
 #include "foundation/utils.h"
@@ -214,6 +215,19 @@ void TServerWindow::HandleListEnd(TIrcMessage& Msg) {
   if (FChannelListEntries) ShowChannelList();
 }
 
+namespace {
+
+// "Always save channel list": every listing that arrives whole becomes the
+// network's list file. Unasked, so a problem is a line in the status view,
+// not a box; an empty listing keeps the file of the last one.
+void AutoSaveChannelList(TServerWindow& Server) {
+  if (Server.ChannelListItems.empty()) return;
+  const std::string problem = SaveChannelListFile(Server.FNetworkName, Server.ChannelListItems);
+  if (!problem.empty()) Server.DisplayMessageBreak(TypeTag(mtError) + problem);
+}
+
+}  // namespace
+
 void TServerWindow::ShowChannelList() {
   Prompts().Beep();
   ListBtnEnabled = true;
@@ -228,6 +242,7 @@ void TServerWindow::ShowChannelList() {
     TChannelListSelection selection{FListMinMembers, FListMaxMembers, FListChannelMask, FListTopicMask};
     FilterChannelListEntries(entries, hiding, selection);
     ChannelListItems = std::move(entries);
+    if (hiding.SaveChanList) AutoSaveChannelList(*this);
   } catch (const std::exception&) {
     DisplayMessageBreak(TypeTag(mtError) + "Unable to list channels");
   }

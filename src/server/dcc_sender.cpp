@@ -21,4 +21,6 @@ bool OpenDccSender(TServerWindow& Server, void* Window, const std::string& Nick,
   return true;
 }
 
+bool DccSenderInstalled() { return bool(Hook()); }
+
 }  // namespace vemba

@@ -1,8 +1,7 @@
 #pragma once
 // The DCC file sender window is built above the server; the windows' menu
 // items (the status view's, the names list's, the main window's) open it
-// through this seam. Without a sender installed nothing opens and the
-// caller says so.
+// through this seam. Without a sender installed nothing opens.
 
 #include <functional>
 #include <string>
@@ -25,6 +24,7 @@ using TDccSenderHook =
 void SetDccSenderHook(TDccSenderHook Hook);
 // False when no sender is installed.
 bool OpenDccSender(TServerWindow& Server, void* Window, const std::string& Nick, TDccSenderMode Mode);
+bool DccSenderInstalled();
 
 // The drag of files from the sender's file list: the MIME format that
 // carries the offer word ("SEND" or "TSEND") beside the files' URLs.

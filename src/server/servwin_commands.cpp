@@ -171,7 +171,8 @@ struct TCommandRow {
   TCommandHandler Handler;
 };
 
-// A row whose command is built above the server and registered from there.
+// A row whose command is not built in the server but above it and
+// registered from there; unregistered, it takes the fallback.
 constexpr TCommandHandler NotBuilt = nullptr;
 
 // Every id of the command table with its handler, grouped as the commands
@@ -322,16 +323,21 @@ constexpr bool EveryIdHasARow() {
 }
 static_assert(EveryIdHasARow(), "every command id needs exactly one row in the dispatch table");
 
-// The one answer of every word whose command is not built (or registered).
-void NotYet(TCommandCall& Call) { Call.ShowError("/" + Call.Word + " is not available yet"); }
-
+// A row built above the server and not registered takes the fallback, as a
+// word the table does not know: an alias of that name, else the server.
 TCommandHandler HandlerFor(int16_t Id) {
   if (Id < 0 || Id > MaxCommandId) return Fallback;
   const TCommandHandler handler = Dispatch()[size_t(Id)];
-  return handler ? handler : NotYet;
+  return handler ? handler : Fallback;
 }
 
 }  // namespace
+
+bool CommandHasHandler(const std::string& Word) {
+  std::string word = Word;
+  const int16_t id = KeywordToIndex(word);
+  return id >= 0 && id <= MaxCommandId && Dispatch()[size_t(id)] != nullptr;
+}
 
 bool RegisterCommandHandler(std::string Word, TCommandHandler Handler) {
   const int16_t id = KeywordToIndex(Word);

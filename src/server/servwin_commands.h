@@ -124,8 +124,11 @@ void Fallback(TCommandCall& Call);
 
 // The handler of Word's row in the command table, for the subsystems above
 // the server, which register the words they build from src/app. A row
-// without a handler answers "/WORD is not available yet"; Handler null
-// gives the row its own handler back. False when Word is not in the table.
+// without a handler takes the fallback, as an unknown word does; Handler
+// null gives the row its own handler back. False when Word is not in the
+// table.
 bool RegisterCommandHandler(std::string Word, TCommandHandler Handler);
+// True when Word's row has a handler of its own or a registered one.
+bool CommandHasHandler(const std::string& Word);
 
 }  // namespace vemba

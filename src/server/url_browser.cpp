@@ -16,6 +16,8 @@ bool BrowseUrlFromView(const std::string& Url) {
   return true;
 }
 
+bool UrlBrowserInstalled() { return bool(Browser().Open); }
+
 std::string SelectedCaughtUrl() { return Browser().SelectedUrl ? Browser().SelectedUrl() : std::string(); }
 
 std::string BrowserPage(int Mode) {

@@ -229,7 +229,7 @@ void DccCommand(TCommandCall& C) {
     if (DccHandOver().OfferChat)
       DccHandOver().OfferChat(C.Server, mask);
     else
-      C.ShowError("DCC Chat is not available yet");
+      C.ShowErrorBreak("DCC Chat with " + nick + " cannot be opened here");
   }
 }
 

@@ -88,11 +88,26 @@ class LevelsAutomation final : public TAutomation {
 
 class DialogTest : public ChannelTest {
  protected:
+  // The user levels are built above the channel windows: the ADDUSER
+  // commands the dialogs run are recorded instead.
+  void SetUp() override {
+    ChannelTest::SetUp();
+    AddUserRuns().clear();
+    RegisterCommandHandler("ADDUSER", [](TCommandCall& Call) {
+      AddUserRuns().push_back(Call.Rest());
+      Call.ClearRest();
+    });
+  }
   void TearDown() override {
     for (auto& f : Forms)
       if (f) delete f.data();
     SetAutomation(nullptr);
+    RegisterCommandHandler("ADDUSER", nullptr);
     ChannelTest::TearDown();
+  }
+  static Strings& AddUserRuns() {
+    static Strings runs;
+    return runs;
   }
   TMessageWindowForm* Make(TWindowKind Kind, const std::string& Target) {
     auto* form = TMessageWindowForm::CreateWindow(nullptr, *Win, Target, Kind);
@@ -100,12 +115,6 @@ class DialogTest : public ChannelTest {
     SentLines();
     View.Lines.clear();
     return form;
-  }
-  // The status view's lines that say the interpreter has no such command yet.
-  int NotYetLines(const std::string& Word) const {
-    int n = 0;
-    for (const std::string& l : View.Lines) n += l == "\x0f/" + Word + " is not available yet";
-    return n;
   }
   std::vector<QPointer<TMessageWindowForm>> Forms;
 };
@@ -395,7 +404,7 @@ TEST_F(DialogTest, AddUserWithoutUserLevelsCannotBeConfirmed) {
                                       d.CancelBtn->click();
                                     }});
   EXPECT_EQ(answered, 1u);
-  EXPECT_EQ(NotYetLines("ADDUSER"), 0);
+  EXPECT_TRUE(AddUserRuns().empty());
   EXPECT_TRUE(SentLines().empty());
 }
 
@@ -427,7 +436,9 @@ TEST_F(DialogTest, AddUserTakesEachMemberRefusesTheOwnNickAndStopsAtCancel) {
   EXPECT_THAT(addresses, ElementsAre(MakeAddressMask(bmIdentServer, "amy!amy@a.example.org"),
                                      MakeAddressMask(bmIdentServer, "bob!*@*")));
   EXPECT_THAT(View.Lines, ::testing::Contains("\x0fYou can not add yourself to the user list."));
-  EXPECT_EQ(NotYetLines("ADDUSER"), 1) << "only the first member was added";
+  EXPECT_THAT(AddUserRuns(),
+              ElementsAre("10 " + MakeAddressMask(bmIdentServer, "amy!amy@a.example.org") + " 0"))
+      << "only the first member was added";
   EXPECT_THAT(SentLines(), ElementsAre("WHOIS bob")) << "an unknown address is asked for";
 }
 

@@ -257,8 +257,10 @@ TEST_F(InputLineTest, DisplayWindowHasNoHistory) {
 
 TEST_F(InputLineTest, AClickedWebAddressGoesToTheBrowserUnlessItsSchemeHasAliasLines) {
   std::vector<std::string> opened;
+  // Without a browser the click does nothing.
+  const std::vector<std::string> before = View.Lines;
   Chan->TextScroller1URLClick("http://host/", nullptr);
-  EXPECT_EQ(View.Lines.back(), TypeTag(mtError) + "Opening web addresses is not available yet");
+  EXPECT_EQ(View.Lines, before);
   TUrlBrowser browser;
   browser.Open = [&](const std::string& Url) { opened.push_back(Url); };
   SetUrlBrowser(browser);

@@ -11,6 +11,7 @@
 #include "channels/ui/names_view.h"
 #include "support/modal_answer.h"
 #include "foundation/addrmask.h"
+#include "server/dcc_sender.h"
 
 #include <QAction>
 #include <QMenu>
@@ -251,8 +252,23 @@ TEST_F(OpsTest, PerMemberCommandsAndTheAddressLookUp) {
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG bob :\x01VERSION\x01", "PRIVMSG carol :\x01VERSION\x01"));
   w.LookupUserIP();
   EXPECT_EQ(View.Count("\x10No user info registered for carol"), 1);
-  w.NotAvailableYet("&Send...");
-  EXPECT_EQ(View.Count("\x0f&Send... is not available yet"), 1);
+  SentLines();
+  // Without the DCC file sender nothing opens and nothing is said.
+  const size_t shown = View.Lines.size();
+  w.SendSelected(false);
+  w.SendSelected(true);
+  EXPECT_EQ(View.Lines.size(), shown);
+  EXPECT_TRUE(SentLines().empty());
+  // With it, "&Send..." presets the first selected member.
+  std::vector<std::pair<std::string, TDccSenderMode>> opened;
+  SetDccSenderHook([&](TServerWindow&, void*, const std::string& Nick, TDccSenderMode Mode) {
+    opened.emplace_back(Nick, Mode);
+  });
+  w.SendSelected(false);
+  w.SendSelected(true);
+  SetDccSenderHook(nullptr);
+  EXPECT_THAT(opened, ElementsAre(std::pair{std::string("bob"), TDccSenderMode::Full},
+                                  std::pair{std::string(), TDccSenderMode::DragDrop}));
 }
 
 // --- The form ---------------------------------------------------------------------------

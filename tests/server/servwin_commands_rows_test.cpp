@@ -1,6 +1,7 @@
 // Every word of the command table through the interpreter, from every kind
 // of sender and with odd arguments: nothing crashes, and the words built above
-// the server say so by name in the server alone and send nothing.
+// the server take, in the server alone, the fallback of a word the table does
+// not know.
 
 #include "server/commands_fixture.h"
 
@@ -12,8 +13,8 @@
 namespace vemba::test {
 namespace {
 
-// Words whose handlers the subsystems above the server register: the server
-// alone answers them with the one "not available yet" line.
+// Words whose handlers the subsystems above the server register: in the
+// server alone they go to the server unchanged, as an unknown word does.
 const std::set<std::string> BuiltAboveTheServer = {
     // window and application
     "PLAYFILE",
@@ -65,6 +66,18 @@ const std::set<std::string> BuiltAboveTheServer = {
 
 using CommandRows = CommandTest;
 
+// What the fallback sends for Word and the argument text after it: the word,
+// a blank and the rest (from its first word to a NUL), in one line of at most
+// 510 characters and CR LF.
+std::string FallbackLine(const std::string& Word, const std::string& Arg) {
+  std::string rest = Arg.substr(0, Arg.find('\0'));
+  const size_t first = rest.find_first_not_of(' ');
+  rest = first == std::string::npos ? std::string() : rest.substr(first);
+  std::string line = Word + " " + rest;
+  if (line.size() > 510) line.resize(510);
+  return line + "\r\n";
+}
+
 TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
   FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
   FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
@@ -89,8 +102,10 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
         Link().Sent.clear();
         Run(sender, "/" + word + (arg.empty() ? "" : " ") + arg);
         if (BuiltAboveTheServer.count(word)) {
-          EXPECT_EQ(View.Lines, std::vector<std::string>{"\x0f/" + word + " is not available yet"});
-          EXPECT_EQ(Link().Sent, "");
+          EXPECT_FALSE(CommandHasHandler(word));
+          EXPECT_EQ(View.Lines, std::vector<std::string>{});
+          EXPECT_EQ(Link().Sent, FallbackLine(word, arg));
+          EXPECT_EQ(Auto.Looked.empty() ? "" : Auto.Looked.back(), word) << "the aliases are asked first";
         }
         EXPECT_LE(Link().Sent.size(), 512u);
       }
@@ -100,8 +115,8 @@ TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
 }
 
 // A subsystem above the server registers the handler of a word it builds:
-// the word then runs it instead of the "not available yet" line, and null
-// gives the row back its own handler.
+// the word then runs it instead of the fallback, and null gives the row back
+// its own handler.
 TEST_F(CommandRows, ARegisteredHandlerTakesItsWordsRow) {
   static std::vector<std::string> calls;
   calls.clear();
@@ -115,8 +130,13 @@ TEST_F(CommandRows, ARegisteredHandlerTakesItsWordsRow) {
       RegisterCommandHandler("PRIVMSG", nullptr);
     }
   } restore;
+  EXPECT_FALSE(CommandHasHandler("DCC"));
+  EXPECT_TRUE(CommandHasHandler("privmsg"));
+  EXPECT_TRUE(CommandHasHandler("JOIN")) << "the fallback is a fallback word's own handler";
+  EXPECT_FALSE(CommandHasHandler("NOSUCHWORD"));
   ASSERT_TRUE(RegisterCommandHandler("dcc", record));
   ASSERT_TRUE(RegisterCommandHandler("PRIVMSG", record));
+  EXPECT_TRUE(CommandHasHandler("DCC"));
   Run(Win.get(), "/dcc chat bob");
   Run(Win.get(), "/privmsg bob hi");
   EXPECT_EQ(calls, (std::vector<std::string>{"DCC|chat bob", "PRIVMSG|bob hi"}));
@@ -130,9 +150,11 @@ TEST_F(CommandRows, ARegisteredHandlerTakesItsWordsRow) {
   Run(Win.get(), "/dcc chat bob");
   Run(Win.get(), "/privmsg bob hi");
   EXPECT_EQ(calls.size(), 2u);
-  // The table's own PRIVMSG again: sent and echoed in the status view.
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0f/DCC is not available yet", "\x01 *bob* hi"}));
-  EXPECT_EQ(Link().Sent, "PRIVMSG bob :hi\r\n");
+  // The table's own PRIVMSG again: sent and echoed in the status view; DCC
+  // without a handler goes to the server as it stands.
+  EXPECT_FALSE(CommandHasHandler("DCC"));
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x01 *bob* hi"}));
+  EXPECT_EQ(Link().Sent, "DCC chat bob\r\nPRIVMSG bob :hi\r\n");
   EXPECT_FALSE(RegisterCommandHandler("NOSUCHWORD", record));
 }
 

@@ -146,21 +146,21 @@ TEST_F(Interpreter, EntryLookUpFallbackAndCuts) {
        "",
        "",
        {}},
-      {"group not built yet",
+      {"word built above the server, no handler, alias",
        From::Server,
        "/dcc send bob f.txt",
        {"DCC"},
        "",
-       {"\x0f/DCC is not available yet"},
-       "",
-       "",
-       {}},
-      {"alias-engine word",
+       {},
+       "DCC",
+       "irc.test.local",
+       {{"0", "send bob f.txt"}, {"1", "send"}, {"2", "bob"}, {"3", "f.txt"}}},
+      {"alias-engine word, no handler, no alias",
        From::Server,
        "/set flood on",
        {},
-       "",
-       {"\x0f/SET is not available yet"},
+       "SET flood on\r\n",
+       {},
        "",
        "",
        {}},
@@ -239,7 +239,7 @@ TEST_F(Interpreter, WithoutAConnectionServerLinesReportNotConnected) {
   Link().Connected = false;
   Run(Win.get(), "/foo bar");
   Run(Win.get(), "/dcc chat x");
-  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0fNot connected", "\x0f/DCC is not available yet"}));
+  EXPECT_EQ(View.Lines, (std::vector<std::string>{"\x0fNot connected", "\x0fNot connected"}));
 }
 
 TEST_F(Interpreter, AnAliasThatRunsCommandsNestsCalls) {

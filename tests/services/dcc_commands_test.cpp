@@ -1,6 +1,7 @@
 // Offers as the offer timer carries them out: checks, refusals, targets.
 
 #include "services/dcc_pair.h"
+#include "services/dcc_handover.h"
 
 namespace vemba::test {
 namespace {
@@ -79,6 +80,29 @@ TEST_F(DccOffers, RelativePathsAreNotSent) {
   A->ExecuteCommand(nullptr, cmd);
   EXPECT_TRUE(Shown(ViewA, "../x.txt is an unsupported relative path. DCC Send to bob cancelled."));
   EXPECT_EQ(LinkOf(*A).Sent, "");
+}
+
+// Without the chat windows /DCC CHAT says it cannot open one and offers
+// nothing; with them the offering side is opened for the nick's mask.
+TEST_F(DccOffers, DccChatGoesToTheChatWindowsElseSaysItCannot) {
+  const auto saved = DccHandOver().OfferChat;
+  DccHandOver().OfferChat = nullptr;
+  std::string cmd = "/DCC CHAT bob";
+  A->ExecuteCommand(nullptr, cmd);
+  EXPECT_TRUE(Shown(ViewA, "DCC Chat with bob cannot be opened here"));
+  EXPECT_EQ(LinkOf(*A).Sent, "");
+
+  std::vector<std::string> offered;
+  DccHandOver().OfferChat = [&](TServerWindow& Server, const std::string& Mask) {
+    EXPECT_EQ(&Server, A.get());
+    offered.push_back(Mask);
+  };
+  cmd = "/DCC CHAT bob";
+  A->ExecuteCommand(nullptr, cmd);
+  cmd = "/DCC CHAT carol!c@h";
+  A->ExecuteCommand(nullptr, cmd);
+  DccHandOver().OfferChat = saved;
+  EXPECT_EQ(offered, (std::vector<std::string>{"bob!*@*", "carol!c@h"}));
 }
 
 }  // namespace

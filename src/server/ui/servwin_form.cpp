@@ -524,8 +524,8 @@ void TServerWindowForm::TextScroller1URLClick(const std::string& Url,
     if (AliasList) {
       TCommandVariables vars{{"1", Url}};
       FServer->RunAliasLines(FServer.get(), *AliasList, FServer->FServerHost, vars);
-    } else if (!BrowseUrlFromView(Url)) {
-      FServer->DisplayMessage(TypeTag(mtError) + "Opening web addresses is not available yet");
+    } else {
+      BrowseUrlFromView(Url);
     }
   });
 }
@@ -556,8 +556,7 @@ void TServerWindowForm::SetBack1Click() {
 }
 
 void TServerWindowForm::DCCSender1Click() {
-  if (!OpenDccSender(*FServer, FServer.get(), "", TDccSenderMode::StatusView))
-    FServer->DisplayMessage(TypeTag(mtError) + "The DCC file sender is not available yet");
+  OpenDccSender(*FServer, FServer.get(), "", TDccSenderMode::StatusView);
 }
 
 void TServerWindowForm::ModeBtnClick() {

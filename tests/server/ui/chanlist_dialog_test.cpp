@@ -3,6 +3,7 @@
 #include "server/chanlist_filter.h"
 #include "server/servwin_form_fixture.h"
 #include "server/ui/chanlist_form.h"
+#include "server/ui/servwin_form_view.h"
 #include "support/modal_answer.h"
 #include "support/settings_folder.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <filesystem>
 
 namespace vemba {
 namespace {
@@ -125,6 +128,51 @@ TEST_F(ChannelListFilterForm, WithoutANetworkNameNothingIsWritten) {
   EXPECT_EQ(Prompts.Boxes[0].Text, "Unable to save channel list. Server has no network ID");
   EXPECT_EQ(Prompts.Boxes[1].Text, "Unable to load channel list. Server has no network ID");
   EXPECT_EQ(Form->Server().ChannelListItems, std::vector<std::string>{"#a (1) x"});
+}
+
+// "Always save channel list" ticked in the filter dialog: each listing that
+// arrives whole is written to the network's list file, a listing with
+// nothing in it keeps the file, and a connection without a network name says
+// so in the status view. Unticked, a listing writes nothing.
+TEST_F(ChannelListFilterForm, AlwaysSaveChannelListWritesEveryListingToTheNetworksFile) {
+  const std::string listing =
+      ":irc.test.local 321 me Channel :Users\r\n:irc.test.local 322 me #small 2 :quiet\r\n"
+      ":irc.test.local 322 me #large 40 :busy\r\n:irc.test.local 323 me :End\r\n";
+  Form->Server().FNetworkName = "TestNet";
+  Receive(listing);
+  ASSERT_EQ(Form->Server().ChannelListItems.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path("TestNet.lst"))) << "not ticked: nothing is saved";
+
+  test::AnswerModal<TChannelListDialog>([](TChannelListDialog& d) {
+    EXPECT_FALSE(d.SaveChanList->isChecked());
+    d.AdvancedBtn->click();
+    EXPECT_EQ(d.SaveChanList->text(), "Always save channel list");
+    d.SaveChanList->click();
+    d.OKBtn->click();
+  });
+  MenuItem("Channel List Filter...")->trigger();
+  ASSERT_TRUE(ReadChannelListSettings().SaveChanList);
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path("TestNet.lst"))) << "the dialog itself saves no list";
+
+  Receive(listing);
+  EXPECT_EQ(Folder.Read("TestNet.lst"), "#large (40) busy\r\n#small (2) quiet\r\n");
+  Receive(
+      ":irc.test.local 321 me Channel :Users\r\n:irc.test.local 322 me #new 7 :fresh\r\n"
+      ":irc.test.local 323 me :End\r\n");
+  EXPECT_EQ(Folder.Read("TestNet.lst"), "#new (7) fresh\r\n") << "the latest listing replaces the file";
+  Receive(":irc.test.local 321 me Channel :Users\r\n:irc.test.local 323 me :End\r\n");
+  EXPECT_EQ(Folder.Read("TestNet.lst"), "#new (7) fresh\r\n") << "an empty listing keeps it";
+
+  Form->Server().FNetworkName.clear();
+  Receive(listing);
+  EXPECT_TRUE(Prompts.Boxes.empty()) << "a listing saved unasked asks nothing";
+  // The status view wraps the line at the window's width.
+  bool said = false;
+  for (int i = 0; i < statusview::TextCount(Form->TextScroller1); ++i)
+    said |= statusview::Text(Form->TextScroller1, i).find("Unable to save channel list. Server has no") !=
+            std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(Folder.Read("TestNet.lst"), "#new (7) fresh\r\n");
 }
 
 TEST(ChannelListDialogKey, ANewKeyIsConfirmedThenGuardsTheAdvancedOptionsAndIsNeverShown) {

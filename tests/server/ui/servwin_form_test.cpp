@@ -3,9 +3,11 @@
 
 #include "server/automation_seam.h"
 #include "server/commands_fixture.h"
+#include "server/dcc_sender.h"
 #include "server/servwin_form_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "server/ui/servwin_form_view.h"
+#include "server/url_browser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -237,6 +239,36 @@ TEST(ServerFormPopup, TheUsersItemsEndTheStatusViewsPopupAndRunWhenChosen) {
   ASSERT_EQ(automation.Runs.size(), 1u);
   EXPECT_EQ(automation.Runs[0].Body, (std::vector<std::string>{"/msg #x hi"}));
   delete form.data();
+}
+
+// The browser and the DCC file sender are built above the server window:
+// without them a clicked address and the menu item open nothing and say
+// nothing; with them they get the address and the status view's mode.
+TEST_F(ServerForm, AnAddressAndTheFileSenderGoToWhatIsInstalledElseNothingHappens) {
+  LogOn();
+  const std::vector<std::string> before = ViewLines();
+  Form->TextScroller1URLClick("http://x.example/", nullptr);
+  Form->DCCSender1->trigger();
+  EXPECT_EQ(ViewLines(), before);
+  EXPECT_EQ(Link().Sent, "");
+
+  std::vector<std::string> opened;
+  TUrlBrowser browser;
+  browser.Open = [&](const std::string& Url) { opened.push_back("url " + Url); };
+  SetUrlBrowser(browser);
+  SetDccSenderHook([&](TServerWindow& S, void* W, const std::string& Nick, TDccSenderMode Mode) {
+    EXPECT_EQ(&S, &Form->Server());
+    EXPECT_EQ(W, &Form->Server());
+    opened.push_back("sender [" + Nick + "] " + std::to_string(int(Mode)));
+  });
+  Form->TextScroller1URLClick("http://x.example/", nullptr);
+  Form->DCCSender1->trigger();
+  SetUrlBrowser({});
+  SetDccSenderHook(nullptr);
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"url http://x.example/",
+                                      "sender [] " + std::to_string(int(TDccSenderMode::StatusView))}));
+  EXPECT_EQ(ViewLines(), before);
 }
 
 TEST(ServerFormPopup, AClickedAddressWithItsSchemesLinesRunsThemForTheServerHost) {
