@@ -162,6 +162,7 @@ void InstallProgram(TMainForm& Form) {
   InstallScriptDebugger([&Form] { return CurrentTabConnection(Form); });
   InstallAutomationEditors(Form.Tools1, [&Form] { return CurrentTabConnection(Form); });
   InstallHelp(Form);
+  Form.FinishMenus();
 }
 
 }  // namespace vemba

@@ -200,7 +200,7 @@ void InstallVideoViewer(QWidget* Main, std::function<void()>& OnTimeOut, QMenu* 
   QObject::connect(server, &QAction::triggered, server, [] {
     GuardedCall([] {
       // The video server is a program of its own in the program's folder.
-      const int result = StartProgram(ProgramFolder() + "/roduzuza.exe", {});
+      const int result = StartProgram(ProgramFolder() + "roduzuza.exe", {});
       if (result < 32)
         Prompts().MessageBox("Unable to run program. Error " + std::to_string(result), "Error",
                              MB_OK | MB_ICONERROR);

@@ -138,20 +138,21 @@ void InstallHelp(TMainForm& Form) {
   });
   QMenu* menu = Form.menuBar()->addMenu(QStringLiteral("&Help"));
   menu->setObjectName(QStringLiteral("Help1"));
-  auto item = [&](const char* Text, std::function<void()> Action, QKeySequence Key = {}) {
+  auto item = [&](const char* Name, const char* Text, std::function<void()> Action, QKeySequence Key = {}) {
     QAction* a = menu->addAction(QString::fromUtf8(Text));
+    a->setObjectName(QString::fromLatin1(Name));
     if (!Key.isEmpty()) a->setShortcut(Key);
     QObject::connect(a, &QAction::triggered, &Form, [Action] { GuardedCall(Action); });
   };
   item(
-      "Contents", [] { ShowHelpContext(hcContents); }, QKeySequence(Qt::Key_F1));
-  item("Command Reference", [] { ShowHelpContext(hcCommandReference); });
-  item("Search...", [] { ShowHelpKeyword(""); });
+      "Contents1", "Contents", [] { ShowHelpContext(hcContents); }, QKeySequence(Qt::Key_F1));
+  item("CommandReference1", "Command Reference", [] { ShowHelpContext(hcCommandReference); });
+  item("Search1", "Search...", [] { ShowHelpKeyword(""); });
   menu->addSeparator();
-  item("&Known Problems...", [] { OpenProgramFile("bugs.txt"); });
-  item("Updates...", [] { OpenProgramFile("updates.txt"); });
+  item("KnownProblems1", "&Known Problems...", [] { OpenProgramFile("bugs.txt"); });
+  item("Updates1", "Updates...", [] { OpenProgramFile("updates.txt"); });
   menu->addSeparator();
-  item("&About", [] {
+  item("About1", "&About", [] {
     Prompts().MessageBox("VEMBA32\nAn IRC client for the desktop: multi-server chat, DCC, scripts and more.",
                          "About VEMBA32", MB_OK | MB_ICONINFORMATION);
   });

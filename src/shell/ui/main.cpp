@@ -3,7 +3,6 @@
 
 #include "shell/ui/main.h"
 #include "automation/popups.h"
-#include "channels/ui/favourites.h"
 
 #include "foundation/proxy.h"
 #include "foundation/utils.h"
@@ -16,70 +15,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWindow>
-#include <QMenuBar>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 namespace vemba {
 
 TMainForm* MainForm = nullptr;
-
-namespace {
-
-// The toolbar styles: toolbar height, and the logo's frames, size and top.
-struct TToolbarStyleRow {
-  int ToolbarHeight;
-  int ButtonHeight;
-  int LogoFrames;
-  int LogoWidth;
-  int LogoHeight;
-  int LogoTop;
-};
-constexpr TToolbarStyleRow ToolbarStyles[] = {
-    {22, 20, 14, 19, 20, 1},
-    {40, 38, 23, 32, 35, 2},
-    {54, 52, 23, 32, 52, 1},
-};
-
-constexpr int LogoInterval = 125;
-constexpr int Silver = 0xC0C0C0;
-
-// The busy logo: a ring of dots whose bright dot goes round, one position
-// per frame, on the silver that the logo shows transparent.
-QPixmap DrawLogoStrip(int Frames, int Width, int Height) {
-  QPixmap strip(Frames * Width, Height);
-  strip.fill(QColor(0xC0, 0xC0, 0xC0));
-  QPainter p(&strip);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const double radius = std::min(Width, Height) * 0.35;
-  const int dot = std::max(2, std::min(Width, Height) / 6);
-  const int dots = 8;
-  for (int f = 0; f < Frames; ++f) {
-    QPointF centre(f * Width + Width / 2.0, Height / 2.0);
-    int lit = f % dots;
-    for (int d = 0; d < dots; ++d) {
-      double a = 2 * M_PI * d / dots;
-      QPointF at = centre + QPointF(radius * std::cos(a), radius * std::sin(a));
-      p.setPen(Qt::NoPen);
-      p.setBrush(d == lit ? QColor(0, 0, 160) : QColor(64, 64, 64));
-      p.drawEllipse(at, dot / 2.0, dot / 2.0);
-    }
-  }
-  return strip;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), Placement1(this, UtilityIniName, "MainForm") {
   setObjectName(QStringLiteral("MainForm"));
@@ -102,31 +51,7 @@ void TMainForm::CreateComponents() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  ToolbarPanel = new QWidget(central);
-  ToolbarPanel->setObjectName(QStringLiteral("ToolbarPanel"));
-  auto* buttons = new QHBoxLayout(ToolbarPanel);
-  buttons->setContentsMargins(2, 1, 2, 1);
-  buttons->setSpacing(1);
-  LoginBtn = new QToolButton(ToolbarPanel);
-  LoginBtn->setObjectName(QStringLiteral("LoginBtn"));
-  LoginBtn->setText(QStringLiteral("Login"));
-  LoginBtn->setToolTip(QStringLiteral("Connect to a server"));
-  LoginBtn->setAutoRaise(true);
-  buttons->addWidget(LoginBtn);
-  connect(LoginBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { Connect1Click(); }); });
-  OptionsBtn = new QToolButton(ToolbarPanel);
-  OptionsBtn->setObjectName(QStringLiteral("OptionsBtn"));
-  OptionsBtn->setText(QStringLiteral("Prefs"));
-  OptionsBtn->setToolTip(QStringLiteral("Set options"));
-  OptionsBtn->setAutoRaise(true);
-  buttons->addWidget(OptionsBtn);
-  buttons->addStretch(1);
-  Animated1 = new TAnimated(ToolbarPanel);
-  Animated1->setObjectName(QStringLiteral("Animated1"));
-  Animated1->SetInterval(LogoInterval);
-  Animated1->SetTransparentColor(Silver);
-  Animated1->SetLoop(true);
-  connect(OptionsBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
+  CreateToolbar(central);
   column->addWidget(ToolbarPanel);
 
   FMdiArea = new QMdiArea(central);
@@ -152,6 +77,7 @@ void TMainForm::CreateComponents() {
   setStatusBar(HintStatusBar);
 
   CreateMenus();
+  BindToolbarButtons();
 
   OpenDialog.Title = "Load Profile";
   OpenDialog.Filter = "All files (*.*)|*.*|Profiles (*.ini)|*.ini";
@@ -165,56 +91,6 @@ void TMainForm::CreateComponents() {
 
   TimeOutTimer.SetInterval(10000);
   TimeOutTimer.SetOnTimer([this] { TimeOutTimerTimer(); });
-}
-
-void TMainForm::CreateMenus() {
-  IRC1 = menuBar()->addMenu(QStringLiteral("&IRC"));
-  Connect1 = IRC1->addAction(QStringLiteral("&New IRC Server Connection..."));
-  connect(Connect1, &QAction::triggered, this, [this] { GuardedCall([this] { Connect1Click(); }); });
-  ServerList1 = IRC1->addAction(QStringLiteral("Server List..."));
-  connect(ServerList1, &QAction::triggered, this, [this] { GuardedCall([this] { ServerList1Click(); }); });
-  AutoConnectSetup1 = IRC1->addAction(QStringLiteral("&Auto Connect Setup..."));
-  connect(AutoConnectSetup1, &QAction::triggered, this,
-          [this] { GuardedCall([this] { AutoConnectSetup1Click(); }); });
-  ProxySetup1 = IRC1->addAction(QStringLiteral("P&roxy Setup..."));
-  connect(ProxySetup1, &QAction::triggered, this, [this] { GuardedCall([this] { ProxySetup1Click(); }); });
-  PrinterSetup1 = IRC1->addAction(QStringLiteral("Printer &Setup..."));
-  connect(PrinterSetup1, &QAction::triggered, this,
-          [this] { GuardedCall([this] { PrinterSetup1Click(); }); });
-  Print1 = IRC1->addAction(QStringLiteral("&Print..."));
-  connect(Print1, &QAction::triggered, this, [this] { GuardedCall([this] { Print1Click(); }); });
-  IRC1->addSeparator();
-  Exit1 = IRC1->addAction(QStringLiteral("E&xit"));
-  connect(Exit1, &QAction::triggered, this, [this] { ExitClick(); });
-
-  Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
-  FavoriteChannels1 = Tools1->addAction(QStringLiteral("&Favorite Channels..."));
-  connect(FavoriteChannels1, &QAction::triggered, this,
-          [this] { GuardedCall([this] { ShowFavouriteChannels(this); }); });
-
-  Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
-  Preferences1 = Options1->addAction(QStringLiteral("&Preferences..."));
-  Preferences1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
-  connect(Preferences1, &QAction::triggered, this, [this] { GuardedCall([this] { PreferencesClick(); }); });
-
-  Colors1 = Options1->addAction(QStringLiteral("&Colors..."));
-  Colors1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
-  connect(Colors1, &QAction::triggered, this, [this] { GuardedCall([this] { Colors1Click(); }); });
-  AutoexecCommands1 = Options1->addAction(QStringLiteral("&Autoexec Commands..."));
-  connect(AutoexecCommands1, &QAction::triggered, this, [this] {
-    if (OnAutoexecCommands) GuardedCall(OnAutoexecCommands);
-  });
-
-  Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
-  Cascade1 = Window1->addAction(QStringLiteral("&Cascade"));
-  Tile1 = Window1->addAction(QStringLiteral("&Tile"));
-  ArrangeIcons1 = Window1->addAction(QStringLiteral("&Arrange Icons"));
-  MinimizeAll1 = Window1->addAction(QStringLiteral("&Minimize All"));
-  Close1 = Window1->addAction(QStringLiteral("&Close"));
-  connect(Cascade1, &QAction::triggered, this, [this] { CascadeClick(); });
-  connect(Tile1, &QAction::triggered, this, [this] { TileClick(); });
-  connect(ArrangeIcons1, &QAction::triggered, this, [this] { ArrangeIconsClick(); });
-  connect(MinimizeAll1, &QAction::triggered, this, [this] { MinimizeAllClick(); });
 }
 
 void TMainForm::FormCreate() {
@@ -285,23 +161,6 @@ void TMainForm::LoadDesktopPicture() {
   if (!picture.load(file)) return;
   DesktopPicture = picture;
   if (DesktopLayout == 1 && !DesktopPicture.isNull()) FMdiArea->setBackground(QBrush(DesktopPicture));
-}
-
-void TMainForm::SetToolbarStyle(int Style) {
-  if (Style < 0 || Style > 2) Style = 0;
-  ToolbarStyle = Style;
-  const TToolbarStyleRow& row = ToolbarStyles[Style];
-  ToolbarPanel->setFixedHeight(row.ToolbarHeight);
-  LoginBtn->setFixedHeight(row.ButtonHeight);
-  OptionsBtn->setFixedHeight(row.ButtonHeight);
-  bool playing = Animated1->Play();
-  Animated1->SetPlay(false);
-  Animated1->SetFrame(0);
-  Animated1->SetFrameCount(row.LogoFrames);
-  Animated1->resize(row.LogoWidth, row.LogoHeight);
-  Animated1->SetBitMap(DrawLogoStrip(row.LogoFrames, row.LogoWidth, row.LogoHeight));
-  Animated1->move(ToolbarPanel->width() - (Animated1->width() + 10), row.LogoTop);
-  Animated1->SetPlay(playing);
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
@@ -385,6 +244,12 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
       if (auto* w = qobject_cast<QWidget*>(Watched); w && w->window() == this)
         SetStatusPanelText(3, static_cast<QStatusTipEvent*>(Event)->tip());
       break;
+    case QEvent::MouseButtonPress:
+      if (Watched == Animated1)
+        LogoMouseDown(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+      else if (Watched == HintStatusBar)
+        HintStatusBarClick();
+      break;
     case QEvent::Resize:
       if (Watched == ToolbarPanel && !ToolbarPanel->isHidden())
         Animated1->move(ToolbarPanel->width() - Animated1->width() - 10, Animated1->y());
@@ -412,7 +277,6 @@ void TMainForm::TimeOutTimerTimer() {
 // --- What other units bring to the main window's creation and end -----------
 // Each is filled by the unit that owns the settings or the service.
 
-void TMainForm::InsertMenuLogo() {}
 void TMainForm::InstallDesktopProcedure() {}
 void TMainForm::LoadPopupFiles() { ::vemba::LoadPopupFiles(); }
 void TMainForm::LoadFetchOptions() {}

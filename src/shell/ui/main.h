@@ -149,9 +149,22 @@ class TMainForm : public QMainWindow {
   // --- Components ------------------------------------------------------------
   TWindowTabBar* WindowTabs = nullptr;
   QWidget* ToolbarPanel = nullptr;
+  // The speed buttons, in toolbar order; each runs its menu item's command.
   QToolButton* LoginBtn = nullptr;
+  QToolButton* WWWBtn = nullptr;
+  QToolButton* MediaBtn = nullptr;
+  QToolButton* FavoritesBtn = nullptr;
+  QToolButton* AliasBtn = nullptr;
+  QToolButton* EventsBtn = nullptr;
+  QToolButton* Popupsbtn = nullptr;
+  QToolButton* FingerBtn = nullptr;
+  QToolButton* DCCSendBtn = nullptr;
+  QToolButton* DccChatBtn = nullptr;
   QToolButton* OptionsBtn = nullptr;
   TAnimated* Animated1 = nullptr;
+  QMenu* LogoPopupMenu = nullptr;
+  QAction* LiveChatEventSchedule1 = nullptr;
+  QAction* UpdateIRCServerListing1 = nullptr;
   QMenu* IRC1 = nullptr;
   QAction* Connect1 = nullptr;
   QAction* ServerList1 = nullptr;
@@ -162,6 +175,7 @@ class TMainForm : public QMainWindow {
   QAction* Exit1 = nullptr;
   QMenu* Tools1 = nullptr;  // the subsystems add their tool windows' items
   QAction* FavoriteChannels1 = nullptr;
+  QAction* Whiteboard1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* Colors1 = nullptr;
@@ -254,6 +268,16 @@ class TMainForm : public QMainWindow {
   // Prints the current window's text view (main_menus.cpp).
   void Print1Click();
   void Colors1Click();
+  // The toolbar's "Chat": a DCC chat offer to a nick the user types, for
+  // the active child's connection (main_toolbar.cpp).
+  void DccChatBtnClick();
+  // Panel 2 shows how many bytes the program has allocated.
+  void HintStatusBarClick();
+  // The subsystems have added their menu items: the menus take their
+  // order and each toolbar button follows its item's enabled state.
+  void FinishMenus();
+  // The eleven speed buttons in toolbar order.
+  std::vector<QToolButton*> ToolbarButtons() const;
 
   // The text of status bar panel 1..3.
   QString StatusPanelText(int Panel) const;
@@ -276,6 +300,10 @@ class TMainForm : public QMainWindow {
   void FormDestroy();
   void CreateComponents();
   void CreateMenus();
+  void CreateToolbar(QWidget* Parent);
+  void BindToolbarButtons();
+  void ArrangeMenus();
+  void LogoMouseDown(const QPoint& At);
   void ApplySettings(const TMainSettings& Settings);
   void LoadDesktopPicture();
   bool ApplicationMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -302,6 +330,8 @@ class TMainForm : public QMainWindow {
   std::map<const QWidget*, QRect> FSavedBounds;
   std::unordered_map<const QWidget*, std::function<void()>> FActivateHandlers;
   bool FActivateHooked = false;
+  // The menu item each speed button runs, in toolbar order, once known.
+  std::vector<QPointer<QAction>> FToolbarCommands;
 };
 
 // The one main window; none before it is created and after it is gone.

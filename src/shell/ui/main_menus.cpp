@@ -1,28 +1,185 @@
-// The commands of the main menu that open another unit's dialog: a new
-// connection, the auto-connect list, the proxy settings, the colours of a
-// connection, and the printout of the current window's text.
+// The main menu: its items, their order once every subsystem has added its
+// own, the IRC menu's side logo, and the commands that open another unit's
+// dialog: a new connection, the auto-connect list, the proxy settings, the
+// colours of a connection, and the printout of the current window's text.
 
 #include "channels/childwin.h"
 #include "channels/ui/childwin_form.h"
+#include "channels/ui/favourites.h"
 #include "foundation/proxy_dialog.h"
 #include "server/ui/autoconn.h"
 #include "server/ui/netexplorer.h"
 #include "shell/ui/mainconn.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
+#include "shell/ui/program_bitmaps.h"
 #include "textview/ui/colors.h"
 #include "textview/ui/txtscrol.h"
 
 #include "platform/prompts.h"
 
+#include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <exception>
+#include <initializer_list>
 
 namespace vemba {
+namespace {
+
+// A drop-down with the program's logo down its left side, standing on the
+// drop-down's bottom edge.
+class TLogoMenu final : public QMenu {
+ public:
+  using QMenu::QMenu;
+  void SetLogo(const QPixmap& Logo) {
+    FLogo = Logo;
+    setContentsMargins(FLogo.isNull() ? 0 : FLogo.width(), 0, 0, 0);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QMenu::paintEvent(Event);
+    if (FLogo.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(0, height() - FLogo.height(), FLogo);
+  }
+
+ private:
+  QPixmap FLogo;
+};
+
+// The order of each menu's items, by name; "-" is a separator. Items a
+// subsystem adds that are not named here follow at the end.
+struct TMenuOrder {
+  const char* Menu;
+  std::initializer_list<const char*> Items;
+};
+const TMenuOrder MenuOrders[] = {
+    {"IRC1",
+     {"Connect1", "ServerList1", "AutoConnectSetup1", "ProxySetup1", "-", "PrinterSetup1", "Print1", "-",
+      "Exit1"}},
+    {"Tools1",
+     {"FavoriteChannels1", "WorldWideWebLinks1", "FingerClient1", "IdentServer1", "MediaControlPanel1",
+      "BioViewer1", "NotifyWindow1", "FileServer1", "-", "Whiteboard1", "VideoServer1", "-", "Aliases1",
+      "EventsControls1", "Popups1", "-", "DCCFileSender1"}},
+    {"Options1",
+     {"Preferences1", "Colors1", "DownloadExtensionMap1", "PersonalBio1", "TexttoSpeech1",
+      "AutoexecCommands1", "DesktopOptions1"}},
+    {"Window1", {"Cascade1", "Tile1", "ArrangeIcons1", "MinimizeAll1", "Close1"}},
+    {"Help1",
+     {"Contents1", "CommandReference1", "Search1", "-", "KnownProblems1", "Updates1", "-", "About1"}},
+};
+
+// Puts Menu's items in Order. A separator stands only between two items.
+void ArrangeMenu(QMenu& Menu, std::initializer_list<const char*> Order) {
+  const QList<QAction*> before = Menu.actions();
+  QList<QAction*> items, rest;
+  bool separate = false;
+  for (const char* name : Order) {
+    if (QString::fromLatin1(name) == QLatin1String("-")) {
+      separate = !items.isEmpty();
+      continue;
+    }
+    for (QAction* a : before)
+      if (!a->isSeparator() && a->objectName() == QLatin1String(name)) {
+        if (separate) {
+          auto* line = new QAction(&Menu);
+          line->setSeparator(true);
+          items.push_back(line);
+          separate = false;
+        }
+        items.push_back(a);
+        break;
+      }
+  }
+  for (QAction* a : before)
+    if (!a->isSeparator() && !items.contains(a)) rest.push_back(a);
+  for (QAction* a : before) {
+    Menu.removeAction(a);
+    if (a->isSeparator() && a->parent() == &Menu) delete a;
+  }
+  Menu.addActions(items + rest);
+}
+
+}  // namespace
+
+// An item of Menu named Name, running Click as a guarded call. The
+// connection is the item's own: a menu drops its items' connections to
+// itself when they are taken out to be put in order.
+static QAction* AddMenuItem(QMenu* Menu, const char* Name, const QString& Text, std::function<void()> Click,
+                            const QKeySequence& Key = {}) {
+  QAction* item = Menu->addAction(Text);
+  item->setObjectName(QString::fromLatin1(Name));
+  if (!Key.isEmpty()) item->setShortcut(Key);
+  if (Click) QObject::connect(item, &QAction::triggered, item, [Click] { GuardedCall(Click); });
+  return item;
+}
+
+void TMainForm::CreateMenus() {
+  auto* irc = new TLogoMenu(QStringLiteral("&IRC"), menuBar());
+  menuBar()->addMenu(irc);
+  IRC1 = irc;
+  IRC1->setObjectName(QStringLiteral("IRC1"));
+  Connect1 = AddMenuItem(IRC1, "Connect1", QStringLiteral("&New IRC Server Connection..."),
+                         [this] { Connect1Click(); });
+  ServerList1 =
+      AddMenuItem(IRC1, "ServerList1", QStringLiteral("Server List..."), [this] { ServerList1Click(); });
+  AutoConnectSetup1 = AddMenuItem(IRC1, "AutoConnectSetup1", QStringLiteral("&Auto Connect Setup..."),
+                                  [this] { AutoConnectSetup1Click(); });
+  ProxySetup1 =
+      AddMenuItem(IRC1, "ProxySetup1", QStringLiteral("P&roxy Setup..."), [this] { ProxySetup1Click(); });
+  PrinterSetup1 = AddMenuItem(IRC1, "PrinterSetup1", QStringLiteral("Printer &Setup..."),
+                              [this] { PrinterSetup1Click(); });
+  Print1 = AddMenuItem(IRC1, "Print1", QStringLiteral("&Print..."), [this] { Print1Click(); });
+  IRC1->addSeparator();
+  Exit1 = AddMenuItem(IRC1, "Exit1", QStringLiteral("E&xit"), [this] { ExitClick(); });
+
+  Tools1 = menuBar()->addMenu(QStringLiteral("&Tools"));
+  Tools1->setObjectName(QStringLiteral("Tools1"));
+  FavoriteChannels1 = AddMenuItem(Tools1, "FavoriteChannels1", QStringLiteral("&Favorite Channels..."),
+                                  [this] { ShowFavouriteChannels(this); });
+  Whiteboard1 = AddMenuItem(Tools1, "Whiteboard1", QStringLiteral("Whiteboard...."), nullptr);
+
+  Options1 = menuBar()->addMenu(QStringLiteral("&Options"));
+  Options1->setObjectName(QStringLiteral("Options1"));
+  Preferences1 = AddMenuItem(
+      Options1, "Preferences1", QStringLiteral("&Preferences..."), [this] { PreferencesClick(); },
+      QKeySequence(QStringLiteral("Ctrl+Alt+O")));
+  Colors1 = AddMenuItem(
+      Options1, "Colors1", QStringLiteral("&Colors..."), [this] { Colors1Click(); },
+      QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+  AutoexecCommands1 =
+      AddMenuItem(Options1, "AutoexecCommands1", QStringLiteral("&Autoexec Commands..."), [this] {
+        if (OnAutoexecCommands) OnAutoexecCommands();
+      });
+
+  Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
+  Window1->setObjectName(QStringLiteral("Window1"));
+  Cascade1 = AddMenuItem(Window1, "Cascade1", QStringLiteral("&Cascade"), [this] { CascadeClick(); });
+  Tile1 = AddMenuItem(Window1, "Tile1", QStringLiteral("&Tile"), [this] { TileClick(); });
+  ArrangeIcons1 = AddMenuItem(Window1, "ArrangeIcons1", QStringLiteral("&Arrange Icons"),
+                              [this] { ArrangeIconsClick(); });
+  MinimizeAll1 =
+      AddMenuItem(Window1, "MinimizeAll1", QStringLiteral("&Minimize All"), [this] { MinimizeAllClick(); });
+  Close1 = AddMenuItem(Window1, "Close1", QStringLiteral("&Close"), nullptr);
+}
+
+void TMainForm::InsertMenuLogo() {
+  MenuLogo = ProgramBitmap("BMP_MENULOGO");
+  static_cast<TLogoMenu*>(IRC1)->SetLogo(MenuLogo);
+}
+
+void TMainForm::ArrangeMenus() {
+  for (const TMenuOrder& order : MenuOrders)
+    if (auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(order.Menu)))
+      ArrangeMenu(*menu, order.Items);
+}
 
 void TMainForm::Connect1Click() { NewConnection(false, ""); }
 

@@ -391,7 +391,6 @@ void TMainForm::UpdateMenuItems() {
     if ((any = sub->widget() != nullptr)) break;
   for (QAction* a : {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1, AutoexecCommands1})
     if (a) a->setEnabled(any);
-  if (OptionsBtn) OptionsBtn->setEnabled(any);
 }
 
 // DCC chats end before the program does. A closed window frees itself while

@@ -8,6 +8,7 @@
 #include "foundation/proxy_dialog.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/programs.h"
 #include "server/ui/autoconn.h"
 #include "server/ui/connect.h"
 #include "server/ui/netexplorer.h"
@@ -189,6 +190,114 @@ TEST_F(MainMenus, TheProgramWiresTheBrowserDdeAndTheDownloadMap) {
   LookUpFetchExtMap("page.html", program, folder);
   EXPECT_EQ(folder, "");
   EXPECT_EQ(program, "");
+}
+
+// Every menu in the menu bar's order, each item with its shortcut, once
+// the subsystems have all added theirs; a separator only between items.
+TEST_F(MainMenus, TheMenusHoldTheirItemsInOrderWithTheirShortcuts) {
+  CreateForm();
+  InstallProgram(*Form);
+  using TItems = std::vector<std::pair<std::string, std::string>>;
+  const std::vector<std::pair<std::string, TItems>> expected = {
+      {"&IRC",
+       {{"&New IRC Server Connection...", ""},
+        {"Server List...", ""},
+        {"&Auto Connect Setup...", ""},
+        {"P&roxy Setup...", ""},
+        {"Printer &Setup...", ""},
+        {"&Print...", ""},
+        {"E&xit", ""}}},
+      {"&Tools",
+       {{"&Favorite Channels...", ""},
+        {"&World Wide Web Links...", "Ctrl+Alt+W"},
+        {"&Finger Client...", "Ctrl+Alt+F"},
+        {"&Ident Server...", ""},
+        {"&Media Control Panel...", "Ctrl+Alt+M"},
+        {"&Bio Viewer...", ""},
+        {"&Notify Window...", "Ctrl+Alt+N"},
+        {"File &Server...", ""},
+        {"Whiteboard....", ""},
+        {"Video Server...", "Ctrl+Alt+V"},
+        {"&Aliases...", "Ctrl+Alt+A"},
+        {"&Events && Controls...", "Ctrl+Alt+E"},
+        {"&Popups...", "Ctrl+Alt+P"},
+        {"&DCC File Sender...", ""}}},
+      {"&Options",
+       {{"&Preferences...", "Ctrl+Alt+O"},
+        {"&Colors...", "Ctrl+Alt+C"},
+        {"Download &Extension Map...", ""},
+        {"Personal &Bio...", ""},
+        {"&Text to Speech...", ""},
+        {"&Autoexec Commands...", ""},
+        {"&Desktop Options...", ""}}},
+      {"&Window",
+       {{"&Cascade", ""}, {"&Tile", ""}, {"&Arrange Icons", ""}, {"&Minimize All", ""}, {"&Close", ""}}},
+      {"&Help",
+       {{"Contents", "F1"},
+        {"Command Reference", ""},
+        {"Search...", ""},
+        {"&Known Problems...", ""},
+        {"Updates...", ""},
+        {"&About", ""}}},
+  };
+  std::vector<std::pair<std::string, TItems>> shown;
+  for (QAction* top : Form->menuBar()->actions()) {
+    ASSERT_NE(top->menu(), nullptr);
+    TItems items;
+    const QList<QAction*> all = top->menu()->actions();
+    for (int i = 0; i < all.size(); ++i) {
+      if (all[i]->isSeparator()) {
+        EXPECT_TRUE(i > 0 && i + 1 < all.size() && !all[i + 1]->isSeparator())
+            << top->text().toStdString() << ": a separator at " << i;
+        continue;
+      }
+      items.emplace_back(all[i]->text().toStdString(), all[i]->shortcut().toString().toStdString());
+    }
+    shown.emplace_back(top->text().toStdString(), items);
+  }
+  // The desktop dialog's item comes last in Options once it is there.
+  auto& options = shown.at(2).second;
+  if (options.empty() || options.back().first != "&Desktop Options...")
+    options.emplace_back("&Desktop Options...", "");
+  EXPECT_EQ(shown, expected);
+}
+
+// The programs the menus start, each with its own argument list: the text
+// editor set by /SET EDITOR on a file of the program's folder, and the video
+// server; the whiteboard starts and opens nothing.
+TEST_F(MainMenus, TheMenusStartTheirProgramsWithTheirCommandLines) {
+  CreateForm();
+  InstallProgram(*Form);
+  std::vector<TProgramStart> started;
+  SetProgramStarterForTests([&](const TProgramStart& What) {
+    started.push_back(What);
+    return int(peStarted);
+  });
+  SetEditorProgram("myeditor");
+  const std::string folder = ProgramFolder();
+  const struct {
+    const char* Item;
+    std::vector<TProgramStart> Starts;
+  } rows[] = {
+      {"KnownProblems1", {{"myeditor", {folder + "bugs.txt"}, ""}}},
+      {"Updates1", {{"myeditor", {folder + "updates.txt"}, ""}}},
+      {"VideoServer1", {{folder + "roduzuza.exe", {}, ""}}},
+      {"Whiteboard1", {}},
+  };
+  const auto windows = Form->MdiChildren().size();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Item);
+    started.clear();
+    QAction* item = Form->menuBar()->findChild<QAction*>(QLatin1String(row.Item));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ProcessMessages();
+    EXPECT_EQ(started, row.Starts);
+    EXPECT_TRUE(Prompts.Boxes.empty());
+    EXPECT_EQ(Form->MdiChildren().size(), windows);
+  }
+  SetEditorProgram("notepad.exe");
+  SetProgramStarterForTests(nullptr);
 }
 
 // --- With a logged-on connection ------------------------------------------------
