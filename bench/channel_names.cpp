@@ -94,8 +94,12 @@ int main(int argc, char** argv) {
   std::vector<double> perKind[4];
   for (int round = 0; round < Rounds; ++round) {
     const std::string tag = "r" + std::to_string(round) + "_";
-    perKind[0].push_back(
-        PerEventMs([&](int i) { w.ProcessEvent(vemba::ecJoin, tag + Member(i), "j@bench.local", ""); }));
+    // Each joiner from a host of its own, as the members of a big channel
+    // mostly are: joins from one host are clones, whose report lists them
+    // all (a cost that grows with the clones, not with the channel).
+    perKind[0].push_back(PerEventMs([&](int i) {
+      w.ProcessEvent(vemba::ecJoin, tag + Member(i), "j@" + tag + Member(i) + ".bench.local", "");
+    }));
     perKind[2].push_back(PerEventMs([&](int i) {
       w.ProcessEvent(vemba::ecNick, tag + Member(i), "j@bench.local", tag + "x" + Member(i));
     }));

@@ -91,8 +91,9 @@ std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes = "
 // One item of a names list with what keeps it in order and in the index.
 struct TNameNode {
   TNameItem Item;
-  uint64_t Seq = 0;  // arrival: orders items of equal text
-  std::string Key;   // the bare nick, folded
+  uint64_t Seq = 0;     // arrival: orders items of equal text
+  std::string Key;      // the bare nick, folded
+  size_t HostSlot = 0;  // its place among the nodes of its address's host
 };
 
 // What a view of a names list is told, around each change, in the terms of
@@ -179,6 +180,14 @@ class TNamesList {
   void SetListener(TNamesListener* Listener) { FListener = Listener; }
   int ItemIndex = -1;
 
+  // The host of an item's stored address (after its first "@"); empty
+  // without an address or "@".
+  static std::string_view HostOf(const TNameItem& Item);
+  // How many items have an address with this host, and those items from
+  // the top of the list.
+  size_t HostCount(std::string_view Host) const;
+  std::vector<const TNameItem*> ItemsOfHost(std::string_view Host) const;
+
  private:
   friend class TItems;
   int RowOf(const TNameNode& Node) const;
@@ -188,11 +197,17 @@ class TNamesList {
   void RebuildIndex() const;
   void Unindex(const TNameNode& Node);
   void FreeRows();
+  void AddToHost(TNameNode& Node);
+  void RemoveFromHost(const TNameNode& Node);
+  void SetNodeAddress(TNameNode& Node, std::optional<std::string> Address);
 
   // Owned. Plain pointers move as one block of memory when rows shift.
   std::vector<TNameNode*> FRows;
   // Follows the prefixes, which the server may announce at any time.
   mutable std::unordered_map<std::string, TNameNode*> FIndex;
+  // The nodes of each host, in no order: a join finds its clones without a
+  // walk over the list.
+  std::unordered_map<std::string, std::vector<TNameNode*>> FHosts;
   mutable std::string FPrefixes;
   uint64_t FNextSeq = 0;
   TNamesListener* FListener = nullptr;

@@ -41,6 +41,59 @@ TNamesList::~TNamesList() { FreeRows(); }
 void TNamesList::FreeRows() {
   for (TNameNode* n : FRows) delete n;
   FRows.clear();
+  FHosts.clear();
+}
+
+std::string_view TNamesList::HostOf(const TNameItem& Item) {
+  if (!Item.Address) return {};
+  const size_t at = Item.Address->find('@');
+  return at == std::string::npos ? std::string_view() : std::string_view(*Item.Address).substr(at + 1);
+}
+
+void TNamesList::AddToHost(TNameNode& Node) {
+  const std::string_view host = HostOf(Node.Item);
+  if (host.empty()) return;
+  std::vector<TNameNode*>& nodes = FHosts[std::string(host)];
+  Node.HostSlot = nodes.size();
+  nodes.push_back(&Node);
+}
+
+void TNamesList::RemoveFromHost(const TNameNode& Node) {
+  const std::string_view host = HostOf(Node.Item);
+  if (host.empty()) return;
+  auto it = FHosts.find(std::string(host));
+  if (it == FHosts.end()) return;
+  std::vector<TNameNode*>& nodes = it->second;
+  const size_t slot = Node.HostSlot;
+  if (slot >= nodes.size() || nodes[slot] != &Node) return;
+  nodes[slot] = nodes.back();
+  nodes[slot]->HostSlot = slot;
+  nodes.pop_back();
+  if (nodes.empty()) FHosts.erase(it);
+}
+
+void TNamesList::SetNodeAddress(TNameNode& Node, std::optional<std::string> Address) {
+  RemoveFromHost(Node);
+  Node.Item.Address = std::move(Address);
+  AddToHost(Node);
+}
+
+size_t TNamesList::HostCount(std::string_view Host) const {
+  auto it = FHosts.find(std::string(Host));
+  return it == FHosts.end() ? 0 : it->second.size();
+}
+
+std::vector<const TNameItem*> TNamesList::ItemsOfHost(std::string_view Host) const {
+  std::vector<const TNameItem*> items;
+  auto it = FHosts.find(std::string(Host));
+  if (it == FHosts.end()) return items;
+  std::vector<const TNameNode*> nodes(it->second.begin(), it->second.end());
+  std::sort(nodes.begin(), nodes.end(), [](const TNameNode* A, const TNameNode* B) {
+    return NodeBefore(A->Item.Text, A->Seq, B->Item.Text, B->Seq);
+  });
+  items.reserve(nodes.size());
+  for (const TNameNode* n : nodes) items.push_back(&n->Item);
+  return items;
 }
 
 std::string TNamesList::BareNick(std::string_view Text) const {
@@ -94,7 +147,7 @@ int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
   if (Address && Address->size() > MaxAddress) Address->resize(MaxAddress);
   std::string key = KeyOf(Text);
   if (auto it = FIndex.find(key); it != FIndex.end()) {
-    if (Address) it->second->Item.Address = std::move(Address);
+    if (Address) SetNodeAddress(*it->second, std::move(Address));
     return RowOf(*it->second);
   }
   auto node =
@@ -102,6 +155,7 @@ int TNamesList::Add(std::string Text, std::optional<std::string> Address) {
   const size_t at = InsertionPoint(node->Item.Text, node->Seq);
   if (FListener) FListener->BeginInsert(int(at));
   FIndex.emplace(std::move(key), node.get());
+  AddToHost(*node);
   FRows.insert(FRows.begin() + ptrdiff_t(at), node.release());
   if (ItemIndex >= int(at)) ++ItemIndex;
   if (FListener) FListener->EndInsert();
@@ -113,6 +167,7 @@ void TNamesList::Delete(int Index) {
   if (FListener) FListener->BeginRemove(Index);
   TNameNode* gone = FRows[size_t(Index)];
   Unindex(*gone);
+  RemoveFromHost(*gone);
   FRows.erase(FRows.begin() + Index);
   delete gone;
   if (ItemIndex == Index)
@@ -165,7 +220,7 @@ int TNamesList::Replace(int Index, std::string Text) {
 void TNamesList::SetAddress(int Index, std::string Address) {
   if (Index < 0 || Index >= Count()) return;
   if (Address.size() > MaxAddress) Address.resize(MaxAddress);
-  FRows[size_t(Index)]->Item.Address = std::move(Address);
+  SetNodeAddress(*FRows[size_t(Index)], std::move(Address));
 }
 
 void TNamesList::Assign(const std::vector<std::string>& Texts) {

@@ -35,13 +35,6 @@ bool IsUserAddress(const std::string& Address) {
          at + 1 < Address.size() && Address.find('*') == std::string::npos;
 }
 
-// The host of a names item's stored user@host; empty when none is known.
-std::string HostOf(const TNameItem& Item) {
-  if (!Item.Address) return {};
-  const size_t at = Item.Address->find('@');
-  return at == std::string::npos ? std::string() : Item.Address->substr(at + 1);
-}
-
 // Holds the server window's ban method at Method while a check runs, and
 // gives the old one back however the check ends (unless the window went).
 class TBanMethodScope {
@@ -164,19 +157,23 @@ void TMessageWindow::CheckClones(const std::string& Nick, const std::string& Add
   const std::string host = address.substr(at + 1);
   // Ban commands of the event lines take host masks while they run.
   TBanMethodScope hostBans(*FServerWindow, bmPortServer);
-  int seen = 0;
-  for (const TNameItem& item : NamesList.Items())
-    if (HostOf(item) == host && ++seen == 2) break;
-  if (seen < 2) return;
+  // The items with that host, from the top of the list. Members without a
+  // known address have no host: a joiner whose host is empty meets them.
+  std::vector<const TNameItem*> sameHost;
+  if (host.empty()) {
+    for (const TNameItem& item : NamesList.Items())
+      if (TNamesList::HostOf(item).empty()) sameHost.push_back(&item);
+  } else if (NamesList.HostCount(host) >= 2) {
+    sameHost = NamesList.ItemsOfHost(host);
+  }
+  if (sameHost.size() < 2) return;
   // The clones as the operator actions take them, settled before any event
   // line can change the list.
   std::string nicks;
-  int count = 0;
-  for (const TNameItem& item : NamesList.Items()) {
-    if (HostOf(item) != host) continue;
-    ++count;
+  const size_t count = sameHost.size();
+  for (const TNameItem* item : sameHost) {
     // The user is never deopped or kicked as a clone of the others.
-    const std::string nick = BareNick(item.Text);
+    const std::string nick = BareNick(item->Text);
     if (!SameText(nick, OwnNick())) nicks += (nicks.empty() ? "" : ",") + nick;
   }
   const std::vector<std::string> clones = LookupNicks(nicks, true);

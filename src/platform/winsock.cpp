@@ -44,6 +44,9 @@ struct SockRec {
   bool acceptArmed = false;
   bool writeArmed = false;
   bool closePosted = false;
+  // FD_READ goes to the window procedure from the readiness callback
+  // itself instead of through the queue (WsSetDirectRead).
+  bool directRead = false;
   // An error that our own peek took from the kernel; the next recv or send
   // reports it, as it would have without the peek.
   int pendingErrno = 0;
@@ -87,6 +90,19 @@ void post(SockRec& r, TSocket s, long event, int error) {
 void onReadable(TSocket s);
 void onWritable(TSocket s);
 
+// FD_READ of a connected stream socket. Posted, it costs the loop a wake-up
+// and a pass before the handler runs, and the notifier is switched off and
+// on again meanwhile; delivered at once, the handler's recv re-arms it
+// while it is still on. The caller finds the record again afterwards: the
+// handler may have closed the socket.
+void notifyRead(SockRec& r, TSocket s) {
+  r.readArmed = false;
+  if (r.directRead && r.wnd != NullWindow && (r.events & FD_READ))
+    SendMessage(r.wnd, r.msg, static_cast<WPARAM>(s), WSAMAKESELECTREPLY(FD_READ, 0));
+  else
+    post(r, s, FD_READ, 0);
+}
+
 // Enables exactly the notifiers whose condition may be posted now. A
 // notifier for a condition already posted and not yet re-armed stays off:
 // that is what keeps level-triggered readiness from spinning.
@@ -126,14 +142,12 @@ void onReadable(TSocket s) {
   } else if (r->connected) {
     int avail = 0;
     if (::ioctl(r->fd, FIONREAD, &avail) == 0 && avail > 0) {
-      r->readArmed = false;
-      post(*r, s, FD_READ, 0);
+      notifyRead(*r, s);
     } else {
       char c;
       ssize_t n = ::recv(r->fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) {
-        r->readArmed = false;
-        post(*r, s, FD_READ, 0);
+        notifyRead(*r, s);
       } else if (n == 0) {
         // The peer has shut down and nothing is left to read.
         r->readArmed = false;
@@ -665,6 +679,13 @@ int WsCloseSocket(TSocket S) {
   node.mapped()->readNotifier.reset();
   node.mapped()->writeNotifier.reset();
   ::close(node.mapped()->fd);
+  return 0;
+}
+
+int WsSetDirectRead(TSocket S, bool On) {
+  SockRec* r = use(S);
+  if (!r) return SOCKET_ERROR;
+  r->directRead = On;
   return 0;
 }
 

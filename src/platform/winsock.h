@@ -168,6 +168,12 @@ int WsGetPeerName(TSocket S, TSockAddrIn& Addr);
 int WsSetLingerAbort(TSocket S);
 int WsSetNoDelay(TSocket S, bool On);
 int WsSetReuseAddr(TSocket S, bool On);
+// FD_READ of a connected stream socket goes to its window procedure at once,
+// from inside the loop pass that found data, not through the message queue;
+// so it may come before notifications still queued for the socket. For a
+// socket whose owner reads whatever waits on each FD_READ and needs no order
+// among its notifications (a bulk data connection).
+int WsSetDirectRead(TSocket S, bool On);
 // The descriptor behind a handle, -1 when none (for tests and benchmarks).
 int WsDescriptor(TSocket S);
 

@@ -46,12 +46,10 @@ int TDccGet::Percent() const {
 }
 
 bool TDccGet::Start() {
-  if (FOffer.Resume) {
-    FFile = std::fopen(FOffer.Target.c_str(), "r+b");
-    if (FFile && fseeko(FFile, 0, SEEK_END) == 0) FReceived = FResumePos = ftello(FFile);
-  } else {
-    FFile = std::fopen(FOffer.Target.c_str(), "wb");
-  }
+  FFile = std::fopen(FOffer.Target.c_str(), FOffer.Resume ? "r+b" : "wb");
+  // Small blocks are gathered into few writes.
+  if (FFile) std::setvbuf(FFile, FFileBuffer.data(), _IOFBF, FFileBuffer.size());
+  if (FFile && FOffer.Resume && fseeko(FFile, 0, SEEK_END) == 0) FReceived = FResumePos = ftello(FFile);
   if (!FFile) {
     DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
     FDone = true;  // nothing was sent: no end to report
@@ -114,8 +112,9 @@ void TDccGet::LinkRead() {
     FStartTick = DccTick();
   }
   bool got = false;
-  // Every byte that waits is taken now: the socket notifies again only
-  // after a read that found nothing.
+  // Every byte that waits is taken now. A read that filled less than the
+  // buffer found the socket empty; whatever comes after it raises the next
+  // notification, so no read that would block is needed to end the loop.
   while (FLink && !FDone) {
     int n;
     try {
@@ -127,10 +126,11 @@ void TDccGet::LinkRead() {
     }
     if (n <= 0) break;
     if (!FFile) continue;
-    if (std::fwrite(FBuffer.data(), 1, size_t(n), FFile) != size_t(n)) {
-      DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
-      FinishDccGet();
-      if (!alive.expired()) CloseWindow();
+    const bool last = FFileSize > 0 && FReceived + n >= FFileSize;
+    // The final count is acknowledged only once the file holds every byte:
+    // the sender takes that acknowledgement as success.
+    if (std::fwrite(FBuffer.data(), 1, size_t(n), FFile) != size_t(n) || (last && std::fflush(FFile) != 0)) {
+      WriteFailed();
       return;
     }
     FReceived += n;
@@ -139,7 +139,7 @@ void TDccGet::LinkRead() {
     // the sender's next block is then on its way meanwhile.
     if (!FOffer.NoAck) SendAck();
     if (alive.expired() || FDone) return;
-    if (FFileSize > 0 && FReceived >= FFileSize) break;
+    if (last || n < int(FBuffer.size())) break;
   }
   if (alive.expired() || FDone) return;
   const uint64_t now = DccTick();
@@ -153,6 +153,14 @@ void TDccGet::LinkRead() {
     FinishDccGet();
     if (!alive.expired()) CloseWindow();
   }
+}
+
+void TDccGet::WriteFailed() {
+  std::weak_ptr<int> alive = FAlive;
+  FWriteFailed = true;
+  DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
+  FinishDccGet();
+  if (!alive.expired()) CloseWindow();
 }
 
 void TDccGet::SendAck() {
@@ -185,7 +193,12 @@ void TDccGet::LinkClose() {
 
 void TDccGet::FinishDccGet() {
   if (FFile) {
-    std::fclose(FFile);
+    // What the stream still holds reaches the file here: a failure now is a
+    // write error like any other.
+    if (std::fclose(FFile) != 0 && !FDone && !FWriteFailed) {
+      FWriteFailed = true;
+      DisplayInServer(TypeTag(mtError) + FOffer.Target + ": " + std::strerror(errno), true);
+    }
     FFile = nullptr;
   }
   if (FDone) return;
@@ -197,7 +210,7 @@ void TDccGet::FinishDccGet() {
   const std::string& target = FOffer.Target;
   const std::string& nick = FOffer.Nick;
   if (FFileSize > 0) {
-    const bool complete = FReceived == FFileSize;
+    const bool complete = FReceived == FFileSize && !FWriteFailed;
     DisplayInServer(TypeTag(mtNote) + "DCC get of " + target + " from " + nick + " " +
                         (complete ? "completed successfully" : "failed!"),
                     false);

@@ -50,15 +50,20 @@ class TDccGet final : public TDccTransfer {
   void LinkFailed(const std::string& Message) override;
   void SendAck();
   void FlushAck();
+  void WriteFailed();
 
   TDccGetOffer FOffer;
   std::FILE* FFile = nullptr;
+  // The stream's own buffer (the C library sizes one it allocates itself by
+  // the file system's block, whatever setvbuf asks for); outlives FFile.
+  std::vector<char> FFileBuffer = std::vector<char>(DccFileBufferSize);
   std::string FAddress;
   int FPort = 0;
   int64_t FFileSize = 0, FReceived = 0, FResumePos = 0, FRate = 0;
   uint64_t FStartTick = 0;
   bool FStarted = false;
   bool FConnecting = false;
+  bool FWriteFailed = false;
   std::string FAckPending;  // acknowledgement bytes the socket did not take yet
   std::vector<char> FBuffer = std::vector<char>(65536);
 };

@@ -3,6 +3,7 @@
 #include "services/dcclink.h"
 
 #include "foundation/tolvsock.h"
+#include "platform/winsock.h"
 
 namespace vemba {
 namespace {
@@ -22,7 +23,7 @@ class TSocketDccLink final : public TDccLink {
     FClient->OnInfo = [this](TSockCtrl*, TSockInfo Code, TTolvSocket*) { State(Code); };
     FClient->OnConnect = [this](TSockCtrl*, TTolvSocket* S) {
       if (S->FLastError == 0) {
-        FPeer = S;
+        SetPeer(S);
         Fire(FEvents.OnConnect);
       } else if (FEvents.OnFailed) {
         FEvents.OnFailed(SocketErrorText(S->FLastError));
@@ -41,7 +42,7 @@ class TSocketDccLink final : public TDccLink {
     FServer->OnInfo = [this](TSockCtrl*, TSockInfo Code, TTolvSocket*) { State(Code); };
     FServer->OnAccept = [this](TSockCtrl*, TTolvSocket* S) {
       if (FPeer) return;
-      FPeer = S;
+      SetPeer(S);
       Fire(FEvents.OnConnect);
     };
     HookData(*FServer);
@@ -82,6 +83,12 @@ class TSocketDccLink final : public TDccLink {
   int PeerPort() override { return FPeer ? FPeer->GetPeerPort() : 0; }
 
  private:
+  void SetPeer(TTolvSocket* S) {
+    FPeer = S;
+    // A session drains the socket on each read, blocks and acknowledgements
+    // alike: what waits is handed to it without a pass through the queue.
+    WsSetDirectRead(S->FHandle, true);
+  }
   void Fire(const std::function<void()>& Event) {
     if (Event) Event();
   }

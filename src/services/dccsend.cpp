@@ -10,8 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <sys/stat.h>
-
 namespace vemba {
 namespace {
 
@@ -63,6 +61,7 @@ int TDccSend::Percent() const {
 bool TDccSend::Start() {
   TServerWindow* server = Server();
   FFile = std::fopen(FPath.c_str(), "rb");
+  if (FFile) std::setvbuf(FFile, FFileBuffer.data(), _IOFBF, FFileBuffer.size());
   struct stat st;
   if (FFile && (::fstat(fileno(FFile), &st) != 0 || !S_ISREG(st.st_mode))) {
     std::fclose(FFile);
@@ -185,6 +184,7 @@ void TDccSend::LinkRead() {
       return;
     }
     if (n <= 0) break;
+    const bool drained = n < int(sizeof buf);  // the socket had no more
     // Acknowledgements may come split anywhere: only whole ones count.
     bool any = false;
     for (int i = 0; i < n; ++i) {
@@ -195,7 +195,10 @@ void TDccSend::LinkRead() {
         any = true;
       }
     }
-    if (!any) continue;
+    if (!any) {
+      if (drained) break;
+      continue;
+    }
     if (FAcked >= FFileSize || (FEof && FAcked >= FSent)) {
       UpdateStatus();
       // The sender closes after the final acknowledgement: some receivers
@@ -207,6 +210,9 @@ void TDccSend::LinkRead() {
     // The next block goes before the read that finds the socket empty.
     if (FSent < FFileSize && FSent - FAcked <= FBlockSize) SendDccBlock();
     if (alive.expired()) return;
+    // What comes after a read that found the socket empty raises the next
+    // notification.
+    if (drained) break;
   }
   if (!FDone) UpdateStatus();
   Changed();

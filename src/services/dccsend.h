@@ -56,6 +56,9 @@ class TDccSend final : public TDccTransfer {
   std::string FNick, FPath, FFileName;
   bool FIsBio, FNoAck;
   std::FILE* FFile = nullptr;
+  // The stream's own buffer (the C library sizes one it allocates itself by
+  // the file system's block, whatever setvbuf asks for); outlives FFile.
+  std::vector<char> FFileBuffer = std::vector<char>(DccFileBufferSize);
   int FPort = 0;
   int FBlockSize = 1024;
   int64_t FFileSize = 0, FSent = 0, FAcked = 0, FResumeBase = 0, FRate = 0;

@@ -69,6 +69,10 @@ class TDccTransfer {
   bool FClosing = false;
 };
 
+// The stdio buffer of a transfer's file: blocks of 1 KiB are read and
+// written a few dozen at a time.
+constexpr size_t DccFileBufferSize = 65536;
+
 // Milliseconds of a steady clock (the sessions' tick count).
 uint64_t DccTick();
 

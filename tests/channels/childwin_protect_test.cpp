@@ -223,6 +223,40 @@ TEST_F(ProtectTest, TheUserIsNeverTakenForAClone) {
                                        "KICK #a bob :clones out", "KICK #a bob2 :clones out"));
 }
 
+// The clones of a host follow the list through parts, quits, nick changes,
+// a second join of a member and a names refill, and come in list order.
+TEST_F(ProtectTest, ClonesFollowTheListThroughPartsNickChangesAndRefills) {
+  auto clonesOf = [&](const std::string& Nick, const std::string& Address) {
+    Events.clear();
+    Chan->ProcessEvent(ecJoin, Nick, Address, "");
+    for (const RaisedEvent& e : Events)
+      if (e.Name == "ON CLONES") return e.Text;
+    return std::string("none");
+  };
+  EXPECT_EQ(clonesOf("zed", "z@zed.host"), "none");
+  EXPECT_EQ(clonesOf("zed2", "z2@zed.host"), "2");
+  EXPECT_EQ(clonesOf("zed", "z@zed.host"), "2") << "a second join of a member adds no clone";
+  Chan->ProcessEvent(ecPart, "zed", "z@zed.host", "");
+  Chan->ProcessEvent(ecQuit, "zed2", "z2@zed.host", "bye");
+  EXPECT_EQ(clonesOf("zed3", "z3@zed.host"), "none") << "the others left";
+  Chan->ProcessEvent(ecNick, "zed3", "z3@zed.host", ":aaron");
+  EXPECT_EQ(clonesOf("zed4", "z4@zed.host"), "2") << "a new nick keeps its address";
+  // bob (with an address from the set-up) and the host's newcomers in list
+  // order: the deop and the kicks name them from the top.
+  Answers["ON CLONES"] = 1;
+  SentLines();
+  EXPECT_EQ(clonesOf("abe", "a@bob.host"), "2");
+  EXPECT_THAT(SentLines(), ElementsAre("MODE #a -o bob ", "MODE #a +ib *!*@bob.host",
+                                       "KICK #a bob :clones out", "KICK #a abe :clones out"));
+  Answers.clear();
+  // A names reply fills the list anew, without addresses.
+  Chan->FillNamesList({"@me", "zed4", "aaron"});
+  EXPECT_EQ(clonesOf("zed5", "z5@zed.host"), "none");
+  // A member whose address is learnt later counts from then on.
+  Chan->NoteAddress("aaron", "z3@zed.host");
+  EXPECT_EQ(clonesOf("zed6", "z6@zed.host"), "3");
+}
+
 TEST(ProtectRoutines, NickFromAddressAndIsAutoOp) {
   EXPECT_EQ(NickFromAddress("bob!u@h"), "bob");
   EXPECT_EQ(NickFromAddress("bob"), "bob");

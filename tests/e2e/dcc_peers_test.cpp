@@ -7,6 +7,7 @@
 #include "services/dccsend.h"
 #include "support/ngircd_fixture.h"
 #include "support/test_support.h"
+#include "support/weechat_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,52 +61,24 @@ class TDccPeer {
   virtual void Command(const std::string& Line) = 0;                // an IRC command line, "/dcc ..."
   virtual std::string Download(const std::string& Name) const = 0;  // where a received file lands
   virtual std::string Nick() const = 0;
-  std::string Dir() const { return FDir.path().toStdString(); }
+  // Its own folder (files it sends are put there).
+  std::string Dir() const { return PeerDir(); }
 
  protected:
+  virtual std::string PeerDir() const { return FDir.path().toStdString(); }
   QTemporaryDir FDir;
 };
 
 class TWeechat final : public TDccPeer {
  public:
-  ~TWeechat() override {
-    if (FProc.state() != QProcess::NotRunning) {
-      FProc.kill();
-      FProc.waitForFinished(5000);
-    }
-  }
-  bool Start(int IrcPort) override {
-    std::filesystem::create_directories(Dir() + "/dl");
-    const std::string run =
-        "/set logger.file.flush_delay 0;/set xfer.file.auto_accept_files on;"
-        "/set xfer.file.auto_accept_chats on;/set xfer.file.download_path " +
-        Dir() +
-        "/dl;"
-        "/set irc.server_default.anti_flood_prio_high 0;"
-        "/set irc.server_default.anti_flood_prio_low 0;"
-        "/server add t 127.0.0.1/" +
-        std::to_string(IrcPort) + " -notls -nicks=peer;/connect t";
-    FProc.start("weechat-headless",
-                {"--dir", QString::fromStdString(Dir()), "--run-command", QString::fromStdString(run)});
-    if (!FProc.waitForStarted(5000)) return false;
-    return WaitUntil(
-        [&] {
-          return ReadFile(Dir() + "/logs/irc.server.t.weechatlog").find("Welcome") != std::string::npos;
-        },
-        15000);
-  }
-  void Command(const std::string& Line) override {
-    QDir d(QString::fromStdString(Dir()));
-    for (const QString& f : d.entryList({"weechat_fifo_*"}, QDir::System)) {
-      std::ofstream(Dir() + "/" + f.toStdString()) << "irc.server.t *" << Line << "\n";
-      return;
-    }
-  }
-  std::string Download(const std::string& Name) const override { return Dir() + "/dl/vemba." + Name; }
-  std::string Nick() const override { return "peer"; }
+  bool Start(int IrcPort) override { return FPeer.Start(IrcPort); }
+  void Command(const std::string& Line) override { FPeer.Command(Line); }
+  std::string Download(const std::string& Name) const override { return FPeer.Download(Name); }
+  std::string Nick() const override { return FPeer.Nick(); }
+  std::string PeerDir() const override { return FPeer.Dir(); }
 
  private:
-  QProcess FProc;
+  TWeechatPeer FPeer;
 };
 
 class TIrssi final : public TDccPeer {

@@ -8,7 +8,11 @@
 
 #include <netdb.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <cstring>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <semaphore>
@@ -267,6 +271,59 @@ TEST_F(WinSockTest, AnUnreadReadDoesNotSpinAndHandlesAreNeverReused) {
   EXPECT_NE(n, a);
   EXPECT_EQ(WsRecv(a, nullptr, 0), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+TEST_F(WinSockTest, ADirectReadReachesItsHandlerInThePassThatFoundTheData) {
+  // A handler that drains the socket on each FD_READ and, once told to,
+  // closes it from inside the notification.
+  std::string got;
+  int reads = 0;
+  bool closeNext = false;
+  TSocket a = INVALID_SOCKET;
+  HWND wnd = AllocateHWnd([&](UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != WM_TESTSOCKET || TSocket(wp) != a || WSAGETSELECTEVENT(lp) != FD_READ) return 0;
+    ++reads;
+    char buf[64];
+    for (int n; (n = WsRecv(a, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    if (closeNext) {
+      WsCloseSocket(a);
+      a = INVALID_SOCKET;
+    }
+    return 0;
+  });
+  Recorder rec;
+  auto [c, accepted] = pair(rec, FD_READ | FD_WRITE | FD_CLOSE, FD_READ | FD_CLOSE);
+  a = accepted;
+  ASSERT_EQ(WSAAsyncSelect(a, wnd, WM_TESTSOCKET, FD_READ | FD_CLOSE), 0);
+  ASSERT_EQ(WsSetDirectRead(a, true), 0);
+  // The bytes wait in the socket before the loop runs one pass: a queued
+  // FD_READ would reach the handler only in the pass after it.
+  auto waiting = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      unsigned long n = 0;
+      if (WsBytesAvailable(a, n) == 0 && n > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  for (const char* text : {"first", "second"}) {
+    SCOPED_TRACE(text);
+    const int before = reads;
+    ASSERT_EQ(WsSend(c, text, int(std::strlen(text))), int(std::strlen(text)));
+    ASSERT_TRUE(waiting());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, before + 1);
+  }
+  EXPECT_EQ(got, "firstsecond");
+  // Closed inside its own notification: nothing more comes, nothing breaks.
+  closeNext = true;
+  ASSERT_EQ(WsSend(c, "last", 4), 4);
+  ASSERT_TRUE(test::WaitUntil([&] { return a == INVALID_SOCKET; }, 5000));
+  opened.erase(std::remove(opened.begin(), opened.end(), accepted), opened.end());
+  EXPECT_EQ(got, "firstsecondlast");
+  IdleFor(100);
+  EXPECT_EQ(reads, 3);
+  DeallocateHWnd(wnd);
 }
 
 TEST(WinSockErrors, ErrnoAndLookupCodesMapToWinSockNumbers) {

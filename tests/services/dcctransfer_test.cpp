@@ -245,17 +245,29 @@ TEST_F(DccTransferEvents, AWriteErrorEndsTheReceiveAsFailed) {
   } full;
   SetDccFrontEnd(&full);
   B->FOptions.AutoAcceptDcc = false;
-  WriteFile(Path("f.bin"), RandomBytes(1048576, 7));
-  std::string cmd = "/DCC SEND bob " + Path("f.bin");
-  A->ExecuteCommand(nullptr, cmd);
-  ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
-  EXPECT_TRUE(Shown(ViewB, "DCC get of /dev/full from al failed!"));
-  const auto* fail = Router.Find("ON DCCFAIL");
-  ASSERT_NE(fail, nullptr);
-  EXPECT_EQ(Router.Find("ON DCCDONE"), nullptr);
-  EXPECT_NE(fail->Vars.Value("percent"), nullptr);
-  EXPECT_TRUE(Shown(ViewA, "DCC Send of f.bin to bob failed!"));
-  EXPECT_NE(Router.Find("ON DCCSENDFAIL"), nullptr);
+  // 1 MiB fails in the middle; 1000 bytes fit the file's buffer whole, so
+  // the failure comes only when the last bytes are flushed: the receive is
+  // failed all the same, and the final count is never acknowledged.
+  for (size_t size : {size_t(1048576), size_t(1000)}) {
+    SCOPED_TRACE(size);
+    ViewA.Lines.clear();
+    ViewB.Lines.clear();
+    Router.Events.clear();
+    const std::string name = "f" + std::to_string(size) + ".bin";
+    WriteFile(Path(name), RandomBytes(size, 7));
+    std::string cmd = "/DCC SEND bob " + Path(name);
+    A->ExecuteCommand(nullptr, cmd);
+    ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
+    EXPECT_TRUE(Shown(ViewB, "DCC get of /dev/full from al failed!"));
+    EXPECT_FALSE(Shown(ViewB, "completed successfully"));
+    const auto* fail = Router.Find("ON DCCFAIL");
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(Router.Find("ON DCCDONE"), nullptr);
+    EXPECT_NE(fail->Vars.Value("percent"), nullptr);
+    EXPECT_TRUE(Shown(ViewA, "DCC Send of " + name + " to bob failed!"));
+    EXPECT_NE(Router.Find("ON DCCSENDFAIL"), nullptr);
+    EXPECT_EQ(Router.Find("ON DCCSENT"), nullptr);
+  }
 }
 
 }  // namespace

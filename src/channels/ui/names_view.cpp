@@ -4,12 +4,72 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
 namespace vemba {
 
+namespace {
+
+// A scroll bar that draws itself again on a change of its range or steps
+// only when its handle moved or changed size: a join or part in a long list
+// changes the range by one row, which seldom moves the handle a pixel, and
+// drawing the bar for each costs more than the change itself.
+class TSteadyScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange Change) override {
+    if (Change == SliderValueChange) {
+      QScrollBar::sliderChange(Change);
+      return;
+    }
+    if (FDrawn && HandleRect() == FHandle && Ends() == FEnds) return;
+    QScrollBar::sliderChange(Change);
+  }
+  void paintEvent(QPaintEvent* Event) override {
+    QScrollBar::paintEvent(Event);
+    FHandle = HandleRect();
+    FEnds = Ends();
+    FDrawn = true;
+  }
+  void resizeEvent(QResizeEvent* Event) override {
+    FDrawn = false;
+    QScrollBar::resizeEvent(Event);
+  }
+  void changeEvent(QEvent* Event) override {
+    FDrawn = false;
+    QScrollBar::changeEvent(Event);
+  }
+
+ private:
+  QRect HandleRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  }
+  // What the arrows show: at the top, at the bottom, anything to scroll.
+  int Ends() const {
+    return (value() <= minimum() ? 1 : 0) | (value() >= maximum() ? 2 : 0) | (maximum() > minimum() ? 4 : 0);
+  }
+  QRect FHandle;
+  int FEnds = 0;
+  bool FDrawn = false;
+};
+
+}  // namespace
+
 TNamesView::TNamesView(QWidget* Parent) : QAbstractItemView(Parent) {
+  auto* bar = new TSteadyScrollBar(Qt::Vertical, this);
+  setVerticalScrollBar(bar);
+  // What the item view hears from its own bar, it hears from this one.
+  connect(bar, &QScrollBar::actionTriggered, this, &TNamesView::verticalScrollbarAction,
+          Qt::UniqueConnection);
+  connect(bar, &QScrollBar::valueChanged, this, &TNamesView::verticalScrollbarValueChanged,
+          Qt::UniqueConnection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTextElideMode(Qt::ElideRight);
 }

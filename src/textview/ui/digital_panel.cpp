@@ -6,6 +6,9 @@
 #include <QFontDatabase>
 #include <QPainter>
 
+#include <map>
+#include <utility>
+
 namespace vemba {
 
 namespace {
@@ -43,9 +46,35 @@ TDigitalPanel::~TDigitalPanel() {
   FTimer.reset();
 }
 
+namespace {
+
+// A style's drawn characters, shared by every panel of the process (the
+// image is shared, never drawn into once made): drawing them is most of what
+// a panel costs to create.
+struct TCharacterSet {
+  QImage Strip;
+  int CellWidth = 0, CellHeight = 0, FirstCode = 0, CharCount = 0;
+};
+
+std::map<std::pair<int, QString>, TCharacterSet>& CharacterSets() {
+  static std::map<std::pair<int, QString>, TCharacterSet> sets;
+  return sets;
+}
+
+}  // namespace
+
 void TDigitalPanel::LoadCharacterSet() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setBold(true);
+  const std::pair<int, QString> key(int(FDigitStyle), font.key());
+  if (auto it = CharacterSets().find(key); it != CharacterSets().end()) {
+    const TCharacterSet& set = it->second;
+    FStrip = set.Strip;
+    FCellWidth = set.CellWidth, FCellHeight = set.CellHeight;
+    FFirstCode = set.FirstCode, FCharCount = set.CharCount;
+    if (FOffset < -FCellWidth) FOffset = 0;
+    return;
+  }
   switch (FDigitStyle) {
     case TDigitStyle::ds16x20:
       FCellWidth = 16, FCellHeight = 20, FFirstCode = 32, FCharCount = 64;
@@ -81,6 +110,7 @@ void TDigitalPanel::LoadCharacterSet() {
                    .convertToFormat(QImage::Format_RGB32);
       break;
   }
+  CharacterSets()[key] = {FStrip, FCellWidth, FCellHeight, FFirstCode, FCharCount};
   if (FOffset < -FCellWidth) FOffset = 0;
 }
 
