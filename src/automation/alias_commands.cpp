@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/programs.h"
 #include "platform/prompts.h"
+#include "platform/strings.h"
 #include "server/servwin_commands.h"
 
 #include <QFileInfo>
@@ -58,18 +59,8 @@ std::string UserFilePath(const std::string& Name) { return SettingsPath(Name); }
 // Lines of a text file as the class library reads them: LF or CR LF ends a
 // line, a last line without one counts.
 std::vector<std::string> SplitLines(const std::string& Bytes, std::string& LineBreak) {
-  std::vector<std::string> lines;
   LineBreak = Bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  size_t start = 0;
-  while (start < Bytes.size()) {
-    size_t end = Bytes.find('\n', start);
-    if (end == std::string::npos) end = Bytes.size();
-    std::string line = Bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
+  return SplitTextLines(Bytes);
 }
 
 std::string JoinLines(const std::vector<std::string>& Lines, const std::string& LineBreak) {

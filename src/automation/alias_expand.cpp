@@ -162,15 +162,7 @@ bool ReadFileLine(const std::string& FileName, const std::string& Option, std::s
   }
   std::string bytes;
   if (!ReadWholeFile(FileName, bytes)) return false;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = std::min(bytes.find('\n', start), bytes.size());
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  const std::vector<std::string> lines = SplitTextLines(bytes);
   if (lines.empty()) return false;
   if (number < 0) {
     static std::minstd_rand random{std::random_device{}()};

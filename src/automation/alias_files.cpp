@@ -65,15 +65,9 @@ bool ReadAliasFile(const std::string& FileName, TAliasList& Aliases) {
     Prompts().ShowMessage("Unable to load alias file");
     return false;
   }
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitTextLines(bytes)) {
     TAlias alias;
     if (ParseAliasLine(line, alias)) Aliases.push_back(std::move(alias));
-    start = end + 1;
   }
   return true;
 }

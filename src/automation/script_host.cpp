@@ -206,17 +206,7 @@ bool InstallScriptFile(const std::string& FileName, TAliasList* Aliases) {
                               [&](const TAlias& a) { return SameText(a.Name, name); });
       if (existing != Aliases->end()) Aliases->erase(existing);
     }
-    TAlias alias{name, {}};
-    size_t start = 0;
-    while (start < bytes.size()) {
-      size_t end = bytes.find('\n', start);
-      if (end == std::string::npos) end = bytes.size();
-      std::string line = bytes.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      alias.Body.push_back(std::move(line));
-      start = end + 1;
-    }
-    Aliases->push_back(std::move(alias));
+    Aliases->push_back(TAlias{name, SplitTextLines(bytes)});
   } catch (const std::exception&) {
     Prompts().ShowMessage("Unable to install script");
     return false;

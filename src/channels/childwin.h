@@ -577,4 +577,12 @@ void SetEventHook(TEventHook Hook);
 void SetUrlCatcher(std::function<void(const std::string& Text)> Catcher);
 void CatchUrlsOf(const std::string& Text);
 
+// A drag that carries this format comes from the media player's file list:
+// dropped on a conversation window's text, it plays the file there as the
+// sound request the maker gives for the window ("" or no maker: nothing).
+inline constexpr const char* SoundRequestMimeType = "application/x-vemba-sound-request";
+using TSoundRequestMaker = std::function<std::string(TMessageWindow& Window)>;
+void SetSoundRequestMaker(TSoundRequestMaker Maker);
+std::string SoundRequestFor(TMessageWindow& Window);
+
 }  // namespace vemba

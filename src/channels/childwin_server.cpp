@@ -29,6 +29,11 @@ std::function<void(const std::string&)>& Catcher() {
   return catcher;
 }
 
+TSoundRequestMaker& SoundRequestMaker() {
+  static TSoundRequestMaker maker;
+  return maker;
+}
+
 }  // namespace
 
 TMessageWindow* FindMessageWindow(const TServerWindow& Server, const std::string& Name, bool DccOnly) {
@@ -102,6 +107,12 @@ void SetUrlCatcher(std::function<void(const std::string& Text)> C) { Catcher() =
 
 void CatchUrlsOf(const std::string& Text) {
   if (Catcher()) Catcher()(Text);
+}
+
+void SetSoundRequestMaker(TSoundRequestMaker Maker) { SoundRequestMaker() = std::move(Maker); }
+
+std::string SoundRequestFor(TMessageWindow& Window) {
+  return SoundRequestMaker() ? SoundRequestMaker()(Window) : std::string();
 }
 
 void TMessageWindow::SendStatusLine(const std::string& Line, bool Separator) {

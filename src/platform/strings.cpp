@@ -47,6 +47,19 @@ struct UpdateScope {
 int CompareText(const std::string& A, const std::string& B) { return compareBytes(A, B, true); }
 bool SameText(const std::string& A, const std::string& B) { return compareBytes(A, B, true) == 0; }
 
+std::vector<std::string> SplitTextLines(const std::string& Bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < Bytes.size()) {
+    const size_t end = std::min(Bytes.find('\n', start), Bytes.size());
+    size_t length = end - start;
+    if (length > 0 && Bytes[end - 1] == '\r') --length;
+    lines.push_back(Bytes.substr(start, length));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // --- Life ----------------------------------------------------------------------
 
 TStringList::TStringList(const TStringList& Other)

@@ -67,6 +67,11 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 int CompareText(const std::string& A, const std::string& B);
 bool SameText(const std::string& A, const std::string& B);
 
+// The lines of a text file's bytes as the alias and script files are read:
+// LF or CR LF ends a line (a CR that ends the bytes is dropped too), a CR
+// elsewhere stays in its line, and a last line without an end counts.
+std::vector<std::string> SplitTextLines(const std::string& Bytes);
+
 class TStringList {
  public:
   TStringList() = default;

@@ -69,14 +69,10 @@ TEST(FavouritesE2E, FavouriteChannelsAreJoinedFromTheirFolderOnTheCurrentConnect
   ScriptedPrompts prompts;
   auto main = ShownMainForm();
   InstallProgram(*main);
-  QPointer<TServerWindowForm> a = CreateServerWindowForm(*main, "");
-  SetLocalUser(a->Server(), "favA", server.Port());
-  a->ConnectBtn->click();
-  QPointer<TServerWindowForm> b = CreateServerWindowForm(*main, "");
-  SetLocalUser(b->Server(), "favB", server.Port());
-  b->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return a && b && a->Server().FLoggedOn && b->Server().FLoggedOn; }, 15000))
-      << server.Output();
+  QPointer<TServerWindowForm> a = LoggedOnServerForm(*main, "favA", server.Port());
+  ASSERT_TRUE(a) << server.Output();
+  QPointer<TServerWindowForm> b = LoggedOnServerForm(*main, "favB", server.Port());
+  ASSERT_TRUE(a && b) << server.Output();
 
   main->SelectWindowTab(a);
   QAction* item = MenuItem(*main, "&Tools", "&Favorite Channels...");

@@ -16,23 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vemba::test {
 namespace {
-
-class NoView final : public TServerView {
- public:
-  void AddLine(const std::string&) override {}
-};
-
-class NoMessageView final : public TMessageView {
- public:
-  void AddLine(const std::string&, bool) override {}
-};
 
 TEST(PlayFileE2E, APeerInTheChannelReceivesTheFileLineByLineOneSecondApart) {
   InstallPlayFileCommands();
@@ -43,17 +32,8 @@ TEST(PlayFileE2E, APeerInTheChannelReceivesTheFileLineByLineOneSecondApart) {
 
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
-  std::map<std::string, std::pair<std::unique_ptr<NoMessageView>, std::unique_ptr<TMessageWindow>>> windows;
-  TChannelRouter router;
-  router.Factory = [&windows](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int) {
-    auto& [view, window] = windows[Name];
-    view = std::make_unique<NoMessageView>();
-    window = std::make_unique<TMessageWindow>(Server, Name, Kind, view.get());
-    window->InitWindow();
-    return window.get();
-  };
-  SetMessageRouter(&router);
-  NoView view;
+  TFormlessWindows windows;
+  TNoServerView view;
   auto win = LoggedOnServerWindow(view, server.Port());
   ASSERT_TRUE(win) << server.Output();
   TRawIrcClient peer;
@@ -61,8 +41,8 @@ TEST(PlayFileE2E, APeerInTheChannelReceivesTheFileLineByLineOneSecondApart) {
   peer.Send("JOIN #play");
   ASSERT_TRUE(peer.WaitFor(LineContains(" JOIN "), 10000)) << server.Output();
   win->ProcessCommand(win.get(), "/JOIN #play");
-  ASSERT_TRUE(WaitUntil([&] { return windows.count("#play") > 0; }, 10000)) << server.Output();
-  TMessageWindow& channel = *windows["#play"].second;
+  ASSERT_TRUE(WaitUntil([&] { return windows.Find("#play") != nullptr; }, 10000)) << server.Output();
+  TMessageWindow& channel = *windows.Find("#play");
   ASSERT_TRUE(peer.WaitFor(LineContains("JOIN"), 10000)) << server.Output();
 
   QElapsedTimer clock;
@@ -87,8 +67,7 @@ TEST(PlayFileE2E, APeerInTheChannelReceivesTheFileLineByLineOneSecondApart) {
     EXPECT_LT(arrivals[i] - arrivals[i - 1], 1800) << i;
   }
 
-  SetMessageRouter(nullptr);
-  windows.clear();
+  windows.Close();
   ForgetServerWindow(*win);
   win.reset();
   ProcessMessages();

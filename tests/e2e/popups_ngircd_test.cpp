@@ -64,11 +64,9 @@ TEST(PopupsE2E, NamesListAndStatusViewItemsRunAndAnEditorSaveReachesTheOpenWindo
   auto main = ShownMainForm();
   CreateStartupForms(*main);
   InstallProgram(*main);
-  TServerWindowForm* form = CreateServerWindowForm(*main, "");
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(*main, "popper", server.Port());
+  ASSERT_TRUE(form) << server.Output();
   TServerWindow& s = form->Server();
-  SetLocalUser(s, "popper", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
 
   // The status view's item, in its submenu.
   QAction* ask = UserItem(form->ServerControlMenu, "Ask peer");

@@ -79,11 +79,9 @@ TEST(UrlCatcherE2E, APeersAddressIsCaughtListedKeptAndOpened) {
   catcher->BrowserName->setText(QString::fromStdString(browser));
   catcher->OptionsBtn->click();
 
-  TServerWindowForm* form = CreateServerWindowForm(*main, "");
+  QPointer<TServerWindowForm> form = LoggedOnServerForm(*main, "catcher", server.Port());
+  ASSERT_TRUE(form) << server.Output();
   TServerWindow& s = form->Server();
-  SetLocalUser(s, "catcher", server.Port());
-  form->ConnectBtn->click();
-  ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
   s.ProcessCommand(&s, "/join #web");
   ASSERT_TRUE(peer.WaitFor(LineContains(":catcher!"), 5000));
   peer.Send(

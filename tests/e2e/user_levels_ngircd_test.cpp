@@ -18,22 +18,11 @@
 
 #include <QFile>
 
-#include <map>
 #include <memory>
 #include <string>
 
 namespace vemba::test {
 namespace {
-
-class NoView final : public TServerView {
- public:
-  void AddLine(const std::string&) override {}
-};
-
-class NoMessageView final : public TMessageView {
- public:
-  void AddLine(const std::string&, bool) override {}
-};
 
 TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevelsLines) {
   TSettingsFolder folder;
@@ -46,18 +35,8 @@ TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevels
 
   TNgircdFixture server;
   ASSERT_TRUE(server.Start()) << server.Output();
-  // Channel windows without forms, as the program's frame would open them.
-  std::map<std::string, std::pair<std::unique_ptr<NoMessageView>, std::unique_ptr<TMessageWindow>>> windows;
-  TChannelRouter router;
-  router.Factory = [&windows](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int) {
-    auto& [view, window] = windows[Name];
-    view = std::make_unique<NoMessageView>();
-    window = std::make_unique<TMessageWindow>(Server, Name, Kind, view.get());
-    window->InitWindow();
-    return window.get();
-  };
-  SetMessageRouter(&router);
-  NoView view;
+  TFormlessWindows windows;
+  TNoServerView view;
   auto win = LoggedOnServerWindow(view, server.Port(), [](TServerWindow& w) { w.LoadServerScripts(false); });
   ASSERT_TRUE(win) << server.Output();
 
@@ -89,13 +68,12 @@ TEST(UserLevelsE2E, AddUserByNickWritesTheEventFileAndThePeersEventsRunTheLevels
   // We join; peer comes again: the channel window's ON JOIN runs the level's line.
   line = "/JOIN #room";
   win->ExecuteCommand(win.get(), line);
-  ASSERT_TRUE(WaitUntil([&] { return windows.count("#room") > 0; }, 10000)) << server.Output();
+  ASSERT_TRUE(WaitUntil([&] { return windows.Find("#room") != nullptr; }, 10000)) << server.Output();
   peer.Send("PART #room");
   peer.Send("JOIN #room");
   ASSERT_TRUE(peer.WaitFor(LineContains("PRIVMSG peer :joined peer"), 10000)) << server.Output();
 
-  SetMessageRouter(nullptr);
-  windows.clear();
+  windows.Close();
   ForgetServerWindow(*win);
   win.reset();
   ProcessMessages();

@@ -349,5 +349,24 @@ TEST(StringListTest, FilesRoundTripThroughAReplace) {
   }
 }
 
+TEST(SplitTextLinesTest, LfAndCrLfEndLinesAndALastLineCounts) {
+  struct Case {
+    std::string Bytes;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},
+      {"a\r\n\r\n\nb", {"a", "", "", "b"}},
+      {"\n", {""}},
+      {"mid\rdle\r\n", {"mid\rdle"}},  // a CR inside a line stays
+      {"last\r", {"last"}},            // as does none at the very end
+      {"\r", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.Bytes), c.Lines) << testing::PrintToString(c.Bytes);
+}
+
 }  // namespace
 }  // namespace vemba

@@ -519,9 +519,10 @@ bool TMessageWindowForm::NamesListDrag(QDropEvent* Event) {
   return true;
 }
 
-// Files dropped from the desktop are not taken; the drop only beeps. Files
-// from the DCC sender's list are offered to the window's partner (a
-// channel's text view takes none).
+// Files dropped from the desktop are not taken; the drop only beeps. A
+// file from the media player's list plays here as its sound request, in
+// any kind of window, as if typed. Files from another file list are
+// offered to the window's partner (a channel's text view takes none).
 void TMessageWindowForm::dragEnterEvent(QDragEnterEvent* Event) {
   if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
 }
@@ -530,8 +531,13 @@ void TMessageWindowForm::dropEvent(QDropEvent* Event) {
   Event->acceptProposedAction();
   std::string word;
   std::vector<std::string> files;
-  if (DccOfferOf(Event->mimeData(), word, files) && !FWindow->IsChannel() &&
-      FWindow->Kind() != TWindowKind::Display) {
+  if (Event->mimeData()->hasFormat(SoundRequestMimeType)) {
+    GuardedCall([&] {
+      const std::string request = SoundRequestFor(*FWindow);
+      if (!request.empty()) FWindow->HandleInput(request, true);
+    });
+  } else if (DccOfferOf(Event->mimeData(), word, files) && !FWindow->IsChannel() &&
+             FWindow->Kind() != TWindowKind::Display) {
     const std::string target = FWindow->FTarget;
     GuardedCall([&] {
       for (const std::string& f : files) FWindow->OfferDroppedFile(target, f, word);

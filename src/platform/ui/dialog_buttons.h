@@ -1,6 +1,6 @@
 #pragma once
-// The button row at the foot of the small dialogs: OK (the default),
-// Cancel and Help, right-aligned, named OKBtn, CancelBtn and HelpBtn.
+// The buttons at the foot of the small dialogs: OK (the default), Cancel
+// and, where the dialog has one, Help, named OKBtn, CancelBtn and HelpBtn.
 
 class QBoxLayout;
 class QDialog;
@@ -11,11 +11,15 @@ namespace vemba {
 struct TDialogButtons {
   QPushButton* OK;
   QPushButton* Cancel;
-  QPushButton* Help;
+  QPushButton* Help;  // null without one
 };
 
-// Adds the row to Column of Dialog; Cancel rejects the dialog. What OK and
-// Help do is the dialog's own.
-TDialogButtons AddDialogButtons(QDialog* Dialog, QBoxLayout* Column);
+enum class TDialogHelp { With, Without };
+
+// The buttons of Dialog, for a dialog that lays them out itself; Cancel
+// rejects the dialog. What OK and Help do is the dialog's own.
+TDialogButtons MakeDialogButtons(QDialog* Dialog, TDialogHelp Help = TDialogHelp::With);
+// The buttons in a right-aligned row added to Column of Dialog.
+TDialogButtons AddDialogButtons(QDialog* Dialog, QBoxLayout* Column, TDialogHelp Help = TDialogHelp::With);
 
 }  // namespace vemba

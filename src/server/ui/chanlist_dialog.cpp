@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/strings.h"
 #include "platform/text.h"
+#include "platform/ui/dialog_buttons.h"
 #include "server/servwin.h"
 
 #include <QApplication>
@@ -25,19 +26,13 @@ TPassword::TPassword(QWidget* Owner) : QDialog(Owner) {
   Prompt = new QLabel(QStringLiteral("Enter your password:"), this);
   Password = new QLineEdit(this);
   Password->setEchoMode(QLineEdit::Password);
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addWidget(Prompt);
   top->addWidget(Password);
-  top->addLayout(buttons);
+  const TDialogButtons buttons = AddDialogButtons(this, top, TDialogHelp::Without);
+  OKBtn = buttons.OK;
+  CancelBtn = buttons.Cancel;
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TChannelListDialog::TChannelListDialog(QWidget* Owner) : QDialog(Owner) {
@@ -47,10 +42,11 @@ TChannelListDialog::TChannelListDialog(QWidget* Owner) : QDialog(Owner) {
   TopicMask = new QLineEdit(this);
   MinEdit = new QLineEdit(this);
   MaxEdit = new QLineEdit(this);
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
+  const TDialogButtons standard = MakeDialogButtons(this);
+  OKBtn = standard.OK;
+  CancelBtn = standard.Cancel;
+  HelpBtn = standard.Help;
+  HelpBtn->setText(QStringLiteral("&Help"));
   // The help window comes with the program's help text; until then the
   // button has no action and says so by being disabled.
   HelpBtn->setEnabled(false);
@@ -94,7 +90,6 @@ TChannelListDialog::TChannelListDialog(QWidget* Owner) : QDialog(Owner) {
   };
   connect(AdvancedBtn, &QPushButton::clicked, this, guarded(&TChannelListDialog::AdvancedBtnClick));
   connect(OKBtn, &QPushButton::clicked, this, guarded(&TChannelListDialog::OKBtnClick));
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(ChanListKey, &QLineEdit::textEdited, this, [this] { FKeyEdited = true; });
   GuardedCall([this] { FormCreate(); });
 }

@@ -1,5 +1,7 @@
 #include "server/ui/netexplorer_properties.h"
 
+#include "platform/ui/dialog_buttons.h"
+
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -34,18 +36,12 @@ TPropertiesDialog::TPropertiesDialog(QWidget* Owner) : QDialog(Owner) {
   page->addWidget(picture, 0, Qt::AlignTop);
   page->addLayout(fields, 1);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addWidget(tabs);
-  top->addLayout(buttons);
+  const TDialogButtons buttons = AddDialogButtons(this, top, TDialogHelp::Without);
+  OKBtn = buttons.OK;
+  CancelBtn = buttons.Cancel;
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   resize(320, 150);
 }
 

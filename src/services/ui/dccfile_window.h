@@ -31,7 +31,7 @@ class TServerWindow;
 
 // The file list: dragging its selected file carries the path and the
 // offer word the window's TDCC box gives.
-class TDccFileListBox final : public QListWidget {
+class TDccFileListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
   std::string Folder;

@@ -1,5 +1,6 @@
 #include "services/ui/media_install.h"
 
+#include "channels/childwin.h"
 #include "platform/messages.h"
 #include "platform/programs.h"
 #include "server/servwin.h"
@@ -63,6 +64,10 @@ void TakeSoundPath(const std::string& SoundPath) {
 void InstallMediaSubsystem(QWidget* Main, QMenu* Tools, QMenu* Options) {
   RegisterCommandHandler("PLAYMEDIA", PlayMediaCommand);
   RegisterCommandHandler("SPEAK", SpeakCommand);
+  SetSoundRequestMaker([](TMessageWindow& Window) {
+    TIrcMediaPlayer* player = IrcMediaPlayer();
+    return player ? player->GetSoundCommand(Window) : std::string();
+  });
   RegisterDdeService("TALK", &EspeakService());
   LoadSpeechSettings(Speech().Settings, false);
   if (Tools) {

@@ -27,9 +27,9 @@
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QSlider>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -106,6 +106,18 @@ QPointer<TIrcMediaPlayer>& PlayerSlot() {
 }
 
 }  // namespace
+
+// --- The picker's file list -----------------------------------------------------------
+
+QStringList TMediaFileListBox::mimeTypes() const {
+  return TDccFileListBox::mimeTypes() << SoundRequestMimeType;
+}
+
+QMimeData* TMediaFileListBox::mimeData(const QList<QListWidgetItem*>& Items) const {
+  QMimeData* data = TDccFileListBox::mimeData(Items);
+  data->setData(SoundRequestMimeType, QByteArray());
+  return data;
+}
 
 // --- The window -------------------------------------------------------------------
 
@@ -200,13 +212,15 @@ void TIrcMediaPlayer::BuildStatusFace() {
   grid->addWidget(FileNamePanel, 2, 0, 1, 6);
   grid->addWidget(SendersNickPanel, 3, 0, 1, 6);
 
-  VolumeControl = new QSlider(Qt::Vertical, MediaPanel);
+  VolumeControl = new TTrackBar(Qt::Vertical, MediaPanel);
   VolumeControl->setObjectName(QStringLiteral("VolumeControl"));
   VolumeControl->setRange(0, VolumeMax);
   VolumeControl->setPageStep(3600);
   VolumeControl->setTickInterval(5000);
   VolumeControl->setTickPosition(QSlider::TicksRight);
   VolumeControl->setValue(VolumeMax);
+  VolumeControl->SetSelStart(16000);
+  VolumeControl->SetSelEnd(VolumeMax);
   connect(VolumeControl, &QSlider::valueChanged, this, [this] { VolumeControlValueChange(); });
   grid->addWidget(VolumeControl, 0, 6, 4, 1);
 
@@ -227,8 +241,10 @@ void TIrcMediaPlayer::BuildPickerFace() {
   PathCombo->setObjectName(QStringLiteral("PathCombo"));
   PathCombo->setEditable(true);
   connect(PathCombo, &QComboBox::textActivated, this, [this] { PathComboChange(); });
-  FileListBox = new QListWidget(PickerPanel);
+  FileListBox = new TMediaFileListBox(PickerPanel);
   FileListBox->setObjectName(QStringLiteral("FileListBox"));
+  FileListBox->setDragEnabled(true);
+  FileListBox->setDragDropMode(QAbstractItemView::DragOnly);
   FileListBox->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FileListBox, &QListWidget::itemSelectionChanged, this, [this] { FileListBoxChange(); });
   FilePopupMenu = new QMenu(this);
@@ -356,7 +372,7 @@ void TIrcMediaPlayer::PlayFile(const std::string& Nick, const std::string& FileN
   MediaPlayer->setSource(QUrl::fromLocalFile(PathText(FileName)));
   // The device's volume is the slider's: the same mapping both ways.
   VolumeControl->setValue(int(AudioOutput->volume() * VolumeMax + 0.5f));
-  FVolumeSelStart = VolumeControl->value();
+  VolumeControl->SetSelStart(VolumeControl->value());
   MediaPlayer->play();
   if (MediaPlayer->error() != QMediaPlayer::NoError) {
     StatusLabel->setText(QStringLiteral(" Not Ready "));
@@ -397,10 +413,12 @@ void TIrcMediaPlayer::MediaPlayerPostClick() {
   Timer1.SetEnabled(true);
 }
 
+int TIrcMediaPlayer::VolumeSelStart() const { return VolumeControl->SelStart(); }
+
 void TIrcMediaPlayer::VolumeControlValueChange() {
   const int position = VolumeControl->value();
   FLeftVolume = FRightVolume = unsigned(2 * position);
-  FVolumeSelStart = position;
+  VolumeControl->SetSelStart(position);
   if (AudioOutput) AudioOutput->setVolume(float(position) / VolumeMax);
   VolumeControl->update();
 }
@@ -450,6 +468,7 @@ void TIrcMediaPlayer::RebuildPathCombo() {
 
 void TIrcMediaPlayer::ShowFolder(const std::string& Folder) {
   FListFolder = WithoutSlash(Folder);
+  FileListBox->Folder = FListFolder;
   FileListBox->clear();
   const std::string mask = TypedText(FilterComboBox1->currentData().toString());
   std::vector<QString> names;
@@ -505,9 +524,14 @@ void TIrcMediaPlayer::FileListBoxChange() {
 
 std::string TIrcMediaPlayer::GetSoundCommand(QWidget* Window) {
   TMessageWindow* window = ConversationOf(Window);
-  if (!window) return "";
+  return window ? GetSoundCommand(*window) : std::string();
+}
+
+std::string TIrcMediaPlayer::GetSoundCommand(TMessageWindow& Window) {
+  const std::string file = SelectedFile();
+  if (file.empty()) return "";
   // The file system keeps no 8.3 names: the short name is the bare name.
-  return "/sound " + window->Target() + " " + SelectedFile() + " " + TypedText(Message->text());
+  return "/sound " + Window.Target() + " " + file + " " + TypedText(Message->text());
 }
 
 void TIrcMediaPlayer::OkBtnClick() {

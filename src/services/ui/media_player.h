@@ -13,9 +13,11 @@
 // is twice the position.
 
 #include "platform/timers.h"
+#include "platform/ui/trackbar.h"
 #include "server/ui/placemnt.h"
 #include "server/ui/winroller.h"
 #include "server/utility_ini.h"
+#include "services/ui/dccfile_window.h"
 
 #include <QWidget>
 
@@ -31,13 +33,24 @@ class QMediaPlayer;
 class QMenu;
 class QAction;
 class QPushButton;
-class QSlider;
 class QToolButton;
 
 namespace vemba {
 
 class TDigitalPanel;
+class TMessageWindow;
 class TServerWindow;
+
+// The picker's file list. A drag of its file is a DCC offer onto a names
+// list, and onto a conversation window's text the player's sound request.
+class TMediaFileListBox final : public TDccFileListBox {
+ public:
+  using TDccFileListBox::TDccFileListBox;
+
+ protected:
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QList<QListWidgetItem*>& Items) const override;
+};
 
 class TIrcMediaPlayer : public QWidget {
  public:
@@ -53,8 +66,9 @@ class TIrcMediaPlayer : public QWidget {
   const std::string& SoundDir() const { return FSoundDir; }
   void UpdatePlayTarget();
   // The sound request for the selected file to Window, or "" when Window
-  // is not a conversation window.
+  // is not a conversation window or no file is selected.
   std::string GetSoundCommand(QWidget* Window);
+  std::string GetSoundCommand(TMessageWindow& Window);
 
   // The window whose tab is current (the main window's); null: none.
   std::function<QWidget*()> CurrentWindow;
@@ -65,7 +79,7 @@ class TIrcMediaPlayer : public QWidget {
   // The two channels' 16-bit volumes.
   unsigned LeftVolume() const { return FLeftVolume; }
   unsigned RightVolume() const { return FRightVolume; }
-  int VolumeSelStart() const { return FVolumeSelStart; }
+  int VolumeSelStart() const;
   // The folder the file list shows.
   const std::string& ListFolder() const { return FListFolder; }
 
@@ -98,12 +112,12 @@ class TIrcMediaPlayer : public QWidget {
   TDigitalPanel *TimePanel = nullptr, *TimePanel2 = nullptr, *TrackPanel = nullptr, *TrackPos = nullptr;
   TDigitalPanel *FileNamePanel = nullptr, *SendersNickPanel = nullptr;
   QLabel* StatusLabel = nullptr;
-  QSlider* VolumeControl = nullptr;
+  TTrackBar* VolumeControl = nullptr;
   QToolButton* SpeedButton1 = nullptr;
   // Picker face.
   QWidget* PickerPanel = nullptr;
   QComboBox* PathCombo = nullptr;
-  QListWidget* FileListBox = nullptr;
+  TMediaFileListBox* FileListBox = nullptr;
   QComboBox* FilterComboBox1 = nullptr;
   QLineEdit* Message = nullptr;
   QPushButton *OkBtn = nullptr, *PlayLocalBtn = nullptr, *RandomBtn = nullptr, *RefreshBtn = nullptr,
@@ -131,7 +145,6 @@ class TIrcMediaPlayer : public QWidget {
   std::string FSoundDir, FListFolder;
   bool PlacementRestored = false;
   unsigned FLeftVolume = 2 * VolumeMax, FRightVolume = 2 * VolumeMax;
-  int FVolumeSelStart = 16000;
 };
 
 // The one player of the run (created at start); null before.

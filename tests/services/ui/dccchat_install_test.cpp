@@ -22,6 +22,7 @@
 #include "shell/convwin_fixture.h"
 #include "support/modal_answer.h"
 #include "support/peer_process.h"
+#include "support/recorded_dcc.h"
 #include "support/settings_folder.h"
 
 #include <QCheckBox>
@@ -47,15 +48,8 @@
 namespace vemba {
 namespace {
 
-std::vector<std::string>& DccLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-void RecordDcc(TCommandCall& C) {
-  DccLines().push_back("/DCC " + C.Rest());
-  C.ClearRest();
-}
+using test::DccLines;
+using test::RecordDcc;
 
 QAction* MenuItem(QMainWindow& Main, const QString& Menu, const QString& Item) {
   for (QAction* m : Main.menuBar()->actions())

@@ -5,14 +5,20 @@
 
 #include "services/ui/media_player.h"
 
+#include "channels/ui/names_view.h"
 #include "platform/programs.h"
 #include "services/ui/media_install.h"
 #include "shell/convwin_fixture.h"
 #include "support/pulse_session.h"
+#include "support/recorded_dcc.h"
 #include "support/settings_folder.h"
 #include "textview/ui/digital_panel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QAudioOutput>
 #include <QComboBox>
 #include <QLabel>
@@ -47,6 +53,12 @@ bool PumpUntil(F Done, int Ms) {
 std::string Caption(TDigitalPanel* P) { return P->Caption(); }
 std::string Status(TIrcMediaPlayer& P) { return P.StatusLabel->text().toStdString(); }
 
+void SelectFile(TIrcMediaPlayer& P, const std::string& Name) {
+  const auto found = P.FileListBox->findItems(QString::fromStdString(Name), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << Name;
+  P.FileListBox->setCurrentItem(found[0], QItemSelectionModel::ClearAndSelect);
+}
+
 class MediaPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,11 +75,6 @@ class MediaPlayerTest : public ::testing::Test {
     for (int i = 0; i < P.FileListBox->count(); ++i)
       names.push_back(P.FileListBox->item(i)->text().toStdString());
     return names;
-  }
-  void SelectFile(TIrcMediaPlayer& P, const std::string& Name) {
-    const auto found = P.FileListBox->findItems(QString::fromStdString(Name), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << Name;
-    P.FileListBox->setCurrentItem(found[0], QItemSelectionModel::ClearAndSelect);
   }
   TSettingsFolder Folder;
   QTemporaryDir Dir;
@@ -86,6 +93,21 @@ TEST_F(MediaPlayerTest, StartsAtRestAndSwitchesFaces) {
   EXPECT_EQ(Caption(player.TrackPos), "    0");
   EXPECT_EQ(player.VolumeControl->value(), TIrcMediaPlayer::VolumeMax);
   EXPECT_EQ(player.height(), TIrcMediaPlayer::StatusHeight);
+  // The volume's highlighted range, 16000 to the top, drawn on the slider.
+  EXPECT_EQ(player.VolumeControl->SelStart(), 16000);
+  EXPECT_EQ(player.VolumeControl->SelEnd(), TIrcMediaPlayer::VolumeMax);
+  const QRect band = player.VolumeControl->SelectionRect();
+  ASSERT_FALSE(band.isEmpty());
+  const QImage shot = player.VolumeControl->grab().toImage();
+  const QColor highlight = player.VolumeControl->palette().color(QPalette::Highlight);
+  const QPoint below(band.center().x(), band.bottom() + 3);  // between 0 and 16000, no handle there
+  EXPECT_EQ(shot.pixelColor(band.center()), highlight);
+  ASSERT_TRUE(shot.rect().contains(below));
+  EXPECT_NE(shot.pixelColor(below), highlight);
+  // Moving the slider moves the range's start with it.
+  player.VolumeControl->setValue(8000);
+  EXPECT_EQ(player.VolumeControl->SelStart(), 8000);
+  EXPECT_GT(player.VolumeControl->SelectionRect().height(), band.height());
   EXPECT_EQ(player.MediaPlayer, nullptr);  // no sound device until a file plays
 
   player.SpeedButton1->click();
@@ -324,6 +346,91 @@ TEST_F(MediaPlayerInMain, ThePlayButtonSendsASoundRequestToTheWindowInFront) {
   QAction* speech = Form->Options1->findChild<QAction*>("TexttoSpeech1");
   ASSERT_NE(speech, nullptr);
   EXPECT_EQ(speech->text(), "&Text to Speech...");
+  delete player;
+}
+
+// Drags the picker's selected file onto At of Target as the user's mouse
+// would deliver it: the list's own drag data, entered and dropped.
+void DropPickedFile(TIrcMediaPlayer& Player, QWidget* Target, QPoint At) {
+  std::unique_ptr<QMimeData> data(static_cast<QAbstractItemView*>(Player.FileListBox)
+                                      ->model()
+                                      ->mimeData({Player.FileListBox->currentIndex()}));
+  ASSERT_TRUE(data);
+  QDragEnterEvent enter(At, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Target, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(At), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier, QEvent::Drop);
+  QApplication::sendEvent(Target, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST_F(MediaPlayerInMain, AFileDraggedFromThePickerPlaysInTheWindowItIsDroppedOn) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  std::ofstream(root + "/ding.wav") << "RIFF";
+  std::ofstream(root + "/gong.mid") << "MThd";
+  InstallMediaSubsystem(Form.get(), Form->Tools1, Form->Options1);
+  CreateIrcMediaPlayer(Form.get(), [this] { return Form->CurrentTabWindow(); });
+  TIrcMediaPlayer* player = IrcMediaPlayer();
+  ASSERT_NE(player, nullptr);
+  player->SetSoundDir(root);
+  player->FilterComboBox1->setCurrentIndex(1);  // "All Sounds"
+  player->FilterComboBox1Change();
+  player->Message->setText("listen to this");
+  ASSERT_EQ(player->FileListBox->count(), 2);
+  EXPECT_TRUE(player->FileListBox->dragEnabled());
+  ASSERT_TRUE(RegisterCommandHandler("DCC", RecordDcc));
+  DccLines().clear();
+
+  Receive(
+      ":me!user@host JOIN #room\r\n:irc.test.local 353 me = #room :me bob carol\r\n"
+      ":irc.test.local 366 me #room :End\r\n:dave!d@h PRIVMSG me :hi\r\n");
+  TMessageWindowForm* channel = Conversation("#room");
+  TMessageWindowForm* query = Conversation("dave");
+  ASSERT_TRUE(channel && query);
+  Activate(query);  // the window in front is not where the file goes
+
+  // On the text of any kind of window: the player's sound request, sent as
+  // typed, and nothing offered by DCC.
+  struct Case {
+    TMessageWindowForm* Window;
+    const char* File;
+    std::string Sent;
+  } cases[] = {
+      {channel, "ding.wav", "PRIVMSG #room :\x01SOUND ding.wav listen to this\x01"},
+      {query, "gong.mid", "PRIVMSG dave :\x01SOUND gong.mid listen to this\x01"},
+  };
+  for (const Case& c : cases) {
+    SelectFile(*player, c.File);
+    Links.back()->Sent.clear();
+    const int beeps = Prompts.Beeps;
+    QWidget* view = c.Window->TextScroller1->viewport();
+    DropPickedFile(*player, view, view->rect().center());
+    ProcessMessages();
+    EXPECT_NE(Sent().find(c.Sent), std::string::npos) << Sent();
+    EXPECT_EQ(Prompts.Beeps, beeps + 1);
+    ASSERT_EQ(c.Window->Window().FInputHistory->size(), 1u);  // as if typed
+    EXPECT_EQ(c.Window->Window().FInputHistory->back().rfind("/sound ", 0), 0u);
+    c.Window->Window().FInputHistory->clear();
+  }
+  EXPECT_TRUE(DccLines().empty());
+
+  // On a member of the names list: that member is offered the file by DCC.
+  SelectFile(*player, "ding.wav");
+  Links.back()->Sent.clear();
+  QWidget* names = channel->NamesList->viewport();
+  const QPoint carol = channel->NamesList->visualRect(channel->NamesList->model()->index(1, 0)).center();
+  DropPickedFile(*player, names, carol);
+  EXPECT_EQ(DccLines(), std::vector<std::string>{"/DCC SEND carol " + root + "/ding.wav"});
+  EXPECT_EQ(Sent().find("SOUND"), std::string::npos) << Sent();
+
+  // Without a file chosen there is no request to send.
+  player->FileListBox->clearSelection();
+  EXPECT_EQ(player->GetSoundCommand(channel), "");
+  RegisterCommandHandler("DCC", nullptr);
+  // The frame frees a channel window with selected members after its
+  // server window today: leave none selected.
+  channel->NamesList->clearSelection();
   delete player;
 }
 
