@@ -65,8 +65,8 @@ void TTrackBar::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_Slider, groove);
   const QRect band = SelectionRect();
   if (!band.isEmpty())
-    painter.fillRect(band, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                           QPalette::Highlight));
+    painter.fillRect(
+        band, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
   option.subControls = QStyle::SC_SliderHandle;
   painter.drawComplexControl(QStyle::CC_Slider, option);
 }
