@@ -4,9 +4,11 @@
 // the test feeds server lines and reads what went out.
 
 #include "channels/ui/childwin_form.h"
+#include "foundation/proxy.h"
 #include "server/servwin_fixture.h"
 #include "server/ui/servwin_form.h"
 #include "shell/ui/main.h"
+#include "shell/ui/mainconn.h"
 #include "textview/ui/txtscrol.h"
 
 #include "main_windows_fixture.h"
@@ -23,6 +25,40 @@
 
 namespace vemba {
 
+namespace test {
+
+// Logs Server on as "me" over the link its connect button opens (the
+// newest of Links).
+inline void LogOnOverFakeLink(TServerWindowForm& Server, std::vector<std::shared_ptr<FakeLinkState>>& Links) {
+  TServerWindow& s = Server.Server();
+  s.FNick = "me";
+  s.FUserName = "user";
+  s.FRealName = "Real";
+  s.ConnectionText = "irc.test.local";
+  PumpFor(10);
+  Server.ConnectBtn->click();
+  ASSERT_FALSE(Links.empty());
+  Links.back()->Connected = true;
+  Links.back()->Events.OnConnect();
+  Links.back()->Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End of MOTD\r\n";
+  Links.back()->Events.OnRead();
+  ProcessMessages();
+  ASSERT_TRUE(s.FLoggedOn);
+}
+
+// Frees the main window and undoes what the program's windows installed.
+inline void FreeProgramWindows(std::unique_ptr<TMainForm>& Form) {
+  if (Form) RemoveConversationWindows(*Form);
+  Form.reset();
+  ProcessMessages();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetServerWindowForms({});
+  SetServerLinkFactory(nullptr);
+  SocksSettings = TSocksSettings{};
+}
+
+}  // namespace test
+
 class ConversationFormsInMain : public test::MainWindowFixture {
  protected:
   void SetUp() override {
@@ -31,25 +67,10 @@ class ConversationFormsInMain : public test::MainWindowFixture {
     CreateForm();
     InstallConversationWindows(*Form);
     Server = CreateServerWindowForm(*Form, ProfileFile);
-    TServerWindow& s = Server->Server();
-    s.FNick = "me";
-    s.FUserName = "user";
-    s.FRealName = "Real";
-    s.ConnectionText = "irc.test.local";
-    test::PumpFor(10);
-    Server->ConnectBtn->click();
-    ASSERT_FALSE(Links.empty());
-    Links.back()->Connected = true;
-    Links.back()->Events.OnConnect();
-    Receive(":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End of MOTD\r\n");
-    ASSERT_TRUE(s.FLoggedOn);
+    test::LogOnOverFakeLink(*Server, Links);
   }
   void TearDown() override {
-    if (Form) RemoveConversationWindows(*Form);
-    Form.reset();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerLinkFactory(nullptr);
+    test::FreeProgramWindows(Form);
     MainWindowFixture::TearDown();
   }
 

@@ -22,17 +22,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <utility>
+
 namespace vemba {
 
 namespace {
 
 constexpr int PreviewSide = 96;
 
-QRadioButton* AddRadio(QGroupBox* Group, QBoxLayout* Row, const char* Caption, const char* Name) {
-  auto* button = new QRadioButton(QString::fromLatin1(Caption), Group);
-  button->setObjectName(QString::fromLatin1(Name));
-  Row->addWidget(button);
-  return button;
+// A titled group of radio buttons in a row, one per (caption, object name).
+void AddRadioGroup(QWidget* Parent, QBoxLayout* Column, const char* Title, const char* Name,
+                   const std::array<std::pair<const char*, const char*>, 3>& Items,
+                   std::array<QRadioButton*, 3>& Buttons) {
+  auto* group = new QGroupBox(QString::fromLatin1(Title), Parent);
+  group->setObjectName(QString::fromLatin1(Name));
+  auto* row = new QHBoxLayout(group);
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    Buttons[i] = new QRadioButton(QString::fromLatin1(Items[i].first), group);
+    Buttons[i]->setObjectName(QString::fromLatin1(Items[i].second));
+    row->addWidget(Buttons[i]);
+  }
+  Column->addWidget(group);
 }
 
 QCheckBox* AddCheck(QWidget* Parent, QBoxLayout* Column, const char* Caption, const char* Name) {
@@ -42,7 +53,7 @@ QCheckBox* AddCheck(QWidget* Parent, QBoxLayout* Column, const char* Caption, co
   return check;
 }
 
-int CheckedIndex(QRadioButton* const (&Buttons)[3]) {
+int CheckedIndex(const std::array<QRadioButton*, 3>& Buttons) {
   for (int i = 0; i < 3; ++i)
     if (Buttons[i]->isChecked()) return i;
   return 0;
@@ -90,21 +101,13 @@ TDesktopOptionsForm::TDesktopOptionsForm(TMainForm& Main) : QDialog(&Main), FMai
   grid->addWidget(Preview, 0, 3, 3, 1);
   column->addLayout(grid);
 
-  auto* layout = new QGroupBox(QStringLiteral("Layout"), this);
-  layout->setObjectName(QStringLiteral("LayoutGroup"));
-  auto* layoutRow = new QHBoxLayout(layout);
-  LayoutButtons[0] = AddRadio(layout, layoutRow, "n/a", "LayoutNone");
-  LayoutButtons[1] = AddRadio(layout, layoutRow, "Tiled", "LayoutTiled");
-  LayoutButtons[2] = AddRadio(layout, layoutRow, "Centered", "LayoutCentered");
-  column->addWidget(layout);
-
-  auto* toolbar = new QGroupBox(QStringLiteral("Toolbar Properties"), this);
-  toolbar->setObjectName(QStringLiteral("ToolbarGroup"));
-  auto* toolbarRow = new QHBoxLayout(toolbar);
-  ToolbarButtons[0] = AddRadio(toolbar, toolbarRow, "Text Only", "TextOnly");
-  ToolbarButtons[1] = AddRadio(toolbar, toolbarRow, "Icons Only", "IconsOnly");
-  ToolbarButtons[2] = AddRadio(toolbar, toolbarRow, "Text and Icons", "TextAndIcons");
-  column->addWidget(toolbar);
+  AddRadioGroup(this, column, "Layout", "LayoutGroup",
+                {{{"n/a", "LayoutNone"}, {"Tiled", "LayoutTiled"}, {"Centered", "LayoutCentered"}}},
+                LayoutButtons);
+  AddRadioGroup(
+      this, column, "Toolbar Properties", "ToolbarGroup",
+      {{{"Text Only", "TextOnly"}, {"Icons Only", "IconsOnly"}, {"Text and Icons", "TextAndIcons"}}},
+      ToolbarButtons);
 
   const TDialogButtons buttons = AddDialogButtons(this, column);
   OKBtn = buttons.OK;

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 
 class QCheckBox;
@@ -40,8 +41,8 @@ class TDesktopOptionsForm : public QDialog {
   QLabel* Preview;
   QLabel* ColorPanel;
   QToolButton* ColorBtn;
-  QRadioButton* LayoutButtons[3];   // "n/a", "Tiled", "Centered"
-  QRadioButton* ToolbarButtons[3];  // "Text Only", "Icons Only", "Text and Icons"
+  std::array<QRadioButton*, 3> LayoutButtons{};   // "n/a", "Tiled", "Centered"
+  std::array<QRadioButton*, 3> ToolbarButtons{};  // "Text Only", "Icons Only", "Text and Icons"
   QPushButton *OKBtn, *CancelBtn, *HelpBtn;
 
  private:

@@ -58,13 +58,7 @@ std::vector<std::string> Items(const QMenu* Menu) {
 class MainMenus : public test::MainWindowFixture {
  protected:
   void TearDown() override {
-    if (Form) RemoveConversationWindows(*Form);
-    Form.reset();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerWindowForms({});
-    SetServerLinkFactory(nullptr);
-    SocksSettings = TSocksSettings{};
+    test::FreeProgramWindows(Form);
     MainWindowFixture::TearDown();
   }
   std::vector<TServerWindowForm*> ServerForms() const {

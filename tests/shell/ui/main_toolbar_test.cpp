@@ -15,7 +15,7 @@
 #include "server/ui/connect.h"
 #include "shell/ui/program_bitmaps.h"
 
-#include "shell/main_windows_fixture.h"
+#include "shell/convwin_fixture.h"
 #include "support/fake_link.h"
 #include "support/settings_folder.h"
 
@@ -67,32 +67,13 @@ class ToolbarInMain : public test::MainWindowFixture {
     InstallProgram(*Form);
   }
   void TearDown() override {
-    if (Form) RemoveConversationWindows(*Form);
-    Form.reset();
-    ProcessMessages();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetServerWindowForms({});
-    SetServerLinkFactory(nullptr);
-    SocksSettings = TSocksSettings{};
+    test::FreeProgramWindows(Form);
     MainWindowFixture::TearDown();
   }
   // A server window in the frame, logged on over a scripted link.
   void LogOn() {
     Server = CreateServerWindowForm(*Form, "");
-    TServerWindow& s = Server->Server();
-    s.FNick = "me";
-    s.FUserName = "user";
-    s.FRealName = "Real";
-    s.ConnectionText = "irc.test.local";
-    test::PumpFor(10);
-    Server->ConnectBtn->click();
-    ASSERT_FALSE(Links.empty());
-    Links.back()->Connected = true;
-    Links.back()->Events.OnConnect();
-    Links.back()->Inbound += ":irc.test.local 001 me :Welcome\r\n:irc.test.local 376 me :End of MOTD\r\n";
-    Links.back()->Events.OnRead();
-    ProcessMessages();
-    ASSERT_TRUE(s.FLoggedOn);
+    test::LogOnOverFakeLink(*Server, Links);
     Form->BringWindowToFront(Server);
     test::PumpFor(10);
   }
