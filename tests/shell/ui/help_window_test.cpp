@@ -56,6 +56,7 @@ TEST(HelpWindow, TheHelpMenuOpensTheTopicsAndTheSearch) {
   EXPECT_EQ(OpenHelpWindow(*main), help);  // one window for the run
   EXPECT_EQ(help->ShownContext(), 50);
   EXPECT_TRUE(help->TopicView->toPlainText().contains("/JOIN channel"));
+  help->grab().save(QString(VEMBA32_BINARY_DIR) + "/help_window.png");
 
   HelpItem(*main, "Search...")->trigger();
   EXPECT_EQ(help->SearchEdit->text(), "");
