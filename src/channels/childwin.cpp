@@ -2,6 +2,7 @@
 
 #include "channels/childwin.h"
 
+#include "channels/dccchat_seam.h"
 #include "foundation/addrmask.h"
 #include "foundation/utils.h"
 #include "platform/prompts.h"
@@ -30,6 +31,7 @@ TMessageWindow::~TMessageWindow() {
   // FormDestroy: the log is closed with its closing line.
   if (FLogging) SetLogging(false);
   UnregisterTargetWindow(this);
+  DccChatSeam().WindowGone(*this);
 }
 
 void TMessageWindow::CloseWindow() {
@@ -126,7 +128,7 @@ void TMessageWindow::UpdateHeader(const std::string& Nick) {
 void TMessageWindow::FormClose() {
   if (FClosing) return;
   FClosing = true;
-  if (DccClose && (!FDccClosed || FDccListening)) DccClose();
+  if (FKind == TWindowKind::DccChat && (!FDccClosed || FDccListening)) DccChatSeam().Close(*this);
   FDccListening = false;
   if (FKind == TWindowKind::Channel && FJoined) FServerWindow->ProcessCommand(this, "/PART " + FTarget);
 }

@@ -401,6 +401,7 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void Activated();  // FormActivate / WM_NCACTIVATE
 
   // --- DCC chat: the session tells the window how its link stands ---------------------------
+  // (the window reaches the session through DccChatSeam(), channels/dccchat_seam.h).
   // The partner's user@host (at most 80).
   void SetPartnerAddress(const std::string& Address);
   void DccChatClosed() {
@@ -419,12 +420,6 @@ class TMessageWindow final : public TTargetWindow, public TChannelOperations {
   void HandleInput(const std::string& Text, bool AddToHistory) override;
   // Tab: Line completed in place; true when a completion was made.
   bool CompleteNick(std::string& Line) const;
-  // DCC chat transport (the DCC chat unit sets it): sends one chat line.
-  std::function<void(const std::string& Line)> DccSend;
-  // Ends the DCC chat session; closing the window ends it first.
-  std::function<void()> DccClose;
-  // The DCC chat session, which lives as long as the window.
-  std::shared_ptr<void> DccSession;
   // Runs command lines for this window as a popup item does: "#" is the
   // target; in a channel "1", "2", ... are the selected members' nicks, in
   // other windows "1" and "nick" the partner, with "address" and

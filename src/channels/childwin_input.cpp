@@ -4,6 +4,7 @@
 
 #include "channels/childwin.h"
 
+#include "channels/dccchat_seam.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
 #include "server/automation_seam.h"
@@ -126,7 +127,7 @@ void TMessageWindow::HandleInput(const std::string& Typed, bool AddToHistory) {
   }
   if (FKind == TWindowKind::DccChat && !FDccClosed) {
     if (Text.empty()) return;
-    if (DccSend) DccSend(Text);
+    DccChatSeam().Send(*this, Text);
     if (Text[0] == '\x01') return;
     AddLine(DccChatEcho(Text));
     return;

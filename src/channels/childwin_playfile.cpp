@@ -4,6 +4,7 @@
 #include "channels/childwin_playfile.h"
 
 #include "channels/childwin.h"
+#include "channels/dccchat_seam.h"
 #include "foundation/utils.h"
 #include "server/servwin_commands.h"
 #include "textview/line_codes.h"
@@ -127,7 +128,7 @@ void TMessageWindow::PlayTextFile(const std::string& Arguments) {
 
 void TMessageWindow::PlayLine(const std::string& Line) {
   if (FKind == TWindowKind::DccChat && !FDccClosed) {
-    if (DccSend) DccSend(Line + " ");
+    DccChatSeam().Send(*this, Line + " ");
     AddLineStr(DccChatEcho(Line));
     return;
   }

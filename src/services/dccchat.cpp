@@ -3,9 +3,13 @@
 #include "services/dccchat.h"
 
 #include "channels/childwin.h"
+#include "channels/dccchat_seam.h"
 #include "server/servwin.h"
 #include "services/dcc_handover.h"
 #include "services/dccchat_session.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace vemba {
 namespace {
@@ -24,9 +28,27 @@ TMessageWindow* MakeWindow(TServerWindow& Server, const std::string& Nick) {
   return router->Factory(Server, Nick, TWindowKind::DccChat, mode);
 }
 
-TDccChatSession* SessionOf(TMessageWindow& Window) {
-  return static_cast<TDccChatSession*>(Window.DccSession.get());
+// Each chat window's session, for as long as the window lives.
+std::unordered_map<const TMessageWindow*, std::shared_ptr<TDccChatSession>>& Sessions() {
+  // Never destroyed: a window may still go during the program's exit.
+  static auto* sessions = new std::unordered_map<const TMessageWindow*, std::shared_ptr<TDccChatSession>>;
+  return *sessions;
 }
+
+TDccChatSession* SessionOf(const TMessageWindow& Window) {
+  auto it = Sessions().find(&Window);
+  return it == Sessions().end() ? nullptr : it->second.get();
+}
+
+// What the chat windows ask of their sessions.
+class TDccChatSessions final : public TDccChatSeam {
+ public:
+  void Send(TMessageWindow& Window, const std::string& Line) override {
+    if (TDccChatSession* s = SessionOf(Window)) s->Send(Line);
+  }
+  void Close(TMessageWindow& Window) override { CloseDccChat(Window); }
+  void WindowGone(TMessageWindow& Window) override { Sessions().erase(&Window); }
+};
 
 }  // namespace
 
@@ -41,13 +63,9 @@ TMessageWindow* CreateDccChatWindow(TServerWindow& Server, const std::string& Fu
   if (!w) return nullptr;
   w->SetPartnerAddress(bang == std::string::npos ? "" : FullAddress.substr(bang + 1));
   auto session = std::make_shared<TDccChatSession>(*w, Offerer);
-  w->DccSession = session;
-  TDccChatSession* s = session.get();
-  w->DccSend = [s](const std::string& Line) { s->Send(Line); };
-  w->DccClose = [s] { s->Close(); };
-  if (!s->Start(Args)) {
-    w->DccSend = nullptr;
-    w->DccClose = nullptr;
+  Sessions()[w] = session;
+  if (!session->Start(Args)) {
+    Sessions().erase(w);
     w->CloseWindow();
     return nullptr;
   }
@@ -60,7 +78,15 @@ TMessageWindow* StartDccChat(TServerWindow& Server, const std::string& Nick) {
   return CreateDccChatWindow(Server, mask.substr(0, 80), true, "");
 }
 
+void InstallDccChatSessions() {
+  static auto* sessions = new TDccChatSessions;  // outlives every window, as the map does
+  SetDccChatSeam(sessions);
+}
+
+TDccChatSession* DccChatSessionOf(const TMessageWindow& Window) { return SessionOf(Window); }
+
 void InstallDccChatHandOver() {
+  InstallDccChatSessions();
   TDccHandOver& h = DccHandOver();
   h.OpenChat = [](TServerWindow& Server, const std::string& FullAddress, const std::string& Args) {
     CreateDccChatWindow(Server, FullAddress, false, Args);

@@ -18,6 +18,7 @@ namespace vemba {
 
 class TServerWindow;
 class TMessageWindow;
+class TDccChatSession;
 
 // Creates the chat window and starts the session. FullAddress is
 // "nick!user@host"; Offerer: this side listens and sends the offer; Args:
@@ -40,8 +41,15 @@ using TDccChatWindowMaker =
     std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, int Mode)>;
 void SetDccChatWindowMaker(TDccChatWindowMaker Maker);
 
+// The session of a chat window, or null (none made, or it could not start).
+TDccChatSession* DccChatSessionOf(const TMessageWindow& Window);
+
+// Installs the conversation windows' DCC chat seam: typed lines and
+// closing a chat window reach the sessions made here.
+void InstallDccChatSessions();
+
 // Fills the DCC commands' hand-over: an accepted chat offer and /DCC CHAT
-// open chat windows here.
+// open chat windows here (the seam above included).
 void InstallDccChatHandOver();
 
 }  // namespace vemba

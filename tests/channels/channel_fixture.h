@@ -4,6 +4,7 @@
 // raises to a recording matcher, and the test reads the lines sent.
 
 #include "channels/childwin.h"
+#include "channels/dccchat_seam.h"
 #include "server/servwin_fixture.h"
 
 #include <gmock/gmock.h>
@@ -34,6 +35,20 @@ class RecordingMessageView final : public TMessageView {
   }
   void SetInputText(const std::string& Text) override { Input = Text; }
   std::string Last() const { return Lines.empty() ? std::string() : Lines.back(); }
+};
+
+// Stands in for the DCC chat sessions while it lives: the lines the chat
+// windows send, and the windows whose session was asked to close.
+class RecordingChatSeam final : public TDccChatSeam {
+ public:
+  RecordingChatSeam() { SetDccChatSeam(this); }
+  ~RecordingChatSeam() override { SetDccChatSeam(nullptr); }
+  RecordingChatSeam(const RecordingChatSeam&) = delete;
+  RecordingChatSeam& operator=(const RecordingChatSeam&) = delete;
+  void Send(TMessageWindow&, const std::string& Line) override { Lines.push_back(Line); }
+  void Close(TMessageWindow& Window) override { Closed.push_back(&Window); }
+  std::vector<std::string> Lines;
+  std::vector<const TMessageWindow*> Closed;
 };
 
 // The lines of a log file, each ended by CR LF (a last line without one is

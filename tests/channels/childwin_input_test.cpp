@@ -231,17 +231,16 @@ TEST_F(InputLineTest, NonDedicatedWindowCyclesRecentSendersOnDown) {
 
 TEST_F(InputLineTest, DccChatSendsOverTheChatAndEchoesWithoutTheServer) {
   TMessageWindow& dcc = Open(TWindowKind::DccChat, "pal");
-  std::vector<std::string> chat;
-  dcc.DccSend = [&](const std::string& l) { chat.push_back(l); };
-  dcc.FDccClosed = false;
+  RecordingChatSeam chat;
+  dcc.DccChatOpened();
   dcc.EnterPressed("hello\x02 there");
   dcc.HandleInput(
       "\x01"
       "ACTION waves\x01",
       false);
-  EXPECT_THAT(chat, ElementsAre("hello\x02 there\x02",
-                                "\x01"
-                                "ACTION waves\x01"));
+  EXPECT_THAT(chat.Lines, ElementsAre("hello\x02 there\x02",
+                                      "\x01"
+                                      "ACTION waves\x01"));
   EXPECT_THAT(ViewOf(dcc).Lines, ElementsAre("\x13<me> hello\x02 there\x02"));
   EXPECT_TRUE(SentLines().empty());
   EXPECT_EQ(dcc.Caption(), "DCC-pal");

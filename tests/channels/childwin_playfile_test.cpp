@@ -172,11 +172,10 @@ TEST_F(PlayFileTest, ATargetWithoutAWindowGetsAQueryWindowThatPlaysTheFile) {
 
 TEST_F(PlayFileTest, InAnOpenDccChatEachLineGoesOnTheChatAndIsShownAsOwn) {
   TMessageWindow& w = Open(TWindowKind::DccChat, "bob");
-  std::vector<std::string> chat;
-  w.DccSend = [&chat](const std::string& Line) { chat.push_back(Line); };
-  w.FDccClosed = false;
+  RecordingChatSeam chat;
+  w.DccChatOpened();
   w.PlayTextFile(WriteFile("f.txt", "hi\nthere\n"));
-  EXPECT_THAT(chat, ElementsAre("hi ", "there "));
+  EXPECT_THAT(chat.Lines, ElementsAre("hi ", "there "));
   EXPECT_THAT(w.FPlayQueue, IsEmpty());
   EXPECT_THAT(Outgoing(), IsEmpty());
   EXPECT_THAT(ViewOf(w).Last(), ::testing::HasSubstr("<" + Win->FNick + "> there"));

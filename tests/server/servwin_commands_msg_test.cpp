@@ -172,14 +172,13 @@ TEST_F(MessagingCommandTest, DccMessagesNeedAnOpenChatWindow) {
   Run(Win.get(), "/dccmsg pal hi");
   EXPECT_TRUE(View.Has("\x0fNo DCC connection created for pal"));
   TMessageWindow& dcc = Open(TWindowKind::DccChat, "pal");
-  std::vector<std::string> chat;
-  dcc.DccSend = [&](const std::string& l) { chat.push_back(l); };
-  dcc.FDccClosed = false;
+  RecordingChatSeam chat;
+  dcc.DccChatOpened();
   Run(Win.get(), "/dccmsg pal hi there");
   Run(&dcc, "/me waves");
-  EXPECT_THAT(chat, ElementsAre("hi there",
-                                "\x01"
-                                "ACTION waves\x01"));
+  EXPECT_THAT(chat.Lines, ElementsAre("hi there",
+                                      "\x01"
+                                      "ACTION waves\x01"));
   EXPECT_THAT(SentLines(), IsEmpty());
   EXPECT_EQ(dcc.FInputHistory->size(), 1u);  // /dccmsg with history, /me without
 }

@@ -25,6 +25,7 @@ class DccChatTest : public ChannelTest {
  protected:
   void SetUp() override {
     ChannelTest::SetUp();
+    InstallDccChatSessions();
     Win->FLocalAddr = 0x0100007f;  // 127.0.0.1
     SetDccChatLinkFactory([this](TDccChatLinkEvents Events) {
       auto s = std::make_shared<FakeChatState>();
@@ -45,6 +46,7 @@ class DccChatTest : public ChannelTest {
     SetDccChatWindowMaker(nullptr);
     SetDccChatLinkFactory(nullptr);
     ChannelTest::TearDown();
+    SetDccChatSeam(nullptr);
   }
   // An accepted offer from bob, connected.
   TMessageWindow& Accepted() {
@@ -168,11 +170,24 @@ TEST_F(DccChatTest, ClosingTheWindowClosesTheSessionFirst) {
   EXPECT_EQ(EventNames(), std::vector<std::string>{"ON CHATCLOSE"});
 }
 
+TEST_F(DccChatTest, TheSessionLivesAsLongAsItsWindow) {
+  TMessageWindow& w = Accepted();
+  TDccChatSession* session = DccChatSessionOf(w);
+  ASSERT_NE(session, nullptr);
+  const std::weak_ptr<TDccChatSession> alive = session->weak_from_this();
+  CloseDccChat(w);
+  EXPECT_FALSE(alive.expired()) << "closing the chat keeps the window's session";
+  EXPECT_EQ(DccChatSessionOf(w), session);
+  Windows.pop_back();
+  EXPECT_TRUE(alive.expired());
+}
+
 TEST_F(DccChatTest, ALineWithoutEndIsCutAtTheBufferAndTheChatGoesOn) {
   TMessageWindow& w = Accepted();
   Chat().MaxRead = TDccChatSession::ReadSize;
   PartnerSends(std::string(100000, 'x'));
-  auto* session = static_cast<TDccChatSession*>(w.DccSession.get());
+  TDccChatSession* session = DccChatSessionOf(w);
+  ASSERT_NE(session, nullptr);
   EXPECT_LE(session->LineBuffer().size(), TDccChatSession::LineBufferSize);
   ASSERT_EQ(ViewOf(w).Lines.size(), 1u);
   EXPECT_EQ(ViewOf(w).Lines[0].size(), TDccChatSession::MaxShownLine);
@@ -198,6 +213,7 @@ TEST_F(DccChatTest, AConnectThatCannotStartIsReportedAndTheWindowCloses) {
                "Error 10061 (Connection refused) connecting"));
   ASSERT_FALSE(Windows.empty());
   EXPECT_TRUE(Windows.back()->FCloseRequested);
+  EXPECT_EQ(DccChatSessionOf(*Windows.back()), nullptr);
 }
 
 TEST_F(DccChatTest, AFailedConnectClosesTheSession) {
