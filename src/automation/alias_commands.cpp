@@ -92,10 +92,10 @@ bool OnOffValue(const TSetCall& S, bool& On) {
   return false;
 }
 
-void SetFlag(TSetCall& S, bool& Flag, bool Apply = false) {
+void SetFlag(TSetCall& S, bool OptionsRecord::*Flag, bool Apply = false) {
   bool on = false;
   if (!OnOffValue(S, on)) return;
-  Flag = on;
+  S.Server().SetRuntimeOption(Flag, on);
   IsSet(S);
   if (Apply) S.Server().ApplyWindowOptions();
 }
@@ -103,8 +103,6 @@ void SetFlag(TSetCall& S, bool& Flag, bool Apply = false) {
 void SetPanel(TSetCall& S, TSetPanel Panel) { Host->SetPanelVisible(S.Server(), Panel, S.Value == "ON"); }
 
 using TSetHandler = void (*)(TSetCall& S);
-
-OptionsRecord& Opts(TSetCall& S) { return S.Server().RuntimeOptions(); }
 
 // By the option's index in the set-option table.
 constexpr std::array<TSetHandler, 33> SetHandlers = {{
@@ -114,19 +112,19 @@ constexpr std::array<TSetHandler, 33> SetHandlers = {{
       S.Server().SetCTCPDisabled(!on);
       IsSet(S);
     },
-    [](TSetCall& S) { SetFlag(S, Opts(S).FloodControl, true); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::FloodControl, true); },
     [](TSetCall& S) {  // DEBUG
       bool on = false;
       if (!OnOffValue(S, on)) return;
       S.Server().SetDebugReplies(on);
       IsSet(S);
     },
-    [](TSetCall& S) { SetFlag(S, Opts(S).noEnabled, true); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).igEnabled); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).opEnabled); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).SoundEnabled); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).AutoMinNewMsgs); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).NoMsgInterrupts); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::noEnabled, true); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::igEnabled); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::opEnabled); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::SoundEnabled); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::AutoMinNewMsgs); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::NoMsgInterrupts); },
     [](TSetCall& S) {  // EVENTS: nothing without an event set
       bool on = false;
       if (!OnOffValue(S, on)) return;
@@ -158,14 +156,14 @@ constexpr std::array<TSetHandler, 33> SetHandlers = {{
       else if (S.Call.Kind == TSenderKind::Server)
         Host->SetTimeStamps(*S.Call.Sender.Server(), nullptr, S.Value == "ON");
     },
-    [](TSetCall& S) { Opts(S).LogDir = S.Value; },
-    [](TSetCall& S) { Opts(S).SoundPath = S.Value; },
-    [](TSetCall& S) { Opts(S).DCCGetPath = S.Value; },
-    [](TSetCall& S) { Opts(S).DCCSendPath = S.Value; },
+    [](TSetCall& S) { S.Server().SetRuntimeOption(&OptionsRecord::LogDir, S.Value); },
+    [](TSetCall& S) { S.Server().SetRuntimeOption(&OptionsRecord::SoundPath, S.Value); },
+    [](TSetCall& S) { S.Server().SetRuntimeOption(&OptionsRecord::DCCGetPath, S.Value); },
+    [](TSetCall& S) { S.Server().SetRuntimeOption(&OptionsRecord::DCCSendPath, S.Value); },
     [](TSetCall& S) {  // TAG
       if (S.Call.Window) Host->SetWindowTagShown(*S.Call.Window, S.Value == "ON");
     },
-    [](TSetCall& S) { SetFlag(S, Opts(S).hlEnabled); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::hlEnabled); },
     [](TSetCall& S) {  // EDITOR: a file, or a program on the search path
       const QString value = QString::fromStdString(S.Value);
       const bool found = !S.Value.empty() && (QFileInfo(value).isFile() || IsSystemEditor(S.Value) ||
@@ -188,7 +186,7 @@ constexpr std::array<TSetHandler, 33> SetHandlers = {{
       SayBreak(S.Server(), Notice, S.Option + " is set " + S.Value);
     },
     [](TSetCall& S) { Host->SetMainCaption(S.AfterOption); },
-    [](TSetCall& S) { SetFlag(S, Opts(S).prEnabled); },
+    [](TSetCall& S) { SetFlag(S, &OptionsRecord::prEnabled); },
     [](TSetCall& S) { Host->SetClipboardText(S.AfterOption); },
     [](TSetCall& S) { S.Server().SetWindowTag(S.Value); },
 }};

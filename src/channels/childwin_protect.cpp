@@ -41,10 +41,10 @@ class TBanMethodScope {
  public:
   TBanMethodScope(TServerWindow& Server, int32_t Method)
       : FServer(Server), FGuard(Server.LifeGuard()), FOld(Server.RuntimeOptions().BanMethod) {
-    Server.RuntimeOptions().BanMethod = Method;
+    Server.SetRuntimeOption(&OptionsRecord::BanMethod, Method);
   }
   ~TBanMethodScope() {
-    if (!FGuard.expired()) FServer.RuntimeOptions().BanMethod = FOld;
+    if (!FGuard.expired()) FServer.SetRuntimeOption(&OptionsRecord::BanMethod, FOld);
   }
   TBanMethodScope(const TBanMethodScope&) = delete;
   TBanMethodScope& operator=(const TBanMethodScope&) = delete;

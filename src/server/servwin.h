@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -647,9 +648,15 @@ class TServerWindow {
   // meanwhile can go now.
   void DepthEnded();
 
-  // /SET's run-time changes of the connection's settings (never saved to
-  // the profile); ApplyWindowOptions shows option changes that need it.
-  OptionsRecord& RuntimeOptions() { return FOptions; }
+  // The connection's live settings.
+  const OptionsRecord& RuntimeOptions() const { return FOptions; }
+  // A run-time change of one setting (/SET, a check that holds one for its
+  // length), never saved to the profile; ApplyWindowOptions shows the
+  // changes that need it. Every write from outside the window comes here.
+  template <class T, class V>
+  void SetRuntimeOption(T OptionsRecord::*Field, V&& Value) {
+    FOptions.*Field = std::forward<V>(Value);
+  }
   bool DebugReplies() const { return FDebug; }
   void SetDebugReplies(bool On) { FDebug = On; }
   void SetVerbose(bool On) { FVerbose = On; }

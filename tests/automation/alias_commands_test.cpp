@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 namespace vemba::test {
 namespace {
@@ -103,6 +105,11 @@ TEST_F(AliasCommands, SetEventsSwitchesTheEventSetOfTheConnection) {
   EXPECT_FALSE(GetEventSet(*Win)->Enabled);
 }
 
+// The connection's live record is read-only to the commands: /SET changes
+// it through the window's one setter.
+static_assert(
+    std::is_const_v<std::remove_reference_t<decltype(std::declval<TServerWindow&>().RuntimeOptions())>>);
+
 TEST_F(AliasCommands, SetOptionTable) {
   struct Case {
     const char* Line;
@@ -121,6 +128,10 @@ TEST_F(AliasCommands, SetOptionTable) {
       {"/set verbose ON", [](TServerWindow& s) { return s.FVerbose; }},
       {"/set logpath /tmp/logs", [](TServerWindow& s) { return s.FOptions.LogDir == "/tmp/logs"; }},
       {"/set getpath /tmp/get", [](TServerWindow& s) { return s.FOptions.DCCGetPath == "/tmp/get"; }},
+      {"/set sendpath /tmp/send", [](TServerWindow& s) { return s.FOptions.DCCSendPath == "/tmp/send"; }},
+      {"/set soundpath /tmp/snd", [](TServerWindow& s) { return s.FOptions.SoundPath == "/tmp/snd"; }},
+      {"/set flood on", [](TServerWindow& s) { return s.FOptions.FloodControl; }},
+      {"/set flood off", [](TServerWindow& s) { return !s.FOptions.FloodControl; }},
       {"/set ddetag abcdefghijklmnopqrstuvwxyz0123",
        [](TServerWindow& s) { return s.FTag == "abcdefghijklmnopqrstuvwxy"; }},
   };

@@ -61,9 +61,9 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
   TServerWindowForm* form = CreateServerWindowForm(*main, "");
   TServerWindow& s = form->Server();
   SetLocalUser(s, "listener", server.Port());
-  s.RuntimeOptions().SoundEnabled = true;
-  s.RuntimeOptions().SndFilenotfound = true;
-  s.RuntimeOptions().SoundPath = sounds;
+  s.SetRuntimeOption(&OptionsRecord::SoundEnabled, true);
+  s.SetRuntimeOption(&OptionsRecord::SndFilenotfound, true);
+  s.SetRuntimeOption(&OptionsRecord::SoundPath, sounds);
   s.ApplyWindowOptions();
   EXPECT_EQ(player->SoundDir(), sounds);  // the player took the connection's folder
   form->ConnectBtn->click();

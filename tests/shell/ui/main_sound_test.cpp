@@ -71,7 +71,7 @@ TEST_F(MainSoundTest, ANewSoundInterruptsUnlessTheConnectionAsksForNoOverlap) {
       {"no overlap: the playing sound goes on", true, true, true},
   };
   for (const auto& c : cases) {
-    server.RuntimeOptions().NoSoundOverlap = c.NoOverlap;
+    server.SetRuntimeOption(&OptionsRecord::NoSoundOverlap, c.NoOverlap);
     TServerWindow* given = c.GiveServer ? &server : nullptr;
     PlayLong(given);
     Form->PlayWaveFile(given, Short);
@@ -84,7 +84,7 @@ TEST_F(MainSoundTest, ANewSoundInterruptsUnlessTheConnectionAsksForNoOverlap) {
     }
   }
   // Once nothing plays, no overlap lets the next sound in.
-  server.RuntimeOptions().NoSoundOverlap = true;
+  server.SetRuntimeOption(&OptionsRecord::NoSoundOverlap, true);
   Form->PlayWaveFile(&server, Short);
   ASSERT_TRUE(PumpUntil([&] { return Form->WavePlayerReachedEnd(); }, 10000));
   Form->PlayWaveFile(&server, Long);

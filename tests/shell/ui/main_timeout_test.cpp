@@ -39,13 +39,13 @@ TEST_F(MainTimeOutTest, ATickGivesUpTheDccOffersNobodyTookInTime) {
   const std::string file = dir.path().toStdString() + "/w.bin";
   std::ofstream(file) << "12345";
 
-  server.RuntimeOptions().DCCFileTimeout = 600;
+  server.SetRuntimeOption(&OptionsRecord::DCCFileTimeout, 600);
   ASSERT_NE(CreateDccSend(server, "patient", file, false, false), nullptr);
   Form->TimeOutTimer.OnTimer()();
   ProcessMessages();
   EXPECT_EQ(TDccTransfer::All().size(), 1u) << "still within its time";
 
-  server.RuntimeOptions().DCCFileTimeout = 0;
+  server.SetRuntimeOption(&OptionsRecord::DCCFileTimeout, 0);
   ASSERT_NE(CreateDccSend(server, "nobody", file, false, false), nullptr);
   ASSERT_EQ(TDccTransfer::All().size(), 2u);
   Form->TimeOutTimer.OnTimer()();
