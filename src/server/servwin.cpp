@@ -22,6 +22,9 @@ TServerHost& ServerHost() { return *CurrentHost; }
 void TServerHost::MaintainLog(TServerWindow& Server, bool Open) { Server.MaintainLog(Open); }
 
 const std::vector<TServerWindow*>& TServerWindow::ServerWindows() { return Registry; }
+bool TServerWindow::IsServerWindow(const TServerWindow* Window) {
+  return Window && std::find(Registry.begin(), Registry.end(), Window) != Registry.end();
+}
 
 TServerWindow::TServerWindow(const std::string& ProfileFile, TServerView* View)
     : FProfileFile(ProfileFile), FView(View) {

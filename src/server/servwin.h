@@ -338,6 +338,8 @@ class TServerWindow {
 
   // Every live server window, oldest first.
   static const std::vector<TServerWindow*>& ServerWindows();
+  // Window is one of them (not one that was freed).
+  static bool IsServerWindow(const TServerWindow* Window);
 
   void InitServerWindow();
   void SetView(TServerView* View) { FView = View; }
@@ -607,8 +609,8 @@ class TServerWindow {
   // === end of the CTCP block ===================================================
   // === Command interpreter and server events (servwin_commands*.cpp,
   // servwin_events.cpp) =======================================================
-  // The sender's kind; a conversation window that is not registered (one
-  // being destroyed) counts as no window.
+  // The sender's kind; a conversation or server window that is not
+  // registered (one being destroyed, or freed) counts as no window.
   static TSenderKind SenderKind(TCommandSender Sender);
   bool FireServerEvent(const std::string& EventName, const std::string& Nick, const std::string& Address,
                        const std::string& Channel, const TCommandVariables& ExtraVars, const char* Text,

@@ -59,9 +59,15 @@ TCommandVariables CommandParameters(const std::string& Rest) {
 // --- The sender ------------------------------------------------------------------
 
 TSenderKind TServerWindow::SenderKind(TCommandSender Sender) {
-  if (Sender.Kind() == TSenderKind::Conversation && !IsTargetWindow(Sender.Window()))
-    return TSenderKind::Other;
-  return Sender.Kind();
+  switch (Sender.Kind()) {
+    case TSenderKind::Conversation:
+      return IsTargetWindow(Sender.Window()) ? TSenderKind::Conversation : TSenderKind::Other;
+    case TSenderKind::Server:
+      return IsServerWindow(Sender.Server()) ? TSenderKind::Server : TSenderKind::Other;
+    case TSenderKind::Other:
+      break;
+  }
+  return TSenderKind::Other;
 }
 
 namespace {

@@ -83,5 +83,26 @@ TEST_F(CommandSenders, TheInterpreterSeesTheKindOfEachSender) {
   }
 }
 
+// A server window's sender is checked against the live server windows as a
+// conversation window's is against its registry: one made from a window
+// that has been freed is nobody, and no command reaches through it.
+TEST_F(CommandSenders, ASenderFromAFreedServerWindowIsNobody) {
+  LogOn();
+  RecordingView otherView;
+  auto other = MakeTestServerWindow(otherView, "");
+  const TCommandSender stale = other.get();
+  ASSERT_EQ(TServerWindow::SenderKind(stale), TSenderKind::Server);
+  other.reset();
+  EXPECT_EQ(stale.Kind(), TSenderKind::Server);  // the pointer alone cannot tell
+  EXPECT_EQ(TServerWindow::SenderKind(stale), TSenderKind::Other);
+  EXPECT_EQ(Win->CommandTargetName(stale), Win->FNick);
+  for (const char* line : {"/close", "/min", "/max", "/clear"}) {
+    SCOPED_TRACE(line);
+    std::string command = line;
+    Win->ExecuteCommand(stale, command);
+  }
+  EXPECT_EQ(TServerWindow::SenderKind(Win.get()), TSenderKind::Server);
+}
+
 }  // namespace
 }  // namespace vemba::test
