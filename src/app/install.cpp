@@ -30,7 +30,6 @@
 #include "services/ui/motd_install.h"
 #include "services/ui/url_install.h"
 #include "services/ui/video_window.h"
-#include "server/ui/servwin_form.h"
 #include "services/url.h"
 #include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"

@@ -172,11 +172,6 @@ TAliasList* GetAliasSet(TServerWindow& Server) {
   return FindAliasSet(Server.FAliasFile);
 }
 
-const TAliasSystemRec* HeldAliasSet(TServerWindow& Server) {
-  auto it = Held().find(&Server);
-  return it == Held().end() || !it->second.HasAlias ? nullptr : FindAliasSetRecord(it->second.AliasFile);
-}
-
 TEventSystemRec* GetEventSet(TServerWindow& Server) {
   const THeldSets& h = Held()[&Server];
   if (!h.HasEvent || h.EventFile != Server.FEventFile) HoldEventSet(Server, false);

@@ -57,8 +57,6 @@ TAliasEngine& AliasEngine();
 // window.
 TAliasList* GetAliasSet(TServerWindow& Server);
 TEventSystemRec* GetEventSet(TServerWindow& Server);
-// The record of the alias set the window holds, or null.
-const TAliasSystemRec* HeldAliasSet(TServerWindow& Server);
 
 // Shared event sets, as the alias sets (alias_files.h).
 bool AcquireEventSet(const std::string& FileName, bool Reload);

@@ -127,7 +127,6 @@ class TNamesList {
   TNamesList(const TNamesList&) = delete;
   TNamesList& operator=(const TNamesList&) = delete;
 
-  static bool Less(const std::string& A, const std::string& B);
   int Count() const { return int(FRows.size()); }
   const TNameItem& Item(int Index) const { return FRows[size_t(Index)]->Item; }
 

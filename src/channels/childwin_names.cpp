@@ -24,9 +24,6 @@ std::string StripNickPrefix(std::string_view Item, std::string_view Prefixes) {
   return std::string(nick);
 }
 
-// The list box's sort: ASCII letters without regard to case.
-bool TNamesList::Less(const std::string& A, const std::string& B) { return CompareText(A, B) < 0; }
-
 namespace {
 // Orders nodes by text, then by arrival.
 bool NodeBefore(const std::string& TextA, uint64_t SeqA, const std::string& TextB, uint64_t SeqB) {

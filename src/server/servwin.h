@@ -774,7 +774,6 @@ class TServerWindow {
   void Dispatch(TIrcMessage& Msg);
   bool OfferToCallback(const TIrcMessage& Msg);
   void AbandonAttempt();
-  void ShowRaw(const TIrcMessage& Msg);
   // With SOCKS on: Host and Port become the proxy's, and true.
   bool SocksProxy(std::string& Host, int& Port) const;
   bool SendSocks4Request();

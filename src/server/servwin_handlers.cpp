@@ -18,13 +18,6 @@ const TCharSet Blank{' '};
 
 }  // namespace
 
-void TServerWindow::ShowRaw(const TIrcMessage& Msg) {
-  std::string text = TypeTag(mtInfo);
-  if (!Msg.Nick.empty()) text.append(Msg.Nick).append(" ");
-  text.append(Msg.Command).append(" ").append(Msg.Rest);
-  DisplayMessage(text);
-}
-
 void TServerWindow::HandlePing(TIrcMessage& Msg) {
   const char* cursor = Msg.Rest;
   std::string argument = NextToken(cursor, PingDelims).substr(0, 120);
