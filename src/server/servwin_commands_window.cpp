@@ -33,7 +33,7 @@ void Query(TCommandCall& Call) {
     Call.AppendRest();
   }
   const TFoundWindow found = FindOrOpen(Call.Server, nick, int(TWindowKind::Query));
-  if (found.Window && !text.empty()) found.Window->ProcessText(1, Call.Server.FNick, "", text);
+  if (found.Window && !text.empty()) found.Window->ProcessText(ecPrivmsg, Call.Server.FNick, "", text);
   if (found.Server == &Call.Server) Call.ShowErrorBreak("Can not query the server");
 }
 

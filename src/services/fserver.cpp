@@ -232,18 +232,15 @@ void TFileServer::UsersChanged() {
 void TFileServer::Open() {
   LoadFileServerOptions(FOptions);
   SeedHelpFile();
-  LogBreak(
-      "\x01"
-      "File server opened on " +
-      NowText());
-  Log("\x01Max. connections: " + std::to_string(MaxConnections) +
+  LogBreak(TypeTag(mtNotice) + "File server opened on " + NowText());
+  Log(TypeTag(mtNotice) + "Max. connections: " + std::to_string(MaxConnections) +
       " Hold queue: " + std::to_string(HoldQueue));
   FSignOnText.clear();
   std::string file = FOptions.SignonFile;
   QualifyFileName("", file);
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    LogBreak("\x0fUnable to load MOTD [" + file + "]");
+    LogBreak(TypeTag(mtError) + "Unable to load MOTD [" + file + "]");
   } else {
     std::string line;
     while (std::getline(in, line) && FSignOnText.size() < 1000) {
@@ -251,7 +248,7 @@ void TFileServer::Open() {
       FSignOnText.push_back(line);
     }
   }
-  LogBreak("\x01Online & waiting connections...");
+  LogBreak(TypeTag(mtNotice) + "Online & waiting connections...");
 }
 
 bool TFileServer::OfferFileServer(TServerWindow& Server, const std::string& Nick,
@@ -268,7 +265,8 @@ bool TFileServer::OfferFileServer(TServerWindow& Server, const std::string& Nick
       FOptions.IdleTimeout >= 0 && FOptions.IdleTimeout <= 24 * 60 ? FOptions.IdleTimeout * 60 : 120;
   s->HomeDir = Home.empty() ? FOptions.DefaultHomedir : Home;
   if (!IsFolder(s->HomeDir)) {
-    LogBreak("\x0fHome folder " + s->HomeDir + " does not exist; no file server offered to " + s->Nick);
+    LogBreak(TypeTag(mtError) + "Home folder " + s->HomeDir + " does not exist; no file server offered to " +
+             s->Nick);
     return false;
   }
   s->HomeDir = WithSlash(RealPath(s->HomeDir));
@@ -293,7 +291,7 @@ bool TFileServer::OfferFileServer(TServerWindow& Server, const std::string& Nick
   try {
     s->Port = s->Link->Listen();
   } catch (const std::exception& e) {
-    LogBreak(std::string("\x0f") + e.what());
+    LogBreak(TypeTag(mtError) + e.what());
     s->Link->Close();
     FDead.push_back(s);
     return false;
@@ -302,8 +300,8 @@ bool TFileServer::OfferFileServer(TServerWindow& Server, const std::string& Nick
   for (const TSessionPtr& old : std::vector<TSessionPtr>(FSessions))
     if (old->Nick == s->Nick && !old->Connected) Discard(old);
   FSessions.push_back(s);
-  LogBreak("\x01IP: " + Server.FLocalIP + " Listening on Port: " + std::to_string(s->Port) + " for " +
-           s->Nick);
+  LogBreak(TypeTag(mtNotice) + "IP: " + Server.FLocalIP + " Listening on Port: " + std::to_string(s->Port) +
+           " for " + s->Nick);
   Server.ProcessCommand(&Server, "/CTCP " + s->Nick + " DCC CHAT file " + AddrToLongIp(Server.FLocalAddr) +
                                      " " + std::to_string(s->Port));
   return true;
@@ -323,13 +321,13 @@ void TFileServer::Accepted(const TSessionPtr& S) {
     if (other->Identified) {
       Discard(other);
     } else {
-      LogBreak("\x01Killing attempted duplicate connection from " + S->PeerAddress);
+      LogBreak(TypeTag(mtNotice) + "Killing attempted duplicate connection from " + S->PeerAddress);
       Discard(other);
     }
     Discard(S);
     return;
   }
-  Log("\x01Received connection from " + S->PeerAddress);
+  Log(TypeTag(mtNotice) + "Received connection from " + S->PeerAddress);
   SendPeer(S, "Before proceeding you must enter your IRC Nickname ");
 }
 
@@ -341,7 +339,7 @@ void TFileServer::ReadAll(const TSessionPtr& S) {
     try {
       n = S->Link->Receive(buffer, sizeof buffer);
     } catch (const std::exception& e) {
-      LogBreak(std::string("\x0f") + e.what());
+      LogBreak(TypeTag(mtError) + e.what());
       Disconnect(S);
       return;
     }
@@ -367,7 +365,7 @@ void TFileServer::ReadAll(const TSessionPtr& S) {
         FileServerCommand(S, line);
       } catch (const std::exception& e) {
         if (alive.expired()) return;
-        LogBreak(std::string("\x0f") + e.what());
+        LogBreak(TypeTag(mtError) + e.what());
       }
       if (alive.expired()) return;
     }
@@ -399,12 +397,9 @@ void TFileServer::PeerClosed(const TSessionPtr& S) { Disconnect(S); }
 void TFileServer::Disconnect(const TSessionPtr& S) {
   if (!Alive(S)) return;
   if (S->Identified)
-    LogBreak(
-        "\x01"
-        "Connection closed for " +
-        S->Nick);
+    LogBreak(TypeTag(mtNotice) + "Connection closed for " + S->Nick);
   else
-    LogBreak("\x01Invalidated connection closed for   (" + S->PeerAddress + ") ");
+    LogBreak(TypeTag(mtNotice) + "Invalidated connection closed for   (" + S->PeerAddress + ") ");
   Discard(S);
 }
 
@@ -480,14 +475,14 @@ void TFileServer::Identify(const TSessionPtr& S, const std::string& Word) {
   S->Address = S->PeerAddress;
   S->Identified = true;
   S->LastActivity = Now();
-  LogBreak("\x01" + S->Nick + " (" + S->Address + ") has logged in.");
+  LogBreak(TypeTag(mtNotice) + S->Nick + " (" + S->Address + ") has logged in.");
   UsersChanged();
   for (const std::string& line : FSignOnText) SendPeer(S, line);
   SendPeer(S, "Current directory is \x05" + S->CurrentDir + "\x05");
 }
 
 void TFileServer::Help(const TSessionPtr& S, const std::string& Args) {
-  Log("\x10" + S->Nick + ": help " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": help " + Lower(Args));
   const std::vector<std::string> words = Words(Args);
   const std::string topic = words.empty() ? "HELP" : "HELP " + Upper(words.front());
   const TIniFile ini("fshelp.txt");
@@ -507,7 +502,7 @@ void TFileServer::Help(const TSessionPtr& S, const std::string& Args) {
 }
 
 void TFileServer::ChangeFolder(const TSessionPtr& S, const std::string& Args) {
-  Log("\x10" + S->Nick + ": cd " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": cd " + Lower(Args));
   const std::string name = Trimmed(Args);
   if (name.empty()) return;
   if (name == "/") {
@@ -529,7 +524,7 @@ void TFileServer::ChangeFolder(const TSessionPtr& S, const std::string& Args) {
 }
 
 void TFileServer::Dir(const TSessionPtr& S, const std::string& Args) {
-  Log("\x10" + S->Nick + ": dir " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": dir " + Lower(Args));
   std::string pattern = "*.*";
   bool wide = false;
   for (const std::string& w : Words(Args)) {
@@ -614,7 +609,7 @@ bool TFileServer::PeerFile(const TSessionPtr& S, const std::string& Args, TResol
 }
 
 void TFileServer::Get(const TSessionPtr& S, const std::string& Args, bool NoAck) {
-  Log("\x10" + S->Nick + ": get " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": get " + Lower(Args));
   TResolvedPath path;
   if (!PeerFile(S, Args, path)) return;
   TServerWindow* server = nullptr;
@@ -636,7 +631,7 @@ void TFileServer::Get(const TSessionPtr& S, const std::string& Args, bool NoAck)
 }
 
 void TFileServer::ReadFile(const TSessionPtr& S, const std::string& Args) {
-  Log("\x10" + S->Nick + ": read " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": read " + Lower(Args));
   TResolvedPath path;
   if (!PeerFile(S, Args, path)) return;
   if (Lower(fs::path(path.Shown).extension().string()) != ".txt") {
@@ -653,7 +648,7 @@ void TFileServer::ReadFile(const TSessionPtr& S, const std::string& Args) {
 }
 
 void TFileServer::WhereIs(const TSessionPtr& S, const std::string& Args) {
-  Log("\x10" + S->Nick + ": whereis " + Lower(Args));
+  Log(TypeTag(mtInfo) + S->Nick + ": whereis " + Lower(Args));
   bool first = false, quiet = false, noSub = false;
   std::string pattern = "*.*";
   for (const std::string& w : Words(Args)) {
@@ -705,9 +700,7 @@ void TFileServer::FileServerIdleCheck() {
       if (s->Identified) {
         const int64_t seconds = idle(s->LastActivity);
         if (seconds >= s->IdleSeconds) {
-          Log("\x01"
-              "Disconnecting idle connection for " +
-              s->Nick + " (" + s->Address + ")");
+          Log(TypeTag(mtNotice) + "Disconnecting idle connection for " + s->Nick + " (" + s->Address + ")");
           Disconnect(s);
         } else if (seconds >= s->IdleSeconds - 30 && !s->IdleWarned) {
           SendPeer(s, "\x03Idle connection will timeout in approximately 30 seconds\x03");
@@ -715,20 +708,16 @@ void TFileServer::FileServerIdleCheck() {
         }
       } else if (!s->Connected) {
         if (idle(s->Created) >= s->IdleSeconds) {
-          Log("\x01"
-              "Cancelling connection for " +
-              s->Nick + " (" + s->Address + ")");
+          Log(TypeTag(mtNotice) + "Cancelling connection for " + s->Nick + " (" + s->Address + ")");
           Discard(s);
         }
       } else if (idle(s->LastActivity) >= s->IdleSeconds) {
-        Log("\x01"
-            "Disconnecting idle/invalidated connection for " +
-            s->PeerAddress);
+        Log(TypeTag(mtNotice) + "Disconnecting idle/invalidated connection for " + s->PeerAddress);
         Disconnect(s);
       }
     }
   } catch (const std::exception&) {
-    Log("\x0fUnable to complete idle timout check");
+    Log(TypeTag(mtError) + "Unable to complete idle timout check");
   }
 }
 
@@ -739,10 +728,7 @@ void TFileServer::ShutDownServer() {
   for (const TSessionPtr& s : std::vector<TSessionPtr>(FSessions)) Discard(s);
   FShutDown = true;
   if (users) UsersChanged();
-  LogBreak(
-      "\x01"
-      "File server closed on " +
-      NowText());
+  LogBreak(TypeTag(mtNotice) + "File server closed on " + NowText());
 }
 
 void TFileServer::DisconnectUser(const std::string& Nick) {
