@@ -1,6 +1,6 @@
 // The server window over a real socket, against a scripted peer on loopback.
-#include "loopback_peer.h"
 #include "servwin_fixture.h"
+#include "support/raw_irc_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ class LoopbackServer : public ::testing::Test {
  protected:
   void SetUp() override {
     SetServerHost(&Host);
-    Win = MakeTestServerWindow(View, "127.0.0.1:" + std::to_string(Peer.Port));
+    ASSERT_TRUE(Peer.Listen());
+    Win = MakeTestServerWindow(View, "127.0.0.1:" + std::to_string(Peer.Port()));
     Win->OnDispatch = [this](const TIrcMessage& m) { Seen.push_back(m.Command + " " + m.Rest); };
   }
   void TearDown() override {
@@ -23,15 +24,20 @@ class LoopbackServer : public ::testing::Test {
   }
   void Register() {
     Win->ConnectBtnClick();
-    ASSERT_TRUE(Peer.Accept());
+    ASSERT_TRUE(Peer.WaitForClient());
     ASSERT_TRUE(WaitUntil([&] { return Win->FRegistered; }));
-    ASSERT_TRUE(Peer.WaitFor("USER user "));
+    ASSERT_TRUE(Peer.WaitFor(LineContains("USER user ")));
+  }
+  // Bytes exactly as given, handed to the system before the test goes on.
+  void Write(const std::string& Bytes) {
+    Peer.SendBytes(Bytes);
+    ASSERT_TRUE(Peer.Flush());
   }
 
   ScriptedPrompts Prompts;
   RecordingHost Host;
   RecordingView View;
-  LoopbackPeer Peer;
+  TScriptedIrcServer Peer;
   std::unique_ptr<TServerWindow> Win;
   std::vector<std::string> Seen;
 };
@@ -40,17 +46,17 @@ class LoopbackServer : public ::testing::Test {
 
 TEST_F(LoopbackServer, RegistersLogsOnAndAnswersPing) {
   Register();
-  EXPECT_EQ(Peer.Received.substr(0, 9), "NICK me\r\n");
-  EXPECT_NE(Peer.Received.find(" 127.0.0.1 :Real Name\r\n"), std::string::npos);
+  EXPECT_EQ(Peer.Received().substr(0, 9), "NICK me\r\n");
+  EXPECT_NE(Peer.Received().find(" 127.0.0.1 :Real Name\r\n"), std::string::npos);
   // A line split over two writes is parsed once, when its LF arrives.
-  Peer.Write(":irc.test 001 me :Wel");
+  Write(":irc.test 001 me :Wel");
   PumpFor(50);
   EXPECT_TRUE(Seen.empty());
-  Peer.Write("come\r\n:irc.test 422 me :MOTD File is missing\r\nPING :irc.test\r\n");
-  ASSERT_TRUE(Peer.WaitFor("PONG :irc.test\r\n"));
+  Write("come\r\n:irc.test 422 me :MOTD File is missing\r\nPING :irc.test\r\n");
+  ASSERT_TRUE(Peer.WaitFor(LineContains("PONG :irc.test")));
   EXPECT_TRUE(Win->FLoggedOn);
   EXPECT_EQ(Win->FServerName, "irc.test");
-  EXPECT_NE(Peer.Received.find("MODE me -isw\r\n"), std::string::npos);
+  EXPECT_NE(Peer.Received().find("MODE me -isw\r\n"), std::string::npos);
   EXPECT_EQ(Seen.front(), "001 me :Welcome");
 }
 
@@ -60,7 +66,7 @@ TEST_F(LoopbackServer, ABurstLargerThanOneReadArrivesWholeAndInOrder) {
   for (int i = 0; i < 2000; ++i)
     burst += ":s 372 me :line " + std::to_string(i) + " " + std::string(40, 'x') + "\r\n";
   burst += std::string(":s 372 me :has a ") + '\0' + " NUL\r\n";
-  Peer.Write(burst);
+  Write(burst);
   ASSERT_TRUE(WaitUntil([&] { return Seen.size() == 2001; }, 10000)) << Seen.size();
   EXPECT_EQ(Seen[1999].substr(0, 18), "372 me :line 1999 ");
   EXPECT_EQ(Seen[2000], "372 me :has a ");
@@ -68,10 +74,10 @@ TEST_F(LoopbackServer, ABurstLargerThanOneReadArrivesWholeAndInOrder) {
 
 TEST_F(LoopbackServer, TheServerClosingResetsTheWindow) {
   Register();
-  Peer.Write(":s 001 me :hi\r\n:s 376 me :End\r\n");
+  Write(":s 001 me :hi\r\n:s 376 me :End\r\n");
   ASSERT_TRUE(WaitUntil([&] { return Win->FLoggedOn; }));
-  Peer.Write("ERROR :Closing link\r\n");
-  Peer.Drop();
+  Write("ERROR :Closing link\r\n");
+  Peer.Disconnect();
   ASSERT_TRUE(WaitUntil([&] { return !Win->FRegistered; })) << ::testing::PrintToString(View.Lines);
   EXPECT_TRUE(View.Has("\x07*** SHUTDOWN ***"));
   EXPECT_TRUE(
@@ -85,13 +91,14 @@ TEST_F(LoopbackServer, TheServerClosingResetsTheWindow) {
 TEST_F(LoopbackServer, ARefusedPortIsReportedAndTheNextPortTried) {
   int dead = 0;
   {
-    LoopbackPeer gone;  // its port refuses once it is gone
-    dead = gone.Port;
+    TScriptedIrcServer gone;  // its port refuses once it is gone
+    ASSERT_TRUE(gone.Listen());
+    dead = gone.Port();
   }
-  Win->ConnectionText = "127.0.0.1:" + std::to_string(dead) + "," + std::to_string(Peer.Port);
+  Win->ConnectionText = "127.0.0.1:" + std::to_string(dead) + "," + std::to_string(Peer.Port());
   Win->ConnectionItems = {Win->ConnectionText};
   Win->ConnectBtnClick();
-  ASSERT_TRUE(Peer.Accept());
+  ASSERT_TRUE(Peer.WaitForClient());
   ASSERT_TRUE(WaitUntil([&] { return Win->FRegistered; }));
   EXPECT_TRUE(View.Has("\x0fUnable to connect to 127.0.0.1"));
 }
@@ -119,7 +126,7 @@ TEST_F(LoopbackServer, WritesOfAnyShapeGiveTheSameLines) {
     SCOPED_TRACE(c.Name);
     Seen.clear();
     for (const std::string& w : c.Writes) {
-      Peer.Write(w);
+      Write(w);
       PumpFor(10);
     }
     ASSERT_TRUE(WaitUntil([&] { return Seen.size() >= c.Lines.size(); })) << Seen.size();

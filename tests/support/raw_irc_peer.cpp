@@ -134,6 +134,10 @@ void TRawIrcConnection::Close() {
   if (FSocket) FSocket->abort();
 }
 
+void TRawIrcConnection::Disconnect() {
+  if (FSocket) FSocket->disconnectFromHost();
+}
+
 bool TRawIrcClient::Connect(int Port, int TimeoutMs) {
   auto* s = new QTcpSocket;
   Attach(s);

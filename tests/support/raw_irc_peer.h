@@ -46,7 +46,10 @@ class TRawIrcConnection {
   const std::vector<std::string>& Lines() const { return FLines; }
   const std::string& Received() const { return FReceived; }
   bool Connected() const;
+  // Drops the connection at once (what waits to be sent is lost).
   void Close();
+  // Ends the connection as a server does: what waits is sent, then the end.
+  void Disconnect();
 
   // Stops taking bytes from the socket: at most Bytes more are read, then
   // the system's buffers fill and the sender's writes would block.
