@@ -19,76 +19,15 @@ using namespace vemba::test;
 
 namespace {
 
-// A connection whose system buffer has Room bytes: each send takes at most
-// Chunk bytes of what fits and answers "would block" (0) when it is full.
-// Drain() empties the buffer and reports that the socket takes data again.
-struct ThrottleState {
-  std::string Sent;
-  std::size_t Room = 1 << 30;
-  std::size_t Chunk = 1 << 30;
-  std::size_t Used = 0;
-  bool Connected = false;
-  bool FailSend = false;
-  int WouldBlock = 0;
-  TServerLinkEvents Events;
-};
-
-class ThrottledLink final : public TServerLink {
- public:
-  explicit ThrottledLink(std::shared_ptr<ThrottleState> State) : S(std::move(State)) {}
-  void Open(const std::string&, bool, int, int) override {}
-  bool HasSocket() const override { return true; }
-  bool Connected() const override { return S->Connected; }
-  int LastError() const override { return 0; }
-  bool Cancelled() const override { return false; }
-  void SetCancelled(bool) override {}
-  int Send(const char* Data, int Count) override {
-    if (S->FailSend) {
-      S->Connected = false;
-      throw std::runtime_error("Error 10054 (Connection reset by peer) sending");
-    }
-    if (!S->Connected) return 0;
-    std::size_t n = std::min({std::size_t(Count), S->Chunk, S->Room - S->Used});
-    if (n == 0) ++S->WouldBlock;
-    S->Sent.append(Data, n);
-    S->Used += n;
-    return int(n);
-  }
-  int Receive(char*, int) override { return 0; }
-  int BytesWaiting() override { return 0; }
-  void Close() override { S->Connected = false; }
-  std::string LocalHostName() override { return "client.local"; }
-  std::string LocalAddress() override { return "127.0.0.1"; }
-  uint32_t LocalAddr() override { return 0x0100007f; }
-  int LocalPort() override { return 40000; }
-  std::string PeerAddress() override { return "127.0.0.1"; }
-  int PeerPort() override { return 6667; }
-  std::string PeerHostName() override { return "irc.peer.local"; }
-  std::string WinSockDescription() override { return "Throttled sockets"; }
-
- private:
-  std::shared_ptr<ThrottleState> S;
-};
-
-// The server window fixture, with connections that take a set number of
-// bytes in place of its scripted ones.
+// The server window fixture; each connection's system buffer takes
+// NextRoom bytes, NextChunk at a time.
 class PendingOutput : public ServerWindowTest {
  protected:
-  void SetUp() override {
-    ServerWindowTest::SetUp();
-    SetServerLinkFactory([this](TServerLinkEvents Events) {
-      auto state = std::make_shared<ThrottleState>();
-      state->Events = std::move(Events);
-      state->Room = NextRoom;
-      state->Chunk = NextChunk;
-      Throttled.push_back(state);
-      return std::make_unique<ThrottledLink>(state);
-    });
-  }
-  ThrottleState& Link() { return *Throttled.back(); }
   void Connect() {
     Win->ConnectBtnClick();
-    ASSERT_FALSE(Throttled.empty());
+    ASSERT_FALSE(Links.empty());
+    Link().Room = NextRoom;
+    Link().Chunk = NextChunk;
     Link().Connected = true;
     Link().Events.OnConnect();
     ASSERT_TRUE(Win->FRegistered);
@@ -109,7 +48,6 @@ class PendingOutput : public ServerWindowTest {
   }
 
   std::size_t NextRoom = 1 << 30, NextChunk = 1 << 30;
-  std::vector<std::shared_ptr<ThrottleState>> Throttled;
 };
 
 std::string Numbered(int I, std::size_t Width) {

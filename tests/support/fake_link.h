@@ -7,6 +7,7 @@
 #include "server/servwin.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +24,13 @@ struct FakeLinkState {
   bool Cancelled = false;
   int LastError = 0;
   bool FailSend = false;
+  // The system buffer: each send takes at most Chunk bytes of the Room -
+  // Used that fit and answers "would block" (0) when it is full. A test
+  // empties it by setting Used to 0 and firing OnWrite.
+  std::size_t Room = std::size_t(-1);
+  std::size_t Chunk = std::size_t(-1);
+  std::size_t Used = 0;
+  int WouldBlock = 0;     // sends that found the buffer full
   std::string OpenError;  // Open raises this when set
   std::string OpenedHost;
   bool OpenedAsAddress = false;
@@ -61,8 +69,11 @@ class FakeLink final : public TServerLink {
       throw std::runtime_error("Error 10054 (Connection reset by peer) sending");
     }
     if (!S->Connected) return 0;
-    S->Sent.append(Data, size_t(Count));
-    return Count;
+    const std::size_t n = std::min({std::size_t(Count), S->Chunk, S->Room - S->Used});
+    if (n == 0) ++S->WouldBlock;
+    S->Sent.append(Data, n);
+    S->Used += n;
+    return int(n);
   }
   int Receive(char* Buffer, int Count) override {
     S->ReadSizes.push_back(Count);
