@@ -10,7 +10,6 @@
 
 #include <string>
 
-class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;

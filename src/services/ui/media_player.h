@@ -28,7 +28,6 @@ class QAudioOutput;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMediaPlayer;
 class QMenu;
 class QAction;
@@ -39,7 +38,6 @@ namespace vemba {
 
 class TDigitalPanel;
 class TMessageWindow;
-class TServerWindow;
 
 // The picker's file list. A drag of its file is a DCC offer onto a names
 // list, and onto a conversation window's text the player's sound request.

@@ -19,8 +19,6 @@ class QStatusBar;
 
 namespace vemba {
 
-class TServerWindow;
-
 class TRemoteVideoWindow : public QWidget {
  public:
   // Visible at once, 160 x 120 of picture; frees itself when closed.

@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;

@@ -13,7 +13,6 @@
 
 class QButtonGroup;
 class QListWidget;
-class QRadioButton;
 class QPushButton;
 
 namespace vemba {
