@@ -15,9 +15,14 @@ namespace vemba {
 
 class TUrlCatcher;
 
-// The start-up form "UrlCatcher": created once, hidden, owned by Main.
+// The tool window "UrlCatcher" with the program's catcher: created once,
+// hidden, owned by Main.
 void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName = UtilityIniName);
+// The window; none before it is built.
 TUrlCatcher* UrlCatcherWindow();
+// The window, built first when there is none yet (by the program's builder,
+// else on its own): whatever reads the catcher's list or browser settings.
+TUrlCatcher* TheUrlCatcherWindow();
 // "&World Wide Web Links...": shows the catcher and brings it to the front.
 void ShowUrlCatcher();
 
