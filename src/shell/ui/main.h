@@ -151,7 +151,7 @@ class TMainForm : public QMainWindow {
   std::string DesktopBitmapName = "default";
   QPixmap DesktopPicture;
   int ToolbarStyle = 0;
-  QPixmap MenuLogo;
+  QPixmap MenuLogo;  // drawn when the IRC menu is first shown
 
   // --- Components ------------------------------------------------------------
   TWindowTabBar* WindowTabs = nullptr;
