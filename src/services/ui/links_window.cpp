@@ -2,7 +2,6 @@
 
 #include "platform/messages.h"
 #include "server/utility_ini.h"
-#include "services/ui/url_catcher.h"
 #include "services/ui/url_install.h"
 #include "services/url.h"
 
@@ -88,7 +87,7 @@ const TStringList* TZorLinkWindow::ShownList(bool Addresses) const {
     case 1:
       return History;
     default: {
-      return &TheUrlCatcherWindow()->Model.Urls;
+      return &BuiltUrlCatcher().Urls;
     }
   }
 }

@@ -58,7 +58,7 @@ void FetchCommand(TCommandCall& Call) {
 
 // The browser settings are the catcher's.
 void OpenInBrowser(const std::string& Url) {
-  TheUrlCatcherWindow();
+  BuiltUrlCatcher();
   BrowseUrl(Url);
 }
 
@@ -93,6 +93,11 @@ TUrlCatcher* TheUrlCatcherWindow() {
   return Catcher();
 }
 
+TUrlCatcherModel& BuiltUrlCatcher() {
+  if (TUrlCatcherModel* model = UrlCatcher()) return *model;
+  return TheUrlCatcherWindow()->Model;
+}
+
 void ShowUrlCatcher() {
   TUrlCatcher* catcher = TheUrlCatcherWindow();
   catcher->show();
@@ -111,7 +116,7 @@ void InstallWebSubsystem(QWidget* Main, TStringList& History, QMenu* Tools) {
   browser.SelectedUrl = [] { return Catcher() ? Catcher()->SelectedUrl() : std::string(); };
   browser.BrowserPage = [](int Mode) {
     std::string value;
-    TheUrlCatcherWindow()->Model.GetBrowserUrl(Mode, value);
+    BuiltUrlCatcher().GetBrowserUrl(Mode, value);
     return value;
   };
   SetUrlBrowser(std::move(browser));
