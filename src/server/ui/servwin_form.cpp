@@ -81,9 +81,9 @@ void SetServerFormFrame(TServerFormFrame* Frame) { CurrentFrame = Frame ? Frame 
 TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 
 TServerWindowForm* ServerWindowFormOf(const TServerWindow& Server) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
+  // The form is the connection's view; a connection shown otherwise has none.
+  auto* form = dynamic_cast<TServerWindowForm*>(Server.View());
+  return form && &form->Server() == &Server ? form : nullptr;
 }
 
 // --- Creation ------------------------------------------------------------------------
