@@ -191,6 +191,7 @@ void TWindowTabBar::wheelEvent(QWheelEvent* Event) { Event->ignore(); }
 
 void TMainForm::AddWindowTab(QWidget* Form, const std::string& Caption) {
   if (!Form || FDestroyed || !WindowTabs) return;
+  KeepOwnWindow(Form);
   WindowTabs->AddTab(Form, DisplayText(Caption));
 }
 
@@ -264,13 +265,17 @@ QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   AdoptMdiSubWindow(FMdiArea, sub);
-  if (FFrameWindows.insert(Form).second)
-    connect(Form, &QObject::destroyed, this, [this, Form] { FFrameWindows.erase(Form); });
+  KeepOwnWindow(Form);
   // Queued: while the frame is still taking the window down it is listed.
   connect(
       sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
   UpdateMenuItems();
   return sub;
+}
+
+void TMainForm::KeepOwnWindow(QWidget* Form) {
+  if (FOwnWindows.insert(Form).second)
+    connect(Form, &QObject::destroyed, this, [this, Form] { FOwnWindows.erase(Form); });
 }
 
 std::vector<QWidget*> TMainForm::MdiChildren() const {

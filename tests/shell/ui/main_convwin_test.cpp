@@ -199,6 +199,18 @@ TEST_F(ForcedJoins, EachNewWindowIsActiveWithItsTabAndThePreviousOneIsNot) {
   EXPECT_EQ(Form->CurrentTabWindow(), opened[7]);
 }
 
+TEST_F(ForcedJoins, AServerWindowOfTheConnectDialogOpensItsChannelsToo) {
+  // The connection dialog's way makes the form straight in the frame.
+  TServerWindowForm* second = TServerWindowForm::CreateServerWindow(Form->MdiArea(), "");
+  test::LogOnOverFakeLink(*second, Links);
+  EXPECT_TRUE(Form->IsOwnWindow(second));
+  TMessageWindowForm* w = Join("#second");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Window().ServerWindow(), &second->Server());
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(w));
+  EXPECT_EQ(ActiveConnectionForm(*Form), second);
+}
+
 TEST_F(ForcedJoins, ClosingWindowsKeepsEveryTabOnItsOwnWindow) {
   std::vector<QPointer<TMessageWindowForm>> opened;
   for (int i = 0; i < 12; ++i) opened.emplace_back(Join("#c" + std::to_string(i)));
