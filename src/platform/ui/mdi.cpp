@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 namespace vemba {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // Set on an area that forwards focus changes, and on each sub-window that
 // gets them from it instead of from the application.
 constexpr char ForwardsFocus[] = "vembaForwardsFocus";
+constexpr char Adopted[] = "vembaAdopted";
 
 // The sub-window's own reaction to a focus change: it activates itself when
 // the focus went to it or into it, and does nothing otherwise.
@@ -38,9 +40,22 @@ void TuneMdiArea(QMdiArea* Area) {
 }
 
 void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub) {
-  if (!Area->property(ForwardsFocus).toBool() || Sub->property(ForwardsFocus).toBool()) return;
+  if (Sub->property(Adopted).toBool()) return;
+  Sub->setProperty(Adopted, true);
+  if (Sub->windowFlags() & Qt::WindowStaysOnTopHint) {
+    if (QMenu* menu = Sub->systemMenu())
+      for (QAction* item : menu->actions())
+        if (item->isCheckable()) menu->removeAction(item);  // "Stay on Top", the one with a check
+    QObject::connect(Sub, &QMdiSubWindow::windowStateChanged, Sub,
+                     [Sub](Qt::WindowStates Old, Qt::WindowStates New) {
+                       if ((Old & Qt::WindowActive) && !(New & Qt::WindowActive) &&
+                           (New & Qt::WindowMinimized) && !Sub->isShaded())
+                         Sub->lower();
+                     });
+  }
   // Only a hook that was there is replaced; a Qt without it keeps its own.
-  if (QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), Sub,
+  if (Area->property(ForwardsFocus).toBool() &&
+      QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), Sub,
                           SLOT(_q_processFocusChanged(QWidget*, QWidget*))))
     Sub->setProperty(ForwardsFocus, true);
 }

@@ -262,7 +262,7 @@ bool TMainForm::Busy() const { return Animated1->Play(); }
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   QMdiSubWindow* sub = NewServerSubWindow(Form);
-  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form);
+  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form, MdiSubWindowFlags);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   AdoptMdiSubWindow(FMdiArea, sub);
   KeepOwnWindow(Form);

@@ -1,8 +1,8 @@
 // The frame's use of QMdiArea through real widgets offscreen: with many
 // sub-windows open, the newest is the active one and no other shows active,
 // a click or a focus change into an older one still activates it, the
-// maximised state carries over as QMdiArea has it, and the program holds
-// one focus listener for the frame, not one per sub-window.
+// maximised state carries over as QMdiArea has it, minimised windows lie
+// under the others, and no sub-window listens to every focus change itself.
 
 #include "platform/ui/mdi.h"
 
@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ class TunedMdiArea : public ::testing::Test {
   QMdiSubWindow* Open(const QString& Title) {
     auto* edit = new QLineEdit;
     edit->setWindowTitle(Title);
-    QMdiSubWindow* sub = Area->addSubWindow(edit);
+    QMdiSubWindow* sub = Area->addSubWindow(edit, MdiSubWindowFlags);
     AdoptMdiSubWindow(Area, sub);
     sub->show();
     QApplication::processEvents();
@@ -54,8 +55,23 @@ class TunedMdiArea : public ::testing::Test {
       if (s->windowState() & Qt::WindowActive) out.push_back(s);
     return out;
   }
-  static int FocusListeners() {
-    return QApplication::instance()->receivers(SIGNAL(focusChanged(QWidget*, QWidget*)));
+  // The sub-window drawn over all others.
+  QMdiSubWindow* TopMost() const {
+    const QObjectList& children = Area->viewport()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (auto* s = qobject_cast<QMdiSubWindow*>(*it); s && s->isVisible()) return s;
+    return nullptr;
+  }
+  // Sub lies under Other.
+  bool Under(QMdiSubWindow* Sub, QMdiSubWindow* Other) const {
+    const QObjectList& children = Area->viewport()->children();
+    return children.indexOf(Sub) < children.indexOf(Other);
+  }
+  // Sub listens to the application's focus changes itself (a check that
+  // undoes what it finds).
+  static bool ListensToEveryFocusChange(QMdiSubWindow* Sub) {
+    return QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), Sub,
+                               SLOT(_q_processFocusChanged(QWidget*, QWidget*)));
   }
 
   std::unique_ptr<QMainWindow> Main;
@@ -64,15 +80,17 @@ class TunedMdiArea : public ::testing::Test {
 };
 
 TEST_F(TunedMdiArea, TheNewestOfManyIsActiveAndNoOtherShowsActive) {
-  const int before = FocusListeners();
   for (int i = 0; i < 120; ++i) {
     QMdiSubWindow* sub = Open(QString("#chan%1").arg(i));
     ASSERT_EQ(Area->activeSubWindow(), sub) << i;
     ASSERT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{sub}) << i;
-    if (i > 0) EXPECT_FALSE(Subs[size_t(i) - 1]->windowState() & Qt::WindowActive) << i;
+    if (i > 0) {
+      EXPECT_FALSE(Subs[size_t(i) - 1]->windowState() & Qt::WindowActive) << i;
+    }
     EXPECT_TRUE(sub->widget()->hasFocus()) << i;
+    EXPECT_EQ(TopMost(), sub) << i;
   }
-  EXPECT_EQ(FocusListeners(), before) << "a focus listener per sub-window";
+  for (QMdiSubWindow* sub : Subs) EXPECT_FALSE(ListensToEveryFocusChange(sub));
   EXPECT_EQ(Area->subWindowList(QMdiArea::ActivationHistoryOrder).last(), Subs.back());
 }
 
@@ -118,6 +136,34 @@ TEST_F(TunedMdiArea, AMaximisedActiveWindowHandsTheStateToTheNextAndMinimisedSta
   EXPECT_FALSE(big->isMaximized());
   EXPECT_TRUE(small->isMinimized());
   EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{next});
+}
+
+TEST_F(TunedMdiArea, AnOlderWindowActivatedComesOnTopAndAMinimisedOneGoesUnderWhenLeft) {
+  for (int i = 0; i < 20; ++i) Open(QString("w%1").arg(i));
+  Area->setActiveSubWindow(Subs[4]);
+  QApplication::processEvents();
+  EXPECT_EQ(TopMost(), Subs[4]);
+  // Minimised while active it stays on top; once another window is active
+  // it lies under every window that is not minimised.
+  Subs[4]->showMinimized();
+  QApplication::processEvents();
+  Area->setActiveSubWindow(Subs[9]);
+  QApplication::processEvents();
+  EXPECT_EQ(TopMost(), Subs[9]);
+  for (int i : {0, 5, 19}) EXPECT_TRUE(Under(Subs[4], Subs[size_t(i)])) << i;
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{Subs[9]});
+}
+
+TEST_F(TunedMdiArea, TheSystemMenuHasNoStayOnTopItem) {
+  QMdiSubWindow* sub = Open("w");
+  ASSERT_NE(sub->systemMenu(), nullptr);
+  QStringList items;
+  for (QAction* a : sub->systemMenu()->actions()) {
+    EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
+    if (!a->isSeparator()) items << a->text().remove('&');
+  }
+  EXPECT_TRUE(items.contains("Close")) << items.join(", ").toStdString();
+  EXPECT_TRUE(items.contains("Minimize")) << items.join(", ").toStdString();
 }
 
 TEST_F(TunedMdiArea, TitleBarsMeasureTheirCaptionsWithoutShaping) {

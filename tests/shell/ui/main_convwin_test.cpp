@@ -178,7 +178,9 @@ TEST_F(ForcedJoins, EachNewWindowIsActiveWithItsTabAndThePreviousOneIsNot) {
     ASSERT_NE(w, nullptr) << name;
     ASSERT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(w)) << name;
     ASSERT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{SubOf(w)}) << name;
-    if (!opened.empty()) EXPECT_FALSE(SubOf(opened.back())->windowState() & Qt::WindowActive) << name;
+    if (!opened.empty()) {
+      EXPECT_FALSE(SubOf(opened.back())->windowState() & Qt::WindowActive) << name;
+    }
     EXPECT_EQ(Form->CurrentTabWindow(), w) << name;
     EXPECT_EQ(TabText(w), QString::fromStdString(name));
     EXPECT_TRUE(WindowMenuEnabled()) << name;
