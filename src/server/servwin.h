@@ -343,6 +343,7 @@ class TServerWindow {
 
   void InitServerWindow();
   void SetView(TServerView* View) { FView = View; }
+  TServerView* View() const { return FView; }
   HWND Handle() const { return FHandle; }
 
   // --- Status view ---------------------------------------------------------

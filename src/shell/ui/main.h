@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -112,6 +113,9 @@ class TWindowTabBar : public QTabBar {
   mutable QHash<QString, QSize> FSizeHints;
   TMainForm* FOwner;
   std::vector<QPointer<QWidget>> FObjects;
+  // Each listed window's tab, so that selecting, renaming and marking a tab
+  // costs the same however many there are.
+  std::unordered_map<const QObject*, int> FIndexes;
   int FTabIndex = -1;
 };
 
@@ -244,6 +248,10 @@ class TMainForm : public QMainWindow {
   // The hosted windows, oldest first.
   std::vector<QWidget*> MdiChildren() const;
   QMdiSubWindow* SubWindowOf(const QWidget* Form) const;
+  // Form is one of the windows of this main window: hosted in the frame (in
+  // the frame or torn off) or given a tab, and not gone. Form may name a
+  // window that is gone: it is looked up, not read.
+  bool IsOwnWindow(const QObject* Form) const { return FOwnWindows.count(Form) > 0; }
   // Takes Form out of the frame into a stay-on-top window of its own, at
   // the same place on the screen, listed in TornOffWindows with Text.
   void TearOff(QWidget* Form, const std::string& Text);
@@ -373,6 +381,8 @@ class TMainForm : public QMainWindow {
   std::map<const QWidget*, QRect> FSavedBounds;
   std::unordered_map<const QWidget*, std::function<void()>> FActivateHandlers;
   bool FActivateHooked = false;
+  void KeepOwnWindow(QWidget* Form);
+  std::unordered_set<const QObject*> FOwnWindows;
   // The menu item each speed button runs, in toolbar order, once known.
   std::vector<QPointer<QAction>> FToolbarCommands;
 };

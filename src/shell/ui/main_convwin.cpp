@@ -45,9 +45,8 @@ class TMainMessageFrame final : public TMessageFormFrame {
 
 // The server window form that shows Server, in the frame or torn off.
 TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
-  for (QWidget* w : AllWindows(Main))
-    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
+  TServerWindowForm* form = ServerWindowFormOf(Server);
+  return form && Main.IsOwnWindow(form) ? form : nullptr;
 }
 
 Qt::WindowStates StateOfMode(int Mode) {
@@ -103,13 +102,8 @@ class TMainChannelRouter final : public TChannelRouter {
   // Window is one of the main window's windows still there (a handle taken
   // before an event ran may name a window the event closed).
   static QWidget* LiveWindow(QObject* Window) {
-    if (!MainForm || !Window) return nullptr;
-    std::vector<QWidget*> windows = MainForm->MdiChildren();
-    for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i)
-      windows.push_back(MainForm->TornOffWindows.Objects(i));
-    for (QWidget* w : windows)
-      if (w == Window) return w;
-    return nullptr;
+    if (!MainForm || !Window || !MainForm->IsOwnWindow(Window)) return nullptr;
+    return static_cast<QWidget*>(Window);
   }
 };
 
