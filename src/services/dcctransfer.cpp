@@ -38,6 +38,7 @@ bool TDccTransfer::AwaitAnswer() {
   FAskedAt = now;
   if (!FFastPeer || now >= FSliceEnd || !FLink) return false;
   FFastPeer = FLink->WaitForData(DccInPlaceWaitUs);
+  FInPlaceAnswers += FFastPeer;
   return FFastPeer;
 }
 

@@ -46,6 +46,9 @@ class TDccTransfer {
   // Every live session, oldest first.
   static const std::vector<TDccTransfer*>& All();
 
+  // The peer's answers taken in place, without a pass of the loop.
+  int64_t InPlaceAnswers() const { return FInPlaceAnswers; }
+
  protected:
   void Changed() {
     if (OnChanged) OnChanged();
@@ -78,6 +81,7 @@ class TDccTransfer {
   HWND FServerHandle;
   bool FClosing = false;
   int64_t FAskedAt = -1, FSliceEnd = 0;  // microseconds of DccMicros
+  int64_t FInPlaceAnswers = 0;
   bool FFastPeer = false;
 };
 
