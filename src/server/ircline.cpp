@@ -4,8 +4,11 @@
 #include "platform/strings.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vemba {
@@ -14,20 +17,36 @@ namespace {
 
 constexpr bool IsTokenDelim(char c) { return c == ' ' || c == '\0'; }
 
+// Where the token at From ends: the first blank or NUL, or Size. Every
+// received line passes here, for its prefix and its word, so the bytes are
+// tested eight at a time: masking bit 5 turns both a blank (0x20) and a NUL
+// into a zero byte, and the lowest flagged byte of the zero-byte test is
+// the first such byte.
+size_t TokenEnd(const char* Text, size_t From, size_t Size) {
+  size_t at = From;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u, Bit5 = 0xDFDFDFDFDFDFDFDFu;
+    for (; at + 8 <= Size; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, Text + at, 8);
+      word &= Bit5;
+      if (const uint64_t zero = (word - Ones) & ~word & Highs) return at + size_t(std::countr_zero(zero)) / 8;
+    }
+  }
+  while (at < Size && !IsTokenDelim(Text[at])) ++at;
+  return at;
+}
+
 // The server line scanner: a token runs to the next blank or NUL; the blanks
-// and NULs after it are skipped. Nothing is skipped before the token. The
-// ends are found with memchr: every received line passes here.
+// and NULs after it are skipped. Nothing is skipped before the token.
 std::string_view NextLineToken(std::string_view Line, size_t& Pos) {
   const size_t start = Pos;
-  if (start >= Line.size()) return {};
-  const char* base = Line.data();
-  const void* blank = std::memchr(base + start, ' ', Line.size() - start);
-  size_t end = blank ? size_t(static_cast<const char*>(blank) - base) : Line.size();
-  if (const void* nul = std::memchr(base + start, '\0', end - start))
-    end = size_t(static_cast<const char*>(nul) - base);
+  const size_t size = Line.size();
+  const char* text = Line.data();
+  const size_t end = TokenEnd(text, start, size);
   Pos = end;
-  while (Pos < Line.size() && IsTokenDelim(Line[Pos])) ++Pos;
-  return Line.substr(start, end - start);
+  while (Pos < size && IsTokenDelim(text[Pos])) ++Pos;
+  return {text + start, end - start};
 }
 
 }  // namespace
@@ -127,13 +146,29 @@ static_assert(std::size(RouteNames) == size_t(TIrcRoute::Count));
 
 }  // namespace
 
+namespace {
+
+// The routes of 0..999 at one index each: a numeric reply is found without
+// walking the ranges.
+const std::array<TIrcRoute, 1000>& NumericRouteTable() {
+  static const std::array<TIrcRoute, 1000> table = [] {
+    std::array<TIrcRoute, 1000> out;
+    out.fill(TIrcRoute::Numeric);
+    // Backwards, so that the first range holding a number gives its route
+    // (422 sits inside 401-432).
+    for (auto r = std::rbegin(NumericRoutes); r != std::rend(NumericRoutes); ++r)
+      for (int32_t n = r->Low; n <= r->High; ++n) out[size_t(n)] = r->Route;
+    return out;
+  }();
+  return table;
+}
+
+}  // namespace
+
 TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
-  for (const TNumericRoute& r : NumericRoutes) {
-    if (Numeric < r.Low || Numeric > r.High) continue;
-    if (r.Route == TIrcRoute::LinkLine && LinksAsText) return TIrcRoute::Numeric;
-    return r.Route;
-  }
-  return TIrcRoute::Numeric;
+  if (Numeric < 0 || Numeric >= 1000) return TIrcRoute::Numeric;
+  const TIrcRoute route = NumericRouteTable()[size_t(Numeric)];
+  return route == TIrcRoute::LinkLine && LinksAsText ? TIrcRoute::Numeric : route;
 }
 
 namespace {
@@ -171,7 +206,13 @@ const std::vector<TRouteWord>& RouteWords() {
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
   // No word of the command table is a number, so a numeric reply skips the
   // word look-up (the word needs no case conversion either).
-  if (!Word.empty() && Word[0] >= '0' && Word[0] <= '9' && StrToIntStrict(Word, Numeric))
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (Word.size() == 3 && digit(Word[0]) && digit(Word[1]) && digit(Word[2])) {
+    // The usual shape of a numeric reply.
+    Numeric = (Word[0] - '0') * 100 + (Word[1] - '0') * 10 + (Word[2] - '0');
+    return RouteNumeric(Numeric, LinksAsText);
+  }
+  if (!Word.empty() && digit(Word[0]) && StrToIntStrict(Word, Numeric))
     return RouteNumeric(Numeric, LinksAsText);
   // The keyword look-up's conversion: the caller goes on with the word in
   // upper case.
@@ -204,22 +245,34 @@ const char* RouteName(TIrcRoute Route) {
 
 // --- TLineAssembler -------------------------------------------------------------
 
-TLineAssembler::TLineAssembler() { FText.reserve(BufferSize); }
+TLineAssembler::TLineAssembler() : FText(new char[BufferSize + 1]) {}
 
-void TLineAssembler::Compact() {
-  if (FStart == 0) return;
-  FText.erase(0, FStart);
+bool TLineAssembler::Fits(size_t Count) {
+  if (FEnd + Count < BufferSize) return true;
+  if (FHolds > 0 || FStart == 0) return false;
+  std::memmove(FText.get(), FText.get() + FStart, FEnd - FStart);
+  FEnd -= FStart;
   FStart = 0;
+  return FEnd + Count < BufferSize;
 }
 
 void TLineAssembler::Put(const char* Data, size_t Count) {
-  if (FText.size() + Count >= BufferSize) Compact();
-  FText.append(Data, Count);
+  std::memcpy(FText.get() + FEnd, Data, Count);
+  FEnd += Count;
+}
+
+void TLineAssembler::DropText() {
+  // A held line's bytes stay where they are; the text after them is gone
+  // all the same.
+  if (FHolds == 0) FEnd = 0;
+  FStart = FEnd;
+  FScanned = 0;
 }
 
 void TLineAssembler::Append(const char* Data, size_t Count) {
   if (Count == 0) return;
-  if (BufferedLength() + Count < FillLimit && FPending.empty()) {
+  Done();
+  if (BufferedLength() + Count < FillLimit && FPending.empty() && Fits(Count)) {
     Put(Data, Count);
     return;
   }
@@ -228,74 +281,95 @@ void TLineAssembler::Append(const char* Data, size_t Count) {
   FPendingBytes += Count;
 }
 
+char* TLineAssembler::ReceiveArea(size_t Count) {
+  Done();
+  if (!FPending.empty() || BufferedLength() + Count >= FillLimit || !Fits(Count)) return nullptr;
+  return FText.get() + FEnd;
+}
+
+void TLineAssembler::Received(size_t Count) { FEnd += Count; }
+
 void TLineAssembler::Refill() {
   while (!FPending.empty()) {
     std::string& front = FPending.front();
     if (front.size() + BufferedLength() >= FillLimit) {
       // Only a chunk larger than the whole buffer is ever split.
-      if (BufferedLength() != 0 || front.size() < FillLimit) return;
+      if (BufferedLength() != 0 || front.size() < FillLimit || !Fits(FillLimit - 1)) return;
       Put(front.data(), FillLimit - 1);
       front.erase(0, FillLimit - 1);
       FPendingBytes -= FillLimit - 1;
       return;
     }
+    if (!Fits(front.size())) return;
     Put(front.data(), front.size());
     FPendingBytes -= front.size();
     FPending.pop_front();
   }
 }
 
-bool TLineAssembler::NextLine(std::string& Line) {
+void TLineAssembler::Done() {
+  if (!std::exchange(FLineOut, false)) return;
+  if (FStart == FEnd && FHolds == 0) FStart = FEnd = 0;
+  Refill();
+}
+
+bool TLineAssembler::NextLine(std::span<char>& Line) {
+  Done();
   for (;;) {
-    const char* base = FText.data() + FStart;
-    size_t len = BufferedLength();
-    const void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
+    char* base = FText.get() + FStart;
+    const size_t len = BufferedLength();
+    void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
     if (lf) {
-      size_t cut = static_cast<size_t>(static_cast<const char*>(lf) - base);
-      bool skipped = FSkipToLF;
-      if (!skipped) {
-        // Cut after the copy: with the bound in the copy's length the
-        // compiler inlines a copy that is slow to start, once per line.
-        Line.assign(base, cut);
-        if (Line.size() > MaxIrcLineLength) Line.resize(MaxIrcLineLength);
-      }
-      FSkipToLF = false;
+      const size_t cut = size_t(static_cast<char*>(lf) - base);
+      const bool skipped = std::exchange(FSkipToLF, false);
       FStart += cut + 1;
       FScanned = 0;
-      if (FStart == FText.size()) {
-        FText.clear();
-        FStart = 0;
+      FLineOut = true;
+      if (skipped) {
+        Done();
+        continue;
       }
-      Refill();
-      if (skipped) continue;
+      // The LF, or a byte of the tail that is cut off, becomes the NUL.
+      const size_t kept = std::min(cut, MaxIrcLineLength);
+      base[kept] = '\0';
+      Line = {base, kept};
       return true;
     }
     FScanned = len;
     if (FSkipToLF) {
       // Still inside the tail of an over-long line: drop what is here.
-      FText.clear();
-      FStart = FScanned = 0;
+      DropText();
       Refill();
       if (BufferedLength() == 0) return false;
       continue;
     }
     Refill();
     if (BufferedLength() != len) continue;
-    if (FPending.empty()) return false;
     // Full without an LF: the text can never be cut into a line of its own.
-    Line.assign(base, std::min(len, MaxIrcLineLength));
+    // (A chunk that waits only for held bytes to go waits on.)
+    if (FPending.empty() || len == 0 || FPending.front().size() + len < FillLimit) return false;
+    const size_t kept = std::min(len, MaxIrcLineLength);
+    base[kept] = '\0';
+    Line = {base, kept};
     FSkipToLF = true;
-    FText.clear();
-    FStart = FScanned = 0;
-    Refill();
+    DropText();
+    FLineOut = true;
     return true;
   }
 }
 
+bool TLineAssembler::NextLine(std::string& Line) {
+  std::span<char> line;
+  if (!NextLine(line)) return false;
+  Line.assign(line.data(), line.size());
+  Done();
+  return true;
+}
+
 void TLineAssembler::Clear() {
-  FText.clear();
-  FStart = FScanned = 0;
+  DropText();
   FSkipToLF = false;
+  FLineOut = false;
   FPending.clear();
   FPendingBytes = 0;
 }
