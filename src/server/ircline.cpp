@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -17,36 +16,20 @@ namespace {
 
 constexpr bool IsTokenDelim(char c) { return c == ' ' || c == '\0'; }
 
-// Where the token at From ends: the first blank or NUL, or Size. Every
-// received line passes here, for its prefix and its word, so the bytes are
-// tested eight at a time: masking bit 5 turns both a blank (0x20) and a NUL
-// into a zero byte, and the lowest flagged byte of the zero-byte test is
-// the first such byte.
-size_t TokenEnd(const char* Text, size_t From, size_t Size) {
-  size_t at = From;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u, Bit5 = 0xDFDFDFDFDFDFDFDFu;
-    for (; at + 8 <= Size; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, Text + at, 8);
-      word &= Bit5;
-      if (const uint64_t zero = (word - Ones) & ~word & Highs) return at + size_t(std::countr_zero(zero)) / 8;
-    }
-  }
-  while (at < Size && !IsTokenDelim(Text[at])) ++at;
-  return at;
-}
-
 // The server line scanner: a token runs to the next blank or NUL; the blanks
-// and NULs after it are skipped. Nothing is skipped before the token.
+// and NULs after it are skipped. Nothing is skipped before the token. The
+// ends are found with memchr: every received line passes here.
 std::string_view NextLineToken(std::string_view Line, size_t& Pos) {
   const size_t start = Pos;
-  const size_t size = Line.size();
-  const char* text = Line.data();
-  const size_t end = TokenEnd(text, start, size);
+  if (start >= Line.size()) return {};
+  const char* base = Line.data();
+  const void* blank = std::memchr(base + start, ' ', Line.size() - start);
+  size_t end = blank ? size_t(static_cast<const char*>(blank) - base) : Line.size();
+  if (const void* nul = std::memchr(base + start, '\0', end - start))
+    end = size_t(static_cast<const char*>(nul) - base);
   Pos = end;
-  while (Pos < size && IsTokenDelim(text[Pos])) ++Pos;
-  return {text + start, end - start};
+  while (Pos < Line.size() && IsTokenDelim(Line[Pos])) ++Pos;
+  return Line.substr(start, end - start);
 }
 
 }  // namespace
@@ -173,8 +156,8 @@ TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
 
 namespace {
 
-// Up to eight bytes of a word as one number, so that a word is matched by
-// one comparison.
+// Up to eight bytes of a word as one number. A word holds no NUL, so two
+// words of at most eight bytes are the same when their numbers are.
 uint64_t PackWord(std::string_view Word) {
   uint64_t key = 0;
   for (size_t i = 0; i < Word.size() && i < 8; ++i) key |= uint64_t(uint8_t(Word[i])) << (8 * i);
@@ -189,12 +172,13 @@ struct TRouteWord {
 
 // The words of the command table whose id has a handler (PRIVMSG and MSG,
 // PART and LEAVE, ...): every received line's word is matched against these
-// few instead of walking the whole table.
+// few instead of walking the whole table, the most frequent (PRIVMSG and
+// NOTICE) first.
 const std::vector<TRouteWord>& RouteWords() {
   static const std::vector<TRouteWord> words = [] {
     std::vector<TRouteWord> out;
-    for (const TKeywordRec& rec : CommandTable)
-      for (const TWordRoute& r : WordRoutes)
+    for (const TWordRoute& r : WordRoutes)
+      for (const TKeywordRec& rec : CommandTable)
         if (rec.Code == r.Id) out.push_back({rec.Name, PackWord(rec.Name), r.Route});
     return out;
   }();
@@ -217,9 +201,14 @@ TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
   // The keyword look-up's conversion: the caller goes on with the word in
   // upper case.
   for (char& c : Word) c = AsciiUpper(c);
-  const uint64_t key = PackWord(Word);
-  for (const TRouteWord& r : RouteWords())
-    if (r.Name.size() == Word.size() && r.Key == key && (Word.size() <= 8 || r.Name == Word)) return r.Route;
+  if (Word.size() <= 8) {
+    const uint64_t key = PackWord(Word);
+    for (const TRouteWord& r : RouteWords())
+      if (r.Key == key && r.Name.size() == Word.size()) return r.Route;
+  } else {
+    for (const TRouteWord& r : RouteWords())
+      if (r.Name == Word) return r.Route;
+  }
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
   return RouteNumeric(Numeric, LinksAsText);
 }

@@ -370,6 +370,9 @@ class TServerWindow {
   // NUL (as after a std::string's text or a line cut in place), since the
   // handlers read the parameters up to it.
   void ParseLine(std::string_view Line);
+  // Cuts the buffered lines and parses each where it lies (nothing while
+  // the parser is held).
+  void CutLines();
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
@@ -764,7 +767,6 @@ class TServerWindow {
   void PostLinkLost();
   void PostReadWaiting();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
-  void CutLines();
   void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
   // Lets messages run, then posts WM_RECONNECT (a connect failed).
   void ReconnectLater();
