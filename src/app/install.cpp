@@ -12,12 +12,14 @@
 #include "channels/childwin_playfile.h"
 #include "automation/ui/popup_install.h"
 #include "platform/dde.h"
+#include "platform/ui/form_builders.h"
 #include "script/ui/debugger.h"
 #include "script/ui/script_window_system.h"
 #include "server/ui/servwin_form.h"
 #include "services/dccsend.h"
 #include "services/extmap.h"
 #include "services/fetch.h"
+#include "services/ident.h"
 #include "services/ui/dccchat_install.h"
 #include "services/ui/dccfile_window.h"
 #include "services/ui/dccwin.h"
@@ -32,6 +34,7 @@
 #include "services/ui/video_window.h"
 #include "server/ui/servwin_form.h"
 #include "services/url.h"
+#include "server/utility_ini.h"
 #include "server/ui/notify_window.h"
 #include "shell/ui/alias_host.h"
 #include "shell/ui/help_window.h"
@@ -44,12 +47,20 @@
 namespace vemba {
 namespace {
 
+// A tool window of the whole run: how it is built, and whether the settings
+// need it from the start. The others are built when first shown or needed.
 struct TStartupForm {
   const char* Name;
   void (*Create)(TMainForm& Form);
+  bool (*NeededAtStart)();
 };
 
-// Filled by the units that build them; until then the slot does nothing.
+bool Never() { return false; }
+// A listening ident server answers from the start.
+bool IdentListens() { return ReadIdentSettings().Enabled; }
+// The catcher catches from the first line of chat.
+bool UrlCatching() { return UrlCatchingEnabled(UtilityIniName); }
+
 void CreateIdentServer(TMainForm& Form) { CreateIdentServerForm(&Form); }
 void CreateFingerWindow(TMainForm& Form) {
   TFingerClient* finger = CreateFingerClient(&Form);
@@ -62,6 +73,7 @@ void CreateFingerWindow(TMainForm& Form) {
 }
 void CreateNotifyWindow(TMainForm& Form) { ::vemba::CreateNotifyWindow(&Form); }
 void CreateMediaPlayer(TMainForm& Form) {
+  if (IrcMediaPlayer()) return;
   CreateIrcMediaPlayer(&Form, [&Form] { return Form.CurrentTabWindow(); });
   // The play button names the window of the tab the user selects.
   Form.OnCurrentWindowChanged = [previous = Form.OnCurrentWindowChanged] {
@@ -73,9 +85,9 @@ void CreateUrlCatcher(TMainForm& Form) { CreateUrlCatcherWindow(&Form); }
 void CreateDccFileWindow(TMainForm& Form) { ::vemba::CreateDccFileWindow(static_cast<QWidget*>(&Form)); }
 
 constexpr TStartupForm StartupForms[] = {
-    {"IdentServerForm", CreateIdentServer}, {"FingerClient", CreateFingerWindow},
-    {"NotifyWindow", CreateNotifyWindow},   {"IrcMediaPlayer", CreateMediaPlayer},
-    {"UrlCatcher", CreateUrlCatcher},       {"DCCFileWindow", CreateDccFileWindow},
+    {"IdentServerForm", CreateIdentServer, IdentListens}, {"FingerClient", CreateFingerWindow, Never},
+    {"NotifyWindow", CreateNotifyWindow, Never},          {"IrcMediaPlayer", CreateMediaPlayer, Never},
+    {"UrlCatcher", CreateUrlCatcher, UrlCatching},        {"DCCFileWindow", CreateDccFileWindow, Never},
 };
 
 // The file server's window lives in the frame with a tab, like the others.
@@ -129,7 +141,12 @@ TServerWindow* CurrentTabConnection(TMainForm& Form) {
 }  // namespace
 
 void CreateStartupForms(TMainForm& Form) {
-  for (const TStartupForm& f : StartupForms) f.Create(Form);
+  for (const TStartupForm& f : StartupForms) {
+    SetFormBuilder(f.Name, [main = QPointer<TMainForm>(&Form), create = f.Create] {
+      if (main) create(*main);
+    });
+    if (f.NeededAtStart()) f.Create(Form);
+  }
 }
 
 void InstallProgram(TMainForm& Form) {

@@ -11,8 +11,9 @@ class TMainForm;
 // subsystem's command words, verbs, hooks and engines.
 void InstallProgram(TMainForm& Form);
 
-// The tool windows that live for the whole run, created right after the
-// main window, in their order.
+// The tool windows that live for the whole run: each is built with Form as
+// its owner when first shown or needed, and right away (in their order)
+// when the settings need it from the start.
 void CreateStartupForms(TMainForm& Form);
 
 // Runs the program: the application object, the start-up forms, the loop.

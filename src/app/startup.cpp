@@ -4,6 +4,7 @@
 #include "app/install.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/signals.h"
 #include "platform/ui/widget_prompts.h"
 #include "shell/main_settings.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace vemba {
 namespace {
@@ -51,8 +53,19 @@ int RunApplication(int argc, char** argv) {
   }
 
   QApplication::setQuitOnLastWindowClosed(false);
+  // From the close that ends the run until every window is gone (the tool
+  // windows save as they are destroyed with the main window), the settings
+  // written are held: each file is rewritten once, and not at all when
+  // nothing in it changed.
+  std::optional<TProfileBatch> quitWrites;
   TMainForm form;
   form.SetQuitOnClose(true);
+  form.OnQuitClose = [&quitWrites](bool Begins) {
+    if (Begins)
+      quitWrites.emplace();
+    else
+      quitWrites.reset();
+  };
   CreateStartupForms(form);
   InstallProgram(form);
 

@@ -314,8 +314,10 @@ void WriteTrue(const std::string& File, const char* Key, bool Value) {
 }
 }  // namespace
 
+bool UrlCatchingEnabled(const std::string& FileName) { return ReadTrue(FileName, "urlEnabled", false); }
+
 void TUrlCatcherModel::LoadUrlList(const std::string& FileName) {
-  EnableCatcher = ReadTrue(FileName, "urlEnabled", false);
+  EnableCatcher = UrlCatchingEnabled(FileName);
   EnablePurge = ReadTrue(FileName, "urlPurge", true);
   BrowserName = ReadProfileString(FileName, OptionsSection, "browser", "netscape.exe");
   App = ReadProfileString(FileName, OptionsSection, "app", "Custom");

@@ -133,6 +133,9 @@ void ShowBrowserError();
 // window exists.
 TUrlCatcherModel* UrlCatcher();
 void SetUrlCatcherModel(TUrlCatcherModel* Model);
+// Whether the catcher's settings in FileName have it catch addresses from
+// chat ("urlEnabled").
+bool UrlCatchingEnabled(const std::string& FileName);
 // The one way an address reaches the browser from chat, a click or LOADURL;
 // always 0.
 int BrowseUrl(const std::string& Url);

@@ -54,9 +54,7 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
   CreateStartupForms(*main);
   InstallProgram(*main);
   main->ExtMapList.Add("sh||" + runner);
-  TIrcMediaPlayer* player = IrcMediaPlayer();
-  ASSERT_NE(player, nullptr);
-  EXPECT_TRUE(player->isHidden());
+  EXPECT_EQ(IrcMediaPlayer(), nullptr) << "built when first shown or needed";
 
   TServerWindowForm* form = CreateServerWindowForm(*main, "");
   TServerWindow& s = form->Server();
@@ -65,7 +63,11 @@ TEST(MediaE2E, APeersSoundPlaysAndWhatLeavesTheFolderOrRunsAProgramIsRefused) {
   s.RuntimeOptions().SndFilenotfound = true;
   s.RuntimeOptions().SoundPath = sounds;
   s.ApplyWindowOptions();
-  EXPECT_EQ(player->SoundDir(), sounds);  // the player took the connection's folder
+  // The player built later takes the connection's folder.
+  TIrcMediaPlayer* player = TheIrcMediaPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->isHidden());
+  EXPECT_EQ(player->SoundDir(), sounds);
   form->ConnectBtn->click();
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << server.Output();
 

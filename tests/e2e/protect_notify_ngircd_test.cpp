@@ -182,8 +182,8 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   Folder.Write("aliases.irc", "");
   InstallAliasEngine();
   InstallNotifyWindow(nullptr);
+  ShowNotifyWindow();
   ASSERT_TRUE(NotifyWindow);
-  NotifyWindow->show();
   Win = LoggedOnServerWindow(View, Server.Port(), [](TServerWindow& w) {
     w.LoadServerScripts(false);
     w.NetworkText = "LocalNet";
@@ -231,19 +231,19 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   delete NotifyWindow;
 }
 
-TEST(NotifyWindowProgram, TheToolsMenuShowsTheStartUpNotifyWindow) {
+TEST(NotifyWindowProgram, TheToolsMenuBuildsAndShowsTheNotifyWindow) {
   TSettingsFolder folder;
   ScriptedPrompts prompts;
   auto form = std::make_unique<TMainForm>();
   CreateStartupForms(*form);
   InstallProgram(*form);
-  ASSERT_NE(NotifyWindow, nullptr);
-  EXPECT_FALSE(NotifyWindow->isVisible());
+  EXPECT_EQ(NotifyWindow, nullptr) << "built when first shown or reported to";
   auto* item = form->Tools1->findChild<QAction*>(QStringLiteral("NotifyWindow1"));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), QStringLiteral("&Notify Window..."));
   EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
   item->trigger();
+  ASSERT_NE(NotifyWindow, nullptr);
   EXPECT_TRUE(NotifyWindow->isVisible());
   // The server windows report to it.
   NotifyDisplay().AddNetworkLines("somenet", {"amy"});

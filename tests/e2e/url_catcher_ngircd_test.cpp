@@ -63,16 +63,16 @@ TEST(UrlCatcherE2E, APeersAddressIsCaughtListedKeptAndOpened) {
   auto main = ShownMainForm();
   CreateStartupForms(*main);
   InstallProgram(*main);
-  TUrlCatcher* catcher = UrlCatcherWindow();
-  ASSERT_NE(catcher, nullptr);
-  EXPECT_TRUE(catcher->isHidden());
+  EXPECT_EQ(UrlCatcherWindow(), nullptr) << "not catching: built when first shown";
 
-  // Tools > World Wide Web Links... shows it.
+  // Tools > World Wide Web Links... builds and shows it.
   QAction* item = nullptr;
   for (QAction* a : main->Tools1->actions())
     if (a->text() == QStringLiteral("&World Wide Web Links...")) item = a;
   ASSERT_NE(item, nullptr);
   item->trigger();
+  TUrlCatcher* catcher = UrlCatcherWindow();
+  ASSERT_NE(catcher, nullptr);
   EXPECT_TRUE(catcher->isVisible());
   catcher->OptionsBtn->click();
   catcher->EnableCatcher->setChecked(true);

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/text.h"
+#include "platform/ui/form_builders.h"
 #include "server/mainconn.h"
 #include "server/servwin.h"
 #include "server/utility_ini.h"
@@ -198,14 +199,41 @@ TNotifyWindow* CreateNotifyWindow(QWidget* Parent) {
   return NotifyWindow;
 }
 
+TNotifyWindow* TheNotifyWindow() {
+  if (!NotifyWindow) BuildForm("NotifyWindow");
+  return CreateNotifyWindow(nullptr);
+}
+
+namespace {
+
+// What the server windows report to: a branch to add has the program build
+// the window (none once the program's main window is gone); the rest
+// concerns branches only a built window has.
+class TNotifyWindowDisplay final : public TNotifyDisplay {
+ public:
+  void AddNetworkLines(const std::string& Network, const std::vector<std::string>& Lines) override {
+    if (!NotifyWindow) BuildForm("NotifyWindow");
+    if (NotifyWindow) NotifyWindow->AddNetworkLines(Network, Lines);
+  }
+  void UpdateNetworkLines(const std::string& Network, const std::vector<std::string>& Lines) override {
+    if (NotifyWindow) NotifyWindow->UpdateNetworkLines(Network, Lines);
+  }
+  void RemoveNetwork(const std::string& Network) override {
+    if (NotifyWindow) NotifyWindow->RemoveNetwork(Network);
+  }
+};
+
+}  // namespace
+
 void ShowNotifyWindow() {
-  TNotifyWindow* window = CreateNotifyWindow(nullptr);
+  TNotifyWindow* window = TheNotifyWindow();
   window->show();
   window->raise();
 }
 
 void InstallNotifyWindow(QMenu* Tools) {
-  SetNotifyDisplay(CreateNotifyWindow(nullptr));
+  static TNotifyWindowDisplay display;
+  SetNotifyDisplay(&display);
   if (!Tools) return;
   QAction* show = Tools->addAction(QStringLiteral("&Notify Window..."));
   show->setObjectName(QStringLiteral("NotifyWindow1"));

@@ -2,8 +2,9 @@
 // "Notifies": the tool window of the notify list. One top item per network
 // (its name in upper case) holds the nicks of the notify list that are on
 // IRC there; its popup menu queries, whoises, chats with or sends a CTCP
-// request to the selected nick through that network's server window. It
-// lives for the whole run and is only shown and hidden.
+// request to the selected nick through that network's server window. Built
+// when first shown or when a network first reports to it, it lives for the
+// rest of the run and is only shown and hidden.
 
 #include "server/notify_display.h"
 #include "server/ui/placemnt.h"
@@ -77,9 +78,13 @@ class TNotifyWindow : public QWidget, public TNotifyDisplay {
 extern TNotifyWindow* NotifyWindow;
 // Creates it (once) as a tool window of Parent.
 TNotifyWindow* CreateNotifyWindow(QWidget* Parent);
+// The window, built first when there is none yet (by the program's builder,
+// else on its own).
+TNotifyWindow* TheNotifyWindow();
 // "&Notify Window...": shows it and brings it to the front.
 void ShowNotifyWindow();
-// The server windows report to the notify window, and Tools gets its item.
+// The server windows report to the notify window (the first report builds
+// it), and Tools gets its item.
 void InstallNotifyWindow(QMenu* Tools);
 
 }  // namespace vemba

@@ -6,6 +6,7 @@
 #include "platform/programs.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/ui/form_builders.h"
 #include "server/servwin.h"
 #include "server/utility_ini.h"
 #include "textview/line_codes.h"
@@ -449,6 +450,7 @@ void CreateDccFileWindow(QWidget* Parent) {
 
 void OpenDccFileSender(TServerWindow& Server, TCommandSender Window, const std::string& Nick,
                        TDccSenderMode Mode) {
+  if (!TheWindow()) BuildForm("DCCFileWindow");
   if (!TheWindow()) CreateDccFileWindow(nullptr);
   TDCCFileWindow& w = *TheWindow();
   if (w.isVisible()) w.reject();

@@ -108,7 +108,7 @@ class TDCCFileWindow final : public QDialog {
 bool RenameListedFile(const std::string& Folder, QListWidget* FileList);
 bool DeleteListedFile(const std::string& Folder, QListWidget* FileList);
 
-// The one window of the run (created at start).
+// The one window of the run; none before the first sender opens it.
 TDCCFileWindow* DccFileWindow();
 void CreateDccFileWindow(QWidget* Parent);
 

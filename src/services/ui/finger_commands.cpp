@@ -22,7 +22,7 @@ void Finger(TCommandCall& Call) {
   const std::string address = Call.NextWord();
   // No word at all gets the session's own complaint, not a WHOIS of nothing.
   if (address.empty() || address.find('@') != std::string::npos)
-    CreateFingerClient(nullptr)->Session().StartFinger(StatusView(Call.Server), address);
+    TheFingerClient()->Session().StartFinger(StatusView(Call.Server), address);
   else
     Call.Server.LookupHostCommand(address, "/finger $ident $+ @ $+ $address");
   Call.ClearRest();
@@ -33,7 +33,7 @@ void Dns(TCommandCall& Call) {
   // A word without a dot is a nick to look up; with no server to ask it is
   // taken as a host name ("localhost").
   if (host.empty() || host.find('.') != std::string::npos || !Call.Server.FLoggedOn)
-    CreateFingerClient(nullptr)->Session().StartDnsLookup(&Call.Server, StatusView(Call.Server), host);
+    TheFingerClient()->Session().StartDnsLookup(&Call.Server, StatusView(Call.Server), host);
   else
     Call.Server.LookupHostCommand(host, "/DNS $address");
   Call.ClearRest();

@@ -1,5 +1,6 @@
 #include "services/ui/finger_form.h"
 
+#include "platform/ui/form_builders.h"
 #include "textview/ui/txtscrol.h"
 
 #include <QComboBox>
@@ -121,8 +122,13 @@ TFingerClient* CreateFingerClient(QWidget* Parent) {
   return FingerClient;
 }
 
+TFingerClient* TheFingerClient() {
+  if (!FingerClient) BuildForm("FingerClient");
+  return CreateFingerClient(nullptr);
+}
+
 void ShowFingerClient() {
-  TFingerClient* form = CreateFingerClient(nullptr);
+  TFingerClient* form = TheFingerClient();
   form->show();
   form->raise();
 }

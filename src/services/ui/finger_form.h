@@ -2,7 +2,7 @@
 // The finger and name look-up window: an address combo with its history,
 // the "Finger", "DNS" and "Clear" buttons, the state label and its own text
 // view. It owns the program's one finger session, which /FINGER and /DNS
-// use too. Created at program start and only shown and hidden after that.
+// use too. Built on first use and only shown and hidden after that.
 
 #include "services/finger.h"
 
@@ -59,6 +59,9 @@ class TFingerClient : public QWidget {
 extern TFingerClient* FingerClient;
 // Creates it (once) as a tool window of Parent.
 TFingerClient* CreateFingerClient(QWidget* Parent);
+// The window, built first when there is none yet (by the program's builder,
+// else on its own).
+TFingerClient* TheFingerClient();
 // The menu's "&Finger Client...": shows it, creating it on first use.
 void ShowFingerClient();
 

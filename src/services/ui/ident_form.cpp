@@ -1,6 +1,7 @@
 #include "services/ui/ident_form.h"
 
 #include "platform/prompts.h"
+#include "platform/ui/form_builders.h"
 #include "server/utility_ini.h"
 #include "textview/ui/txtscrol.h"
 #include "textview/line_codes.h"
@@ -113,8 +114,13 @@ TIdentServerForm* CreateIdentServerForm(QWidget* Parent) {
   return IdentServerForm;
 }
 
+TIdentServerForm* TheIdentServerForm() {
+  if (!IdentServerForm) BuildForm("IdentServerForm");
+  return CreateIdentServerForm(nullptr);
+}
+
 void ShowIdentServerForm() {
-  TIdentServerForm* form = CreateIdentServerForm(nullptr);
+  TIdentServerForm* form = TheIdentServerForm();
   form->show();
   form->raise();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The ident server's tool window: the user id, system name and port it
 // answers with, the "Active" box that makes it listen, and the log of every
-// query. Created at program start and only shown and hidden after that.
+// query. Built at program start when the settings make it listen, else on
+// first use; only shown and hidden after that.
 
 #include "server/ui/placemnt.h"
 #include "server/ui/winroller.h"
@@ -54,6 +55,9 @@ class TIdentServerForm : public QWidget {
 extern TIdentServerForm* IdentServerForm;
 // Creates it (once) as a tool window of Parent.
 TIdentServerForm* CreateIdentServerForm(QWidget* Parent);
+// The window, built first when there is none yet (by the program's builder,
+// else on its own).
+TIdentServerForm* TheIdentServerForm();
 // The menu's "&Ident Server...": shows it and brings it to the front.
 void ShowIdentServerForm();
 

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "server/utility_ini.h"
+#include "services/ui/url_install.h"
 #include "services/url.h"
 
 #include <QButtonGroup>
@@ -86,8 +87,7 @@ const TStringList* TZorLinkWindow::ShownList(bool Addresses) const {
     case 1:
       return History;
     default: {
-      const TUrlCatcherModel* catcher = UrlCatcher();
-      return catcher ? &catcher->Urls : nullptr;
+      return &BuiltUrlCatcher().Urls;
     }
   }
 }

@@ -24,7 +24,7 @@ class TProgramMediaOutputs final : public TMediaOutputs {
  public:
   void PlayWave(TServerWindow* Server, const std::string& Path) override { PlayWaveFile(Server, Path); }
   void PlayMediaFile(const std::string& Nick, const std::string& Path, bool NoOverlap) override {
-    if (TIrcMediaPlayer* player = IrcMediaPlayer()) player->PlayFile(Nick, Path, NoOverlap);
+    TheIrcMediaPlayer()->PlayFile(Nick, Path, NoOverlap);
   }
   int RunProgram(const std::string& Program, const std::string& Path) override {
     return StartProgram(Program, {Path});
@@ -54,6 +54,7 @@ void PlayMediaWithPlayers(TServerWindow& Server, TPlayMediaRequest& Request) {
 }
 
 void TakeSoundPath(const std::string& SoundPath) {
+  KeepSoundDir(SoundPath);
   TIrcMediaPlayer* player = IrcMediaPlayer();
   if (!player || player->SoundDir() == SoundPath) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -64,10 +65,7 @@ void TakeSoundPath(const std::string& SoundPath) {
 void InstallMediaSubsystem(QWidget* Main, QMenu* Tools, QMenu* Options) {
   RegisterCommandHandler("PLAYMEDIA", PlayMediaCommand);
   RegisterCommandHandler("SPEAK", SpeakCommand);
-  SetSoundRequestMaker([](TMessageWindow& Window) {
-    TIrcMediaPlayer* player = IrcMediaPlayer();
-    return player ? player->GetSoundCommand(Window) : std::string();
-  });
+  SetSoundRequestMaker([](TMessageWindow& Window) { return TheIrcMediaPlayer()->GetSoundCommand(Window); });
   RegisterDdeService("TALK", &EspeakService());
   LoadSpeechSettings(Speech().Settings, false);
   if (Tools) {

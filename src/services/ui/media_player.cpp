@@ -7,6 +7,7 @@
 #include "platform/programs.h"
 #include "platform/strings.h"
 #include "platform/text.h"
+#include "platform/ui/form_builders.h"
 #include "server/servwin.h"
 #include "services/extmap.h"
 #include "services/media.h"
@@ -103,6 +104,11 @@ TMessageWindow* ConversationOf(QWidget* Window) {
 QPointer<TIrcMediaPlayer>& PlayerSlot() {
   static QPointer<TIrcMediaPlayer> player;
   return player;
+}
+
+std::string& KeptSoundDir() {
+  static std::string dir;
+  return dir;
 }
 
 }  // namespace
@@ -595,11 +601,19 @@ void CreateIrcMediaPlayer(QWidget* Main, std::function<QWidget*()> CurrentWindow
   if (PlayerSlot()) return;
   PlayerSlot() = new TIrcMediaPlayer(Main);
   PlayerSlot()->CurrentWindow = std::move(CurrentWindow);
+  if (!KeptSoundDir().empty()) PlayerSlot()->SetSoundDir(KeptSoundDir());
 }
 
+TIrcMediaPlayer* TheIrcMediaPlayer() {
+  if (!PlayerSlot()) BuildForm("IrcMediaPlayer");
+  if (!PlayerSlot()) CreateIrcMediaPlayer(nullptr, {});
+  return PlayerSlot();
+}
+
+void KeepSoundDir(const std::string& Dir) { KeptSoundDir() = Dir; }
+
 void ShowIrcMediaPlayer() {
-  TIrcMediaPlayer* player = IrcMediaPlayer();
-  if (!player) return;
+  TIrcMediaPlayer* player = TheIrcMediaPlayer();
   player->show();
   player->raise();
   player->activateWindow();

@@ -147,9 +147,16 @@ class TIrcMediaPlayer : public QWidget {
   unsigned FLeftVolume = 2 * VolumeMax, FRightVolume = 2 * VolumeMax;
 };
 
-// The one player of the run (created at start); null before.
+// The one player of the run; null before it is built.
 TIrcMediaPlayer* IrcMediaPlayer();
+// Builds it (once) as a tool window of Main; it takes the sound folder the
+// connections gave meanwhile.
 void CreateIrcMediaPlayer(QWidget* Main, std::function<QWidget*()> CurrentWindow);
+// The player, built first when there is none yet (by the program's builder,
+// else on its own).
+TIrcMediaPlayer* TheIrcMediaPlayer();
+// The sound folder a connection gave, kept for a player built later.
+void KeepSoundDir(const std::string& Dir);
 // "&Media Control Panel...": shows the player and brings it to the front.
 void ShowIrcMediaPlayer();
 

@@ -2,6 +2,7 @@
 
 #include "channels/childwin.h"
 #include "foundation/utils.h"
+#include "platform/ui/form_builders.h"
 #include "server/fetch_record.h"
 #include "server/servwin_commands.h"
 #include "server/url_browser.h"
@@ -55,11 +56,17 @@ void FetchCommand(TCommandCall& Call) {
   FetchUrl(requester, address);
 }
 
+// The browser settings are the catcher's.
+void OpenInBrowser(const std::string& Url) {
+  BuiltUrlCatcher();
+  BrowseUrl(Url);
+}
+
 // LOADURL address: the address in the web browser.
 void LoadUrlCommand(TCommandCall& Call) {
   const std::string address = Call.Rest();
   Call.ClearRest();
-  BrowseUrl(address);
+  OpenInBrowser(address);
 }
 
 }  // namespace
@@ -80,23 +87,36 @@ void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName) {
 
 TUrlCatcher* UrlCatcherWindow() { return Catcher(); }
 
+TUrlCatcher* TheUrlCatcherWindow() {
+  if (!Catcher()) BuildForm("UrlCatcher");
+  if (!Catcher()) CreateUrlCatcherWindow(nullptr);
+  return Catcher();
+}
+
+TUrlCatcherModel& BuiltUrlCatcher() {
+  if (TUrlCatcherModel* model = UrlCatcher()) return *model;
+  return TheUrlCatcherWindow()->Model;
+}
+
 void ShowUrlCatcher() {
-  if (!Catcher()) return;
-  Catcher()->show();
-  Catcher()->raise();
-  Catcher()->activateWindow();
+  TUrlCatcher* catcher = TheUrlCatcherWindow();
+  catcher->show();
+  catcher->raise();
+  catcher->activateWindow();
 }
 
 void InstallWebSubsystem(QWidget* Main, TStringList& History, QMenu* Tools) {
+  // Built at start only when it catches: until then there is nothing to
+  // catch for.
   SetUrlCatcher([](const std::string& Text) {
     if (TUrlCatcherModel* model = UrlCatcher(); model && model->EnableCatcher) model->CatchUrls(Text);
   });
   TUrlBrowser browser;
-  browser.Open = [](const std::string& Url) { BrowseUrl(Url); };
+  browser.Open = OpenInBrowser;
   browser.SelectedUrl = [] { return Catcher() ? Catcher()->SelectedUrl() : std::string(); };
   browser.BrowserPage = [](int Mode) {
     std::string value;
-    if (TUrlCatcherModel* model = UrlCatcher()) model->GetBrowserUrl(Mode, value);
+    BuiltUrlCatcher().GetBrowserUrl(Mode, value);
     return value;
   };
   SetUrlBrowser(std::move(browser));

@@ -14,10 +14,19 @@ class QWidget;
 namespace vemba {
 
 class TUrlCatcher;
+class TUrlCatcherModel;
 
-// The start-up form "UrlCatcher": created once, hidden, owned by Main.
+// The tool window "UrlCatcher" with the program's catcher: created once,
+// hidden, owned by Main.
 void CreateUrlCatcherWindow(QWidget* Main, const std::string& IniFileName = UtilityIniName);
+// The window; none before it is built.
 TUrlCatcher* UrlCatcherWindow();
+// The window, built first when there is none yet (by the program's builder,
+// else on its own): whatever reads the catcher's list or browser settings.
+TUrlCatcher* TheUrlCatcherWindow();
+// The program's catcher (UrlCatcher), the window built first when none is
+// installed: whatever reads the caught list or the browser settings.
+TUrlCatcherModel& BuiltUrlCatcher();
 // "&World Wide Web Links...": shows the catcher and brings it to the front.
 void ShowUrlCatcher();
 

@@ -64,9 +64,9 @@ class TMainAliasCommandHost final : public TAliasCommandHost {
   // The ident server window's "Active" box, whose toggle starts or stops
   // the listener; a user id given with it goes into the window first.
   void SetIdentActive(bool On, const std::string& UserId) override {
-    if (!IdentServerForm) return;
-    if (!UserId.empty()) IdentServerForm->IdentEdit->setText(DisplayText(UserId));
-    IdentServerForm->ActiveChkBox->setChecked(On);
+    TIdentServerForm* form = TheIdentServerForm();
+    if (!UserId.empty()) form->IdentEdit->setText(DisplayText(UserId));
+    form->ActiveChkBox->setChecked(On);
   }
   void SetClipboardText(const std::string& Text) override {
     if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(DisplayText(Text));

@@ -148,11 +148,14 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
   bool canClose = true;
+  const bool quits = FQuitOnClose && OnQuitClose;
+  if (quits) OnQuitClose(true);
   {
     TProfileBatch batch;  // what the closing windows save: one rewrite per file
     GuardedCall([&] { FormCloseQuery(canClose); });
   }
   if (!canClose) {
+    if (quits) OnQuitClose(false);
     Event->ignore();
     return;
   }

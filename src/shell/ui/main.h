@@ -151,7 +151,7 @@ class TMainForm : public QMainWindow {
   std::string DesktopBitmapName = "default";
   QPixmap DesktopPicture;
   int ToolbarStyle = 0;
-  QPixmap MenuLogo;
+  QPixmap MenuLogo;  // drawn when the IRC menu is first shown
 
   // --- Components ------------------------------------------------------------
   TWindowTabBar* WindowTabs = nullptr;
@@ -323,6 +323,10 @@ class TMainForm : public QMainWindow {
 
   // Set by the program start: closing the main window ends the program.
   void SetQuitOnClose(bool Quit) { FQuitOnClose = Quit; }
+  // With it, runs as the close that ends the program begins (true), and
+  // again (false) should the close be refused: the program start holds
+  // the settings written from there to the end, one rewrite per file.
+  std::function<void(bool Begins)> OnQuitClose;
 
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
 

@@ -26,31 +26,36 @@
 #include <QPrinter>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
 namespace vemba {
 namespace {
 
 // A drop-down with the program's logo down its left side, standing on the
-// drop-down's bottom edge.
+// drop-down's bottom edge. The logo is drawn when the drop-down is first
+// painted; its width is kept free from the start.
 class TLogoMenu final : public QMenu {
  public:
   using QMenu::QMenu;
-  void SetLogo(const QPixmap& Logo) {
-    FLogo = Logo;
-    setContentsMargins(FLogo.isNull() ? 0 : FLogo.width(), 0, 0, 0);
+  void SetLogo(int Width, std::function<QPixmap()> Draw) {
+    FDraw = std::move(Draw);
+    FLogo = QPixmap();
+    setContentsMargins(FDraw ? Width : 0, 0, 0, 0);
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent* Event) override {
     QMenu::paintEvent(Event);
+    if (FLogo.isNull() && FDraw) FLogo = FDraw();
     if (FLogo.isNull()) return;
     QPainter p(this);
     p.drawPixmap(0, height() - FLogo.height(), FLogo);
   }
 
  private:
+  std::function<QPixmap()> FDraw;
   QPixmap FLogo;
 };
 
@@ -173,8 +178,10 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::InsertMenuLogo() {
-  MenuLogo = ProgramBitmap("BMP_MENULOGO");
-  static_cast<TLogoMenu*>(IRC1)->SetLogo(MenuLogo);
+  static_cast<TLogoMenu*>(IRC1)->SetLogo(MenuLogoWidth, [this] {
+    if (MenuLogo.isNull()) MenuLogo = ProgramBitmap("BMP_MENULOGO");
+    return MenuLogo;
+  });
 }
 
 void TMainForm::ArrangeMenus() {

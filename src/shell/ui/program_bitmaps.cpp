@@ -205,7 +205,7 @@ QPixmap LogoStrip(int Frames, int Width, int Height) {
 
 // The program's name, bottom to top, on a band fading from dark blue.
 QPixmap MenuLogo() {
-  const int width = 21, height = 120;
+  const int width = MenuLogoWidth, height = 120;
   QPixmap logo(width, height);
   QPainter p(&logo);
   QLinearGradient fade(0, 0, 0, height);

@@ -12,6 +12,8 @@ namespace vemba {
 
 // The bitmap named Name; a null pixmap for a name the program has none of.
 QPixmap ProgramBitmap(std::string_view Name);
+// The width of "BMP_MENULOGO", known before it is drawn.
+inline constexpr int MenuLogoWidth = 21;
 
 // The size of one toolbar glyph.
 constexpr int GlyphSize = 24;

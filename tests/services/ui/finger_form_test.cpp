@@ -57,14 +57,14 @@ TEST(FingerFormTest, TheButtonsFingerAndLookUpTheComboTextAndTheHistoryFillsTheC
   TMainForm form;
   CreateStartupForms(form);
   InstallProgram(form);
-  ASSERT_NE(FingerClient, nullptr);
-  TFingerClient& w = *FingerClient;
-  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(FingerClient, nullptr) << "built when first shown";
   auto* item = form.Tools1->findChild<QAction*>(QStringLiteral("FingerClient1"));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), QStringLiteral("&Finger Client..."));
   EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F")));
   item->trigger();
+  ASSERT_NE(FingerClient, nullptr);
+  TFingerClient& w = *FingerClient;
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Finger & DNS Lookup"));
   EXPECT_GE(form.WindowTabs->IndexOfObject(&w), 0) << "shown, it has its tab";

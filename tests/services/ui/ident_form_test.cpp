@@ -113,7 +113,10 @@ TEST_F(IdentFormTest, APortItCannotBindGivesAnErrorLineAndTheMessageAndStaysChec
 
 TEST_F(IdentFormTest, WithoutSettingsItWaitsUncheckedOnTheDefaultPort) {
   Start("");
+  EXPECT_EQ(IdentServerForm, nullptr) << "not listening: built when first needed";
+  ASSERT_EQ(TheIdentServerForm(), IdentServerForm);
   ASSERT_NE(IdentServerForm, nullptr);
+  EXPECT_EQ(IdentServerForm->parentWidget(), Form.get());
   EXPECT_FALSE(IdentServerForm->ActiveChkBox->isChecked());
   EXPECT_FALSE(IdentServerForm->Server().Listening());
   EXPECT_EQ(IdentServerForm->IdentEdit->text(), QStringLiteral("ident"));

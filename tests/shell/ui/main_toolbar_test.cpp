@@ -12,6 +12,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/mainconn.h"
 #include "shell/ui/options_dialog.h"
+#include "shell/ui/program_bitmaps.h"
 #include "server/ui/connect.h"
 #include "shell/ui/program_bitmaps.h"
 
@@ -271,10 +272,12 @@ TEST_F(ToolbarInMain, APressOnTheLogoOpensItsPopupMenu) {
 // The logo stands down the drop-down's left edge, on its bottom, and the
 // items begin right of it.
 TEST_F(ToolbarInMain, TheIrcMenuShowsTheMenuLogoAtItsLeft) {
-  ASSERT_FALSE(Form->MenuLogo.isNull());
+  EXPECT_TRUE(Form->MenuLogo.isNull()) << "drawn when the menu is first shown";
   Form->IRC1->popup(Form->mapToGlobal(QPoint(10, 10)));
   ProcessMessages();
   ASSERT_TRUE(Form->IRC1->isVisible());
+  ASSERT_FALSE(Form->MenuLogo.isNull());
+  EXPECT_EQ(Form->MenuLogo.width(), MenuLogoWidth);
   EXPECT_GE(Form->IRC1->actionGeometry(Form->Connect1).left(), Form->MenuLogo.width());
   const QImage shown = Form->IRC1->grab().toImage();
   const QImage logo = Form->MenuLogo.toImage();
