@@ -84,17 +84,8 @@ using TServerLinkFactory = std::function<std::unique_ptr<TServerLink>(TServerLin
 void SetServerLinkFactory(TServerLinkFactory Factory);
 std::unique_ptr<TServerLink> MakeClientSocketLink(TServerLinkEvents Events);
 
-// Freed sockets of a window are released from the message loop, never from
-// inside one of their own handlers.
-constexpr UINT WM_RELEASESOCKET = WM_USER + 1043;
-// Reads what waited in the socket while the connection was not registered.
-constexpr UINT WM_READWAITING = WM_USER + 1044;
-// A send or receive failed and the socket layer closed the socket: the
-// connection is lost as if the server had closed it.
-constexpr UINT WM_LINKLOST = WM_USER + 1045;
-
 // One parsed server line as the handlers see it. The views point into the
-// window's per-line buffer and live as long as the handler runs.
+// received line, which lives as long as the handler runs.
 struct TIrcMessage {
   std::string_view Prefix;    // the whole prefix without its ":"
   std::string_view Nick;      // at most 45; empty without a prefix
@@ -371,10 +362,21 @@ class TServerWindow {
 
   // --- Receive path -----------------------------------------------------------
   // Notified: called for a read notification, whose error the socket's
-  // last-error field carries; false for bytes found waiting (WM_READWAITING),
+  // last-error field carries; false for bytes found waiting (ReadWaiting),
   // where that field holds whatever the last call left.
   void IRCClientSocketRead(bool Notified = true);
+  // Reads what waits in the socket, without a notification: bytes that
+  // came before registration, or while the parser was held.
+  void ReadWaiting();
+  // One received line (without its LF); one trailing CR is dropped.
   void ParseMessage(std::string& Line);
+  // One received line without its LF and CR; the byte after Line must be a
+  // NUL (as after a std::string's text or a line cut in place), since the
+  // handlers read the parameters up to it.
+  void ParseLine(std::string_view Line);
+  // Cuts the buffered lines and parses each where it lies (nothing while
+  // the parser is held).
+  void CutLines();
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
@@ -767,8 +769,14 @@ class TServerWindow {
   void SendNickRetry();
   void Logon();
   void ReleaseSocketLater();
+  // Freed sockets go from the message loop, never from inside one of their
+  // own handlers.
+  void PostReleaseSockets();
+  // A send or receive failed and the socket layer closed the socket: once
+  // the loop runs, the connection is lost as if the server had closed it.
+  void PostLinkLost();
+  void PostReadWaiting();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
-  void CutLines();
   void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
   // Lets messages run, then posts WM_RECONNECT (a connect failed).
   void ReconnectLater();
@@ -782,7 +790,6 @@ class TServerWindow {
 
   TServerView* FView = nullptr;
   HWND FHandle = NullWindow;
-  std::string FLine;  // the per-line buffer of ParseMessage
   std::vector<std::unique_ptr<TServerLink>> FReleasedSockets;
 };
 
