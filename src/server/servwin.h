@@ -23,6 +23,7 @@
 #include "server/option32.h"
 #include "server/user_popup.h"
 #include "server/variables.h"
+#include "server/window_kind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -202,10 +203,10 @@ class TMessageRouter {
   // Frees the window at once, without a PART.
   virtual void FreeWindow(TServerWindow& Server, const std::string& Name);
   virtual void FreeAllWindows(TServerWindow& Server);
-  // A new conversation window: Kind 0 channel, 1 query, 2 the shared
-  // messages window; Mode 0 normal, 1 minimised, 2 maximised; a channel
-  // window tiles the frame when the AutoTile option says so.
-  virtual bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode);
+  // A new conversation window (a channel, a query, the shared messages
+  // window or a display window); a channel window tiles the frame when the
+  // AutoTile option says so.
+  virtual bool NewWindow(TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode Mode);
   virtual bool ActiveChildMaximized();
   // The channel window applies a 324 reply; false without one.
   virtual bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes);
@@ -250,9 +251,6 @@ TMessageRouter& MessageRouter();
 // === end of the server message hand-overs =====================================
 // === Conversation windows, automation and the command interpreter ==========
 // (servwin_commands*.cpp, servwin_events.cpp)
-
-// The kinds of conversation window; the numbers are the system's.
-enum class TWindowKind : int { Channel = 0, Query = 1, NonDedicated = 2, DccChat = 3, Display = 4 };
 
 // A conversation window as its server window sees it. The conversation
 // windows register themselves (RegisterTargetWindow) while they exist, so

@@ -65,7 +65,7 @@ class DccChatPeers : public ::testing::Test {
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Ircd.Port());
     Win->ConnectBtnClick();
     ASSERT_TRUE(WaitUntil([&] { return Win->FLoggedOn; }, 10000)) << Ircd.Output();
-    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, int) {
+    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, TWindowMode) {
       Views.push_back(std::make_unique<ChatView>());
       Windows.push_back(
           std::make_unique<TMessageWindow>(Server, Nick, TWindowKind::DccChat, Views.back().get()));

@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "shell/main_settings.h"
 #include "server/ui/placemnt.h"
+#include "server/window_kind.h"
 #include "textview/print.h"
 
 #include <QFont>
@@ -205,7 +206,7 @@ class TMainForm : public QMainWindow {
   std::function<void()> OnStartup;
   std::function<void(const std::string& FileName)> OnOpenLinkFile;
   // Creates a conversation window owned by a server window.
-  std::function<QWidget*(QWidget* Server, const std::string& Target, int Kind, Qt::WindowState State)>
+  std::function<QWidget*(QWidget* Server, const std::string& Target, TWindowKind Kind, Qt::WindowState State)>
       MessageWindowFactory;
   // Which windows show unseen activity and which are DCC chats.
   std::function<bool(QWidget* Form)> WindowHasActivity;
@@ -232,7 +233,7 @@ class TMainForm : public QMainWindow {
   void RefreshWindowTab(QWidget* Form);
   bool HasNewActivity(QWidget* Form) const;
 
-  QWidget* NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+  QWidget* NewMessageWindow(QWidget* Server, const std::string& Target, TWindowKind Kind, bool Tile,
                             Qt::WindowState State);
   void SetWindowCaption(const std::string& Text);
   void SetBusy(bool Busy);
@@ -434,7 +435,7 @@ void FreeConversationWindows(TMainForm& Main);
 // A conversation window form of Server's connection, created as an MDI
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
-                                 int Kind, Qt::WindowStates State);
+                                 TWindowKind Kind, Qt::WindowStates State);
 // The server window form of the current child window's connection: the
 // window itself, or the server window of a conversation window; none else.
 TServerWindowForm* ActiveConnectionForm(TMainForm& Main);

@@ -49,8 +49,16 @@ TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
   return form && Main.IsOwnWindow(form) ? form : nullptr;
 }
 
-Qt::WindowStates StateOfMode(int Mode) {
-  return Mode == 1 ? Qt::WindowMinimized : Mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+Qt::WindowState StateOfMode(TWindowMode Mode) {
+  switch (Mode) {
+    case TWindowMode::Minimised:
+      return Qt::WindowMinimized;
+    case TWindowMode::Maximised:
+      return Qt::WindowMaximized;
+    case TWindowMode::Normal:
+      break;
+  }
+  return Qt::WindowNoState;
 }
 
 // The connections' router: new windows come from the main window.
@@ -58,13 +66,13 @@ class TMainChannelRouter final : public TChannelRouter {
  public:
   TMainChannelRouter() {
     Factory = [](TServerWindow& Server, const std::string& Name, TWindowKind Kind,
-                 int Mode) -> TMessageWindow* {
+                 TWindowMode Mode) -> TMessageWindow* {
       if (!MainForm) return nullptr;
       TServerWindowForm* server = FormOf(*MainForm, Server);
       if (!server) return nullptr;
       const bool tile = Kind == TWindowKind::Channel && Server.FOptions.AutoTile;
-      auto* form = dynamic_cast<TMessageWindowForm*>(MainForm->NewMessageWindow(
-          server, Name, static_cast<int>(Kind), tile, static_cast<Qt::WindowState>(int(StateOfMode(Mode)))));
+      auto* form = dynamic_cast<TMessageWindowForm*>(
+          MainForm->NewMessageWindow(server, Name, Kind, tile, StateOfMode(Mode)));
       return form ? &form->Window() : nullptr;
     };
   }
@@ -121,13 +129,11 @@ TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
 }
 
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
-                                 int Kind, Qt::WindowStates State) {
-  const auto kind = static_cast<TWindowKind>(Kind);
-  TMessageWindowForm* form = nullptr;
-  if (kind == TWindowKind::Display)
-    form = TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target);
-  else if (Kind >= 0 && Kind <= 3)
-    form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, kind, State);
+                                 TWindowKind Kind, Qt::WindowStates State) {
+  TMessageWindowForm* form =
+      Kind == TWindowKind::Display
+          ? TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target)
+          : TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, Kind, State);
   if (!form) return nullptr;
   Main.AddWindowTab(form, form->Window().TabText());
   ShowInFrame(
@@ -138,7 +144,7 @@ QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, con
 void InstallConversationWindows(TMainForm& Main) {
   SetMessageFormFrame(&Frame);
   SetMessageRouter(&Router);
-  Main.MessageWindowFactory = [&Main](QWidget* Server, const std::string& Target, int Kind,
+  Main.MessageWindowFactory = [&Main](QWidget* Server, const std::string& Target, TWindowKind Kind,
                                       Qt::WindowState State) -> QWidget* {
     auto* server = dynamic_cast<TServerWindowForm*>(Server);
     return server ? CreateMessageWindowForm(Main, *server, Target, Kind, State) : nullptr;

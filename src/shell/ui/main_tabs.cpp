@@ -244,7 +244,7 @@ void TMainForm::WindowTabsClick(int Index) {
 
 // --- Windows and the frame -----------------------------------------------------
 
-QWidget* TMainForm::NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+QWidget* TMainForm::NewMessageWindow(QWidget* Server, const std::string& Target, TWindowKind Kind, bool Tile,
                                      Qt::WindowState State) {
   if (!MessageWindowFactory) return nullptr;
   QWidget* window = MessageWindowFactory(Server, Target, Kind, State);

@@ -100,7 +100,7 @@ TEST_F(TornOffWindows, ApplyWindowOptionsReachesTheStatusViewAndEveryConversatio
   torn->KeeponTop1Click();
   TServerWindowForm* other = CreateServerWindowForm(*Form, "");
   auto* foreign = dynamic_cast<TMessageWindowForm*>(
-      CreateMessageWindowForm(*Form, *other, "#elsewhere", 0, Qt::WindowNoState));
+      CreateMessageWindowForm(*Form, *other, "#elsewhere", TWindowKind::Channel, Qt::WindowNoState));
   ASSERT_NE(foreign, nullptr);
   const int foreignLines = foreign->TextScroller1->MaxLines();
   const int foreignPoints = foreign->TextScroller1->TextFont().pointSize();
