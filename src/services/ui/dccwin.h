@@ -15,8 +15,6 @@ class QPushButton;
 
 namespace vemba {
 
-class TDccGet;
-class TDccSend;
 class TDccTransfer;
 
 // Registers the DCC command and offers (InstallDccSubsystem) and shows

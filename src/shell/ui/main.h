@@ -47,7 +47,6 @@ namespace vemba {
 
 class TAnimated;
 class TDdeServer;
-class TInstanceServer;
 class TMainForm;
 class TServerWindow;
 class TServerWindowForm;
