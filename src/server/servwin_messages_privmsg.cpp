@@ -39,12 +39,12 @@ struct TPrivmsgContext {
   // window is there to take the text; Suppressed tells that the user's
   // ON INCOMING turned the default off, so nothing is to show the text.
   std::string OpenMessageWindow(bool RaiseIncoming, bool& Suppressed) {
-    const int mode = Router.ActiveChildMaximized() ? 2 : Server.FOptions.AutoMinNewMsgs ? 1 : 0;
-    const std::string name = Server.FOptions.DedicatedMsgWins ? Nick : MessagesWindowName;
-    if (!Server.FOptions.DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
+    const int mode = Router.ActiveChildMaximized() ? 2 : Server.RuntimeOptions().AutoMinNewMsgs ? 1 : 0;
+    const std::string name = Server.RuntimeOptions().DedicatedMsgWins ? Nick : MessagesWindowName;
+    if (!Server.RuntimeOptions().DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
     Suppressed = RaiseIncoming && !Fire("ON INCOMING");
     if (Suppressed) return "";
-    return Router.NewWindow(Server, name, Server.FOptions.DedicatedMsgWins ? 1 : 2, mode) ? name : "";
+    return Router.NewWindow(Server, name, Server.RuntimeOptions().DedicatedMsgWins ? 1 : 2, mode) ? name : "";
   }
 
   void DeliverToNewWindow(int TextCode, bool RaiseIncoming, bool CheckActive) {
@@ -56,7 +56,7 @@ struct TPrivmsgContext {
       return;
     }
     Router.ProcessText(Server, name, TextCode, Nick, UserHost, Text);
-    if (Server.FOptions.NoMsgInterrupts) Router.KeepFocus(Server, name, Remembered, CheckActive);
+    if (Server.RuntimeOptions().NoMsgInterrupts) Router.KeepFocus(Server, name, Remembered, CheckActive);
   }
 
   void OperatorNotice() {
@@ -73,7 +73,7 @@ struct TPrivmsgContext {
   }
 
   void PrivateNotice() {
-    switch (Server.FOptions.PrivNoticeDest) {
+    switch (Server.RuntimeOptions().PrivNoticeDest) {
       case 0:
         if (Fire("ON NOTICE")) Server.DisplayMessage(NoticeLine());
         break;
@@ -121,7 +121,7 @@ struct TPrivmsgContext {
       DeliverToNewWindow(Code, true, true);
       return;
     }
-    if (Server.FOptions.BeepNotice) Prompts().Beep();
+    if (Server.RuntimeOptions().BeepNotice) Prompts().Beep();
     if (Text.compare(0, OpNoticeMark.size(), OpNoticeMark) == 0)
       OperatorNotice();
     else
