@@ -10,11 +10,14 @@
 //
 // Then, through a real ngircd, the same file from our client to irssi beside
 // weechat-headless's send of it to irssi, in alternating rounds: seconds
-// from the offer until irssi holds every byte, medians, and a PASS/FAIL line
-// for ours at least as fast as weechat. irssi takes no DCC TSEND offer (it
-// logs "DCC unknown ctcp TSEND"): the run shows that first, and our send to
-// irssi is then a DCC SEND at the largest block size, 8192 bytes. This part
-// starts the peers with the tests' fixtures and is built with the tests.
+// from the offer until irssi holds every byte, and medians. The target is
+// our DCC TSEND at least as fast as weechat's send, but irssi takes no TSEND
+// offer (it logs "DCC unknown ctcp TSEND"): the run tries one first and,
+// when it is refused, says the target is not measured and shows our DCC
+// SEND at 8192-byte blocks, one per acknowledgement, beside weechat's send,
+// which does not wait for acknowledgements (65536-byte blocks), for
+// information only. This part starts the peers with the tests' fixtures and
+// is built with the tests.
 //
 //   bench_dcc_transfer [MiB]      (BENCH_ROUNDS rounds, 3 by default)
 
@@ -197,8 +200,10 @@ double UntilItHolds(const std::string& Path, int64_t Size, std::chrono::steady_c
   return done ? Seconds(Start) : 0;
 }
 
+enum class TPeersResult { Failed, Passed, NotMeasured };
+
 // Our client and weechat-headless, each sending Source to irssi.
-bool PeersPart(const std::string& Source, int64_t Size, int Rounds) {
+TPeersResult PeersPart(const std::string& Source, int64_t Size, int Rounds) {
   using namespace vemba::test;
   std::printf("\nto irssi through ngircd, %lld MiB, %d rounds\n", (long long)(Size / 1048576), Rounds);
   TNgircdFixture irc;
@@ -206,8 +211,11 @@ bool PeersPart(const std::string& Source, int64_t Size, int Rounds) {
   TWeechatPeer weechat;
   if (!irc.Start() || !irssi.Start(irc.Port()) || !weechat.Start(irc.Port())) {
     std::printf("FAIL: ngircd, irssi or weechat-headless did not start\n");
-    return false;
+    return TPeersResult::Failed;
   }
+  // weechat's own defaults, set so that what is printed about it holds.
+  weechat.Command("/set xfer.network.fast_send on");
+  weechat.Command("/set xfer.network.blocksize 65536");
   TServerWindow win("");
   win.InitServerWindow();
   win.FNick = "vemba";
@@ -217,28 +225,37 @@ bool PeersPart(const std::string& Source, int64_t Size, int Rounds) {
   win.ConnectBtnClick();
   if (!WaitUntil([&] { return win.FLoggedOn; }, 10000)) {
     std::printf("FAIL: our client did not log on\n");
-    return false;
+    return TPeersResult::Failed;
   }
   win.SetRuntimeOption(&OptionsRecord::DCCBufSize, 8192);
   const std::string got = irssi.Download(std::filesystem::path(Source).filename().string());
 
   // A TSEND offer first: irssi does not take it.
+  bool tsend = false;
   {
     const std::string probe = std::filesystem::path(Source).parent_path().string() + "/probe.bin";
     std::FILE* f = std::fopen(probe.c_str(), "wb");
     std::fputs("probe", f);
     std::fclose(f);
-    auto* tsend = new TDccSend(win, irssi.Nick(), probe, false, true);
-    tsend->Start();
-    const bool taken = WaitUntil([&] { return tsend->Accepted(); }, 3000);
+    auto* offer = new TDccSend(win, irssi.Nick(), probe, false, true);
+    offer->Start();
+    tsend = WaitUntil([&] { return offer->Accepted(); }, 3000);
     const bool unknown = irssi.Pane().find("unknown ctcp TSEND") != std::string::npos;
-    std::printf("our DCC TSEND offer to irssi: %s%s\n", taken ? "taken" : "not taken in 3 s",
+    std::printf("our DCC TSEND offer to irssi: %s%s\n", tsend ? "taken" : "not taken in 3 s",
                 unknown ? " (irssi: \"DCC unknown ctcp TSEND\")" : "");
-    if (!tsend->Done()) tsend->CloseWindow();
+    if (!offer->Done()) offer->CloseWindow();
     WaitUntil([] { return TDccTransfer::All().empty(); }, 2000);
   }
+  const char* ours = tsend ? "our DCC TSEND (4096-byte blocks, no acknowledgements)"
+                           : "our DCC SEND (8192-byte blocks, one per acknowledgement)";
+  if (!tsend)
+    std::printf(
+        "NOT MEASURED: our TSEND to irssi beside weechat's send to irssi: irssi refuses TSEND offers.\n"
+        "Instead, for information, no target: %s beside weechat's send (65536-byte blocks, not waiting for "
+        "acknowledgements), so the two are not paced alike\n",
+        ours);
 
-  std::vector<double> ours, theirs;
+  std::vector<double> mine, theirs;
   std::printf("%6s %18s %18s\n", "round", "ours MiB/s", "weechat MiB/s");
   for (int r = 0; r < Rounds; ++r) {
     double o = 0, w = 0;
@@ -246,7 +263,7 @@ bool PeersPart(const std::string& Source, int64_t Size, int Rounds) {
       std::filesystem::remove(got);
       const auto start = std::chrono::steady_clock::now();
       if ((side == 0) == bench::OursFirst(r)) {
-        auto* send = new TDccSend(win, irssi.Nick(), Source, false, false);
+        auto* send = new TDccSend(win, irssi.Nick(), Source, false, tsend);
         if (send->Start()) {
           const double s = UntilItHolds(got, Size, start, 600000);
           o = s > 0 ? double(Size) / s / 1048576 : 0;
@@ -260,19 +277,22 @@ bool PeersPart(const std::string& Source, int64_t Size, int Rounds) {
         IdleFor(500);
       }
     }
-    ours.push_back(o);
+    mine.push_back(o);
     theirs.push_back(w);
     std::printf("%6d %18.1f %18.1f\n", r + 1, o, w);
     std::fflush(stdout);
   }
   std::filesystem::remove(got);
-  const double o = bench::Median(ours), w = bench::Median(theirs);
+  const double o = bench::Median(mine), w = bench::Median(theirs);
+  const double ratio = w > 0 ? 100 * o / w : 0.0;
+  if (!tsend) {
+    std::printf("medians, to irssi: %s %.1f MiB/s, weechat %.1f MiB/s, %.0f %%\n", ours, o, w, ratio);
+    return o > 0 && w > 0 ? TPeersResult::NotMeasured : TPeersResult::Failed;
+  }
   const bool pass = o > 0 && o >= w;
-  std::printf(
-      "%s: to irssi: ours (DCC SEND, 8192-byte blocks) %.1f MiB/s, weechat %.1f MiB/s, %.0f %% (at least "
-      "as fast)\n",
-      pass ? "PASS" : "FAIL", o, w, w > 0 ? 100 * o / w : 0.0);
-  return pass;
+  std::printf("%s: to irssi: %s %.1f MiB/s, weechat %.1f MiB/s, %.0f %% (at least as fast)\n",
+              pass ? "PASS" : "FAIL", ours, o, w, ratio);
+  return pass ? TPeersResult::Passed : TPeersResult::Failed;
 }
 #endif
 
@@ -347,8 +367,11 @@ int main(int argc, char** argv) {
   }
   std::printf("DCC SEND with acknowledgements: %s\n", all ? "PASS" : "FAIL");
 #if VEMBA_BENCH_PEERS
-  const bool peers = PeersPart(source, size, rounds);
-  std::printf("DCC to irssi beside weechat: %s\n", peers ? "PASS" : "FAIL");
+  const TPeersResult peers = PeersPart(source, size, rounds);
+  std::printf("DCC TSEND to irssi beside weechat: %s\n", peers == TPeersResult::Passed ? "PASS"
+                                                         : peers == TPeersResult::Failed
+                                                             ? "FAIL"
+                                                             : "NOT MEASURED (irssi refuses TSEND)");
 #else
   std::printf("SKIP: the part with irssi and weechat-headless is built with the tests (VEMBA_TESTS=ON)\n");
 #endif

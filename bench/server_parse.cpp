@@ -198,11 +198,10 @@ double WithoutSocket(const std::string& Data) {
     ++counted;
     return true;
   };
-  std::string line;
   auto start = std::chrono::steady_clock::now();
   for (size_t at = 0; at < Data.size(); at += TServerWindow::ReadSize) {
     win.FLineBuffer.Append(Data.data() + at, std::min<size_t>(TServerWindow::ReadSize, Data.size() - at));
-    while (win.FLineBuffer.NextLine(line)) win.ParseMessage(line);
+    win.CutLines();
   }
   return double(counted) / Seconds(start);
 }

@@ -549,9 +549,9 @@ TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server);
 class TChannelRouter : public TMessageRouter {
  public:
   using TFactory = std::function<TMessageWindow*(TServerWindow& Server, const std::string& Name,
-                                                 TWindowKind Kind, int Mode)>;
+                                                 TWindowKind Kind, TWindowMode Mode)>;
   TFactory Factory;
-  bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) override;
+  bool NewWindow(TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode Mode) override;
   bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes) override;
   int FillNamesList(TServerWindow& Server, const std::string& Name,
                     const std::vector<std::string>& Names) override;

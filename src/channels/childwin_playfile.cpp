@@ -50,7 +50,7 @@ void PlayFileCommand(TCommandCall& Call) {
   Call.ClearRest();
   if (target.empty() || rest.empty()) return;
   TFoundWindow found = Call.Server.FindTargetWindow(target);
-  if (!found && MessageRouter().NewWindow(Call.Server, target, int(TWindowKind::Query), 0))
+  if (!found && MessageRouter().NewWindow(Call.Server, target, TWindowKind::Query, TWindowMode::Normal))
     found = Call.Server.FindTargetWindow(target);
   if (auto* window = dynamic_cast<TMessageWindow*>(found.Window))
     window->PlayTextFile(rest);

@@ -57,10 +57,11 @@ TChannelModeSyntax& ModeSyntaxOf(const TServerWindow& Server) {
   return syntax;
 }
 
-bool TChannelRouter::NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode) {
-  const bool known = (Kind >= 0 && Kind <= 2) || Kind == int(TWindowKind::Display);
-  if (!Factory || !known) return false;
-  return Factory(Server, Name, static_cast<TWindowKind>(Kind), Mode) != nullptr;
+bool TChannelRouter::NewWindow(TServerWindow& Server, const std::string& Name, TWindowKind Kind,
+                               TWindowMode Mode) {
+  // DCC chat windows come only from a chat session.
+  if (!Factory || Kind == TWindowKind::DccChat) return false;
+  return Factory(Server, Name, Kind, Mode) != nullptr;
 }
 
 bool TChannelRouter::SetChannelModes(TServerWindow& Server, const std::string& Name,

@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ struct SockRec {
   // FD_READ goes to the window procedure from the readiness callback
   // itself instead of through the queue (WsSetDirectRead).
   bool directRead = false;
+  // A recv found the peer's end of the stream.
+  bool peerShut = false;
   // An error that our own peek took from the kernel; the next recv or send
   // reports it, as it would have without the peek.
   int pendingErrno = 0;
@@ -139,6 +142,15 @@ void onReadable(TSocket s) {
   } else if (r->datagram) {
     r->readArmed = false;
     post(*r, s, FD_READ, 0);
+  } else if (r->connected && r->directRead && r->wnd != NullWindow && (r->events & FD_READ)) {
+    // The handler's own recv tells data, end and error apart: no look
+    // beforehand, and the end it found becomes the one FD_CLOSE.
+    notifyRead(*r, s);
+    if ((r = find(s)) && r->peerShut && !r->closePosted) {
+      r->readArmed = false;
+      r->closePosted = true;
+      post(*r, s, FD_CLOSE, 0);
+    }
   } else if (r->connected) {
     int avail = 0;
     if (::ioctl(r->fd, FIONREAD, &avail) == 0 && avail > 0) {
@@ -662,6 +674,7 @@ int WsRecv(TSocket S, void* Buffer, int Count) {
   int pendingErr = std::exchange(r->pendingErrno, 0);
   ssize_t n = pendingErr ? -1 : ::recv(r->fd, Buffer, static_cast<size_t>(Count), 0);
   int err = pendingErr ? pendingErr : errno;
+  if (n == 0 && Count > 0) r->peerShut = true;
   // recv re-enables FD_READ (and lets a drained shutdown become FD_CLOSE).
   if (!r->readArmed && !r->listening) {
     r->readArmed = true;
@@ -687,6 +700,14 @@ int WsSetDirectRead(TSocket S, bool On) {
   if (!r) return SOCKET_ERROR;
   r->directRead = On;
   return 0;
+}
+
+bool WsWaitReadable(TSocket S, int Microseconds) {
+  SockRec* r = use(S);
+  if (!r || !r->directRead || !r->connected || Microseconds <= 0) return false;
+  pollfd p{r->fd, POLLIN, 0};
+  const timespec limit{Microseconds / 1000000, long(Microseconds % 1000000) * 1000};
+  return ::ppoll(&p, 1, &limit, nullptr) > 0;
 }
 
 int WsBytesAvailable(TSocket S, unsigned long& Count) {

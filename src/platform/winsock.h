@@ -174,6 +174,11 @@ int WsSetReuseAddr(TSocket S, bool On);
 // socket whose owner reads whatever waits on each FD_READ and needs no order
 // among its notifications (a bulk data connection).
 int WsSetDirectRead(TSocket S, bool On);
+// For the handler of a direct-read socket that has just asked its peer for
+// an answer: blocks the thread up to Microseconds until something can be
+// read (data, the peer's end or an error); true when it came. The handler
+// bounds how long it waits so; other sockets wait meanwhile.
+bool WsWaitReadable(TSocket S, int Microseconds);
 // The descriptor behind a handle, -1 when none (for tests and benchmarks).
 int WsDescriptor(TSocket S);
 

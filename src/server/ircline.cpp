@@ -4,8 +4,10 @@
 #include "platform/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vemba {
@@ -122,19 +124,35 @@ static_assert(std::size(RouteNames) == size_t(TIrcRoute::Count));
 
 }  // namespace
 
+namespace {
+
+// The routes of 0..999 at one index each: a numeric reply is found without
+// walking the ranges.
+const std::array<TIrcRoute, 1000>& NumericRouteTable() {
+  static const std::array<TIrcRoute, 1000> table = [] {
+    std::array<TIrcRoute, 1000> out;
+    out.fill(TIrcRoute::Numeric);
+    // Backwards, so that the first range holding a number gives its route
+    // (422 sits inside 401-432).
+    for (auto r = std::rbegin(NumericRoutes); r != std::rend(NumericRoutes); ++r)
+      for (int32_t n = r->Low; n <= r->High; ++n) out[size_t(n)] = r->Route;
+    return out;
+  }();
+  return table;
+}
+
+}  // namespace
+
 TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
-  for (const TNumericRoute& r : NumericRoutes) {
-    if (Numeric < r.Low || Numeric > r.High) continue;
-    if (r.Route == TIrcRoute::LinkLine && LinksAsText) return TIrcRoute::Numeric;
-    return r.Route;
-  }
-  return TIrcRoute::Numeric;
+  if (Numeric < 0 || Numeric >= 1000) return TIrcRoute::Numeric;
+  const TIrcRoute route = NumericRouteTable()[size_t(Numeric)];
+  return route == TIrcRoute::LinkLine && LinksAsText ? TIrcRoute::Numeric : route;
 }
 
 namespace {
 
-// Up to eight bytes of a word as one number, so that a word is matched by
-// one comparison.
+// Up to eight bytes of a word as one number. A word holds no NUL, so two
+// words of at most eight bytes are the same when their numbers are.
 uint64_t PackWord(std::string_view Word) {
   uint64_t key = 0;
   for (size_t i = 0; i < Word.size() && i < 8; ++i) key |= uint64_t(uint8_t(Word[i])) << (8 * i);
@@ -149,12 +167,13 @@ struct TRouteWord {
 
 // The words of the command table whose id has a handler (PRIVMSG and MSG,
 // PART and LEAVE, ...): every received line's word is matched against these
-// few instead of walking the whole table.
+// few instead of walking the whole table, the most frequent (PRIVMSG and
+// NOTICE) first.
 const std::vector<TRouteWord>& RouteWords() {
   static const std::vector<TRouteWord> words = [] {
     std::vector<TRouteWord> out;
-    for (const TKeywordRec& rec : CommandTable)
-      for (const TWordRoute& r : WordRoutes)
+    for (const TWordRoute& r : WordRoutes)
+      for (const TKeywordRec& rec : CommandTable)
         if (rec.Code == r.Id) out.push_back({rec.Name, PackWord(rec.Name), r.Route});
     return out;
   }();
@@ -166,14 +185,25 @@ const std::vector<TRouteWord>& RouteWords() {
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
   // No word of the command table is a number, so a numeric reply skips the
   // word look-up (the word needs no case conversion either).
-  if (!Word.empty() && Word[0] >= '0' && Word[0] <= '9' && StrToIntStrict(Word, Numeric))
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (Word.size() == 3 && digit(Word[0]) && digit(Word[1]) && digit(Word[2])) {
+    // The usual shape of a numeric reply.
+    Numeric = (Word[0] - '0') * 100 + (Word[1] - '0') * 10 + (Word[2] - '0');
+    return RouteNumeric(Numeric, LinksAsText);
+  }
+  if (!Word.empty() && digit(Word[0]) && StrToIntStrict(Word, Numeric))
     return RouteNumeric(Numeric, LinksAsText);
   // The keyword look-up's conversion: the caller goes on with the word in
   // upper case.
   for (char& c : Word) c = AsciiUpper(c);
-  const uint64_t key = PackWord(Word);
-  for (const TRouteWord& r : RouteWords())
-    if (r.Name.size() == Word.size() && r.Key == key && (Word.size() <= 8 || r.Name == Word)) return r.Route;
+  if (Word.size() <= 8) {
+    const uint64_t key = PackWord(Word);
+    for (const TRouteWord& r : RouteWords())
+      if (r.Key == key && r.Name.size() == Word.size()) return r.Route;
+  } else {
+    for (const TRouteWord& r : RouteWords())
+      if (r.Name == Word) return r.Route;
+  }
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
   return RouteNumeric(Numeric, LinksAsText);
 }
@@ -199,22 +229,34 @@ const char* RouteName(TIrcRoute Route) {
 
 // --- TLineAssembler -------------------------------------------------------------
 
-TLineAssembler::TLineAssembler() { FText.reserve(BufferSize); }
+TLineAssembler::TLineAssembler() : FText(new char[BufferSize + 1]) {}
 
-void TLineAssembler::Compact() {
-  if (FStart == 0) return;
-  FText.erase(0, FStart);
+bool TLineAssembler::Fits(size_t Count) {
+  if (FEnd + Count < BufferSize) return true;
+  if (FHolds > 0 || FStart == 0) return false;
+  std::memmove(FText.get(), FText.get() + FStart, FEnd - FStart);
+  FEnd -= FStart;
   FStart = 0;
+  return FEnd + Count < BufferSize;
 }
 
 void TLineAssembler::Put(const char* Data, size_t Count) {
-  if (FText.size() + Count >= BufferSize) Compact();
-  FText.append(Data, Count);
+  std::memcpy(FText.get() + FEnd, Data, Count);
+  FEnd += Count;
+}
+
+void TLineAssembler::DropText() {
+  // A held line's bytes stay where they are; the text after them is gone
+  // all the same.
+  if (FHolds == 0) FEnd = 0;
+  FStart = FEnd;
+  FScanned = 0;
 }
 
 void TLineAssembler::Append(const char* Data, size_t Count) {
   if (Count == 0) return;
-  if (BufferedLength() + Count < FillLimit && FPending.empty()) {
+  Done();
+  if (BufferedLength() + Count < FillLimit && FPending.empty() && Fits(Count)) {
     Put(Data, Count);
     return;
   }
@@ -223,74 +265,95 @@ void TLineAssembler::Append(const char* Data, size_t Count) {
   FPendingBytes += Count;
 }
 
+char* TLineAssembler::ReceiveArea(size_t Count) {
+  Done();
+  if (!FPending.empty() || BufferedLength() + Count >= FillLimit || !Fits(Count)) return nullptr;
+  return FText.get() + FEnd;
+}
+
+void TLineAssembler::Received(size_t Count) { FEnd += Count; }
+
 void TLineAssembler::Refill() {
   while (!FPending.empty()) {
     std::string& front = FPending.front();
     if (front.size() + BufferedLength() >= FillLimit) {
       // Only a chunk larger than the whole buffer is ever split.
-      if (BufferedLength() != 0 || front.size() < FillLimit) return;
+      if (BufferedLength() != 0 || front.size() < FillLimit || !Fits(FillLimit - 1)) return;
       Put(front.data(), FillLimit - 1);
       front.erase(0, FillLimit - 1);
       FPendingBytes -= FillLimit - 1;
       return;
     }
+    if (!Fits(front.size())) return;
     Put(front.data(), front.size());
     FPendingBytes -= front.size();
     FPending.pop_front();
   }
 }
 
-bool TLineAssembler::NextLine(std::string& Line) {
+void TLineAssembler::Done() {
+  if (!std::exchange(FLineOut, false)) return;
+  if (FStart == FEnd && FHolds == 0) FStart = FEnd = 0;
+  Refill();
+}
+
+bool TLineAssembler::NextLine(std::span<char>& Line) {
+  Done();
   for (;;) {
-    const char* base = FText.data() + FStart;
-    size_t len = BufferedLength();
-    const void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
+    char* base = FText.get() + FStart;
+    const size_t len = BufferedLength();
+    void* lf = FScanned < len ? std::memchr(base + FScanned, '\n', len - FScanned) : nullptr;
     if (lf) {
-      size_t cut = static_cast<size_t>(static_cast<const char*>(lf) - base);
-      bool skipped = FSkipToLF;
-      if (!skipped) {
-        // Cut after the copy: with the bound in the copy's length the
-        // compiler inlines a copy that is slow to start, once per line.
-        Line.assign(base, cut);
-        if (Line.size() > MaxIrcLineLength) Line.resize(MaxIrcLineLength);
-      }
-      FSkipToLF = false;
+      const size_t cut = size_t(static_cast<char*>(lf) - base);
+      const bool skipped = std::exchange(FSkipToLF, false);
       FStart += cut + 1;
       FScanned = 0;
-      if (FStart == FText.size()) {
-        FText.clear();
-        FStart = 0;
+      FLineOut = true;
+      if (skipped) {
+        Done();
+        continue;
       }
-      Refill();
-      if (skipped) continue;
+      // The LF, or a byte of the tail that is cut off, becomes the NUL.
+      const size_t kept = std::min(cut, MaxIrcLineLength);
+      base[kept] = '\0';
+      Line = {base, kept};
       return true;
     }
     FScanned = len;
     if (FSkipToLF) {
       // Still inside the tail of an over-long line: drop what is here.
-      FText.clear();
-      FStart = FScanned = 0;
+      DropText();
       Refill();
       if (BufferedLength() == 0) return false;
       continue;
     }
     Refill();
     if (BufferedLength() != len) continue;
-    if (FPending.empty()) return false;
     // Full without an LF: the text can never be cut into a line of its own.
-    Line.assign(base, std::min(len, MaxIrcLineLength));
+    // (A chunk that waits only for held bytes to go waits on.)
+    if (FPending.empty() || len == 0 || FPending.front().size() + len < FillLimit) return false;
+    const size_t kept = std::min(len, MaxIrcLineLength);
+    base[kept] = '\0';
+    Line = {base, kept};
     FSkipToLF = true;
-    FText.clear();
-    FStart = FScanned = 0;
-    Refill();
+    DropText();
+    FLineOut = true;
     return true;
   }
 }
 
+bool TLineAssembler::NextLine(std::string& Line) {
+  std::span<char> line;
+  if (!NextLine(line)) return false;
+  Line.assign(line.data(), line.size());
+  Done();
+  return true;
+}
+
 void TLineAssembler::Clear() {
-  FText.clear();
-  FStart = FScanned = 0;
+  DropText();
   FSkipToLF = false;
+  FLineOut = false;
   FPending.clear();
   FPendingBytes = 0;
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -116,6 +118,13 @@ const char* RouteName(TIrcRoute Route);
 // holds unparsed, line buffer and waiting chunks together, is capped by its
 // reader: the receive path reads no more than Room() at a time, so the cap
 // holds without cutting anything off.
+//
+// Lines are cut in place: NextLine gives a view of the line in the buffer,
+// with a NUL written after it, valid until the next NextLine, Append or
+// Clear. A reader that runs code which may come back here (a handler with a
+// nested loop) holds the line: while any line is held no byte of the buffer
+// moves, Clear drops the text without touching it, and chunks wait until
+// they fit behind it, so the held line stays as it was.
 class TLineAssembler {
  public:
   static constexpr size_t BufferSize = 32768;
@@ -126,28 +135,47 @@ class TLineAssembler {
 
   // Takes one received chunk.
   void Append(const char* Data, size_t Count);
+  // Where up to Count bytes can be received straight into the line buffer,
+  // or null when they must go through Append (chunks wait, or Count would
+  // not fit). Received then says how many were written there.
+  char* ReceiveArea(size_t Count);
+  void Received(size_t Count);
   // How many more bytes the cap allows now.
   size_t Room() const { return UnparsedBytes() < UnparsedLimit ? UnparsedLimit - UnparsedBytes() : 0; }
   size_t UnparsedBytes() const { return BufferedLength() + FPendingBytes; }
-  // Cuts the next line (without its LF, cut to MaxIrcLineLength) into Line;
-  // false when no whole line is waiting.
+  // Cuts the next line (without its LF, cut to MaxIrcLineLength) and views
+  // it in place; false when no whole line is waiting.
+  bool NextLine(std::span<char>& Line);
+  // The same, copied into Line.
   bool NextLine(std::string& Line);
   // Drops everything (the connection ended).
   void Clear();
+  // A line given out is in use until the matching Release (see above).
+  void Hold() { ++FHolds; }
+  void Release() { --FHolds; }
 
-  size_t BufferedLength() const { return FText.size() - FStart; }
+  size_t BufferedLength() const { return FEnd - FStart; }
   size_t PendingChunkCount() const { return FPending.size(); }
   bool Empty() const { return BufferedLength() == 0 && FPending.empty(); }
 
  private:
+  // The line given out last is done with: its bytes may go.
+  void Done();
   void Refill();
-  void Compact();
+  // Whether Count more bytes fit behind the text, compacting when that
+  // moves nothing held.
+  bool Fits(size_t Count);
   void Put(const char* Data, size_t Count);
+  void DropText();
 
-  std::string FText;  // the line buffer; text starts at FStart
-  size_t FStart = 0;
+  // The line buffer, one byte more for the NUL after a line at its end;
+  // text runs from FStart to FEnd.
+  std::unique_ptr<char[]> FText;
+  size_t FStart = 0, FEnd = 0;
   size_t FScanned = 0;     // bytes after FStart known to hold no LF
   bool FSkipToLF = false;  // dropping the tail of an over-long line
+  bool FLineOut = false;   // a line was given out and nothing has moved since
+  int FHolds = 0;
   std::deque<std::string> FPending;
   size_t FPendingBytes = 0;  // the bytes of FPending
 };

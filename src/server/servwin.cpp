@@ -83,22 +83,11 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_RECONNECT:
       ReconnectMessage();
       return 0;
-    case WM_RELEASESOCKET:
-      // Not while a call of the window runs: one of the sockets may be the
-      // one whose handler or close is still on the stack.
-      if (FCommandDepth == 0) FReleasedSockets.clear();
-      return 0;
     case WM_LINKSDONE:
       LinksCompleteMessage();
       return 0;
     case WM_SERVERTEXT:
       PostedDisplay(wParam, lParam);
-      return 0;
-    case WM_LINKLOST:
-      if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
-      return 0;
-    case WM_READWAITING:
-      if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead(false);
       return 0;
     default:
       return 0;
@@ -106,8 +95,32 @@ LRESULT TServerWindow::WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TServerWindow::DepthEnded() {
-  if (!FReleasedSockets.empty()) PostMessage(FHandle, WM_RELEASESOCKET);
+  if (!FReleasedSockets.empty()) PostReleaseSockets();
   if (FView) FView->CommandsReturned();
+}
+
+// The posted calls go with the window's handle: one that comes after the
+// window went is dropped.
+void TServerWindow::PostReleaseSockets() {
+  PostCall(FHandle, [this] {
+    // Not while a call of the window runs: one of the sockets may be the
+    // one whose handler or close is still on the stack.
+    if (FCommandDepth == 0) FReleasedSockets.clear();
+  });
+}
+
+void TServerWindow::PostLinkLost() {
+  PostCall(FHandle, [this] {
+    if (FSocket && !FSocket->Connected() && (FRegistered || FLoggedOn)) IRCClientSocketDisconnect();
+  });
+}
+
+void TServerWindow::PostReadWaiting() {
+  PostCall(FHandle, [this] { ReadWaiting(); });
+}
+
+void TServerWindow::ReadWaiting() {
+  if (FSocket && FRegistered && FSocket->BytesWaiting() > 0) IRCClientSocketRead(false);
 }
 
 void TServerWindow::StateChanged() {

@@ -23,6 +23,7 @@
 #include "server/option32.h"
 #include "server/user_popup.h"
 #include "server/variables.h"
+#include "server/window_kind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,17 +85,8 @@ using TServerLinkFactory = std::function<std::unique_ptr<TServerLink>(TServerLin
 void SetServerLinkFactory(TServerLinkFactory Factory);
 std::unique_ptr<TServerLink> MakeClientSocketLink(TServerLinkEvents Events);
 
-// Freed sockets of a window are released from the message loop, never from
-// inside one of their own handlers.
-constexpr UINT WM_RELEASESOCKET = WM_USER + 1043;
-// Reads what waited in the socket while the connection was not registered.
-constexpr UINT WM_READWAITING = WM_USER + 1044;
-// A send or receive failed and the socket layer closed the socket: the
-// connection is lost as if the server had closed it.
-constexpr UINT WM_LINKLOST = WM_USER + 1045;
-
 // One parsed server line as the handlers see it. The views point into the
-// window's per-line buffer and live as long as the handler runs.
+// received line, which lives as long as the handler runs.
 struct TIrcMessage {
   std::string_view Prefix;    // the whole prefix without its ":"
   std::string_view Nick;      // at most 45; empty without a prefix
@@ -211,10 +203,10 @@ class TMessageRouter {
   // Frees the window at once, without a PART.
   virtual void FreeWindow(TServerWindow& Server, const std::string& Name);
   virtual void FreeAllWindows(TServerWindow& Server);
-  // A new conversation window: Kind 0 channel, 1 query, 2 the shared
-  // messages window; Mode 0 normal, 1 minimised, 2 maximised; a channel
-  // window tiles the frame when the AutoTile option says so.
-  virtual bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int Mode);
+  // A new conversation window (a channel, a query, the shared messages
+  // window or a display window); a channel window tiles the frame when the
+  // AutoTile option says so.
+  virtual bool NewWindow(TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode Mode);
   virtual bool ActiveChildMaximized();
   // The channel window applies a 324 reply; false without one.
   virtual bool SetChannelModes(TServerWindow& Server, const std::string& Name, const std::string& Modes);
@@ -259,9 +251,6 @@ TMessageRouter& MessageRouter();
 // === end of the server message hand-overs =====================================
 // === Conversation windows, automation and the command interpreter ==========
 // (servwin_commands*.cpp, servwin_events.cpp)
-
-// The kinds of conversation window; the numbers are the system's.
-enum class TWindowKind : int { Channel = 0, Query = 1, NonDedicated = 2, DccChat = 3, Display = 4 };
 
 // A conversation window as its server window sees it. The conversation
 // windows register themselves (RegisterTargetWindow) while they exist, so
@@ -343,6 +332,7 @@ class TServerWindow {
 
   void InitServerWindow();
   void SetView(TServerView* View) { FView = View; }
+  TServerView* View() const { return FView; }
   HWND Handle() const { return FHandle; }
 
   // --- Status view ---------------------------------------------------------
@@ -370,10 +360,21 @@ class TServerWindow {
 
   // --- Receive path -----------------------------------------------------------
   // Notified: called for a read notification, whose error the socket's
-  // last-error field carries; false for bytes found waiting (WM_READWAITING),
+  // last-error field carries; false for bytes found waiting (ReadWaiting),
   // where that field holds whatever the last call left.
   void IRCClientSocketRead(bool Notified = true);
+  // Reads what waits in the socket, without a notification: bytes that
+  // came before registration, or while the parser was held.
+  void ReadWaiting();
+  // One received line (without its LF); one trailing CR is dropped.
   void ParseMessage(std::string& Line);
+  // One received line without its LF and CR; the byte after Line must be a
+  // NUL (as after a std::string's text or a line cut in place), since the
+  // handlers read the parameters up to it.
+  void ParseLine(std::string_view Line);
+  // Cuts the buffered lines and parses each where it lies (nothing while
+  // the parser is held).
+  void CutLines();
   void HandleUnknown(TIrcMessage& Msg);
 
   // --- Outgoing queue ----------------------------------------------------------
@@ -774,8 +775,14 @@ class TServerWindow {
   void SendNickRetry();
   void Logon();
   void ReleaseSocketLater();
+  // Freed sockets go from the message loop, never from inside one of their
+  // own handlers.
+  void PostReleaseSockets();
+  // A send or receive failed and the socket layer closed the socket: once
+  // the loop runs, the connection is lost as if the server had closed it.
+  void PostLinkLost();
+  void PostReadWaiting();
   LRESULT WindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
-  void CutLines();
   void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
   // Lets messages run, then posts WM_RECONNECT (a connect failed).
   void ReconnectLater();
@@ -789,7 +796,6 @@ class TServerWindow {
 
   TServerView* FView = nullptr;
   HWND FHandle = NullWindow;
-  std::string FLine;  // the per-line buffer of ParseMessage
   std::vector<std::unique_ptr<TServerLink>> FReleasedSockets;
 };
 

@@ -17,9 +17,9 @@ namespace {
 
 // The conversation window of Name, made as a window of Kind when there is
 // none (the server window itself counts as found).
-TFoundWindow FindOrOpen(TServerWindow& Server, const std::string& Name, int Kind) {
+TFoundWindow FindOrOpen(TServerWindow& Server, const std::string& Name, TWindowKind Kind) {
   TFoundWindow found = Server.FindTargetWindow(Name);
-  if (found || !MessageRouter().NewWindow(Server, Name, Kind, 0)) return found;
+  if (found || !MessageRouter().NewWindow(Server, Name, Kind, TWindowMode::Normal)) return found;
   return Server.FindTargetWindow(Name);
 }
 
@@ -32,7 +32,7 @@ void Query(TCommandCall& Call) {
     Call.Append("PRIVMSG " + nick + " :");
     Call.AppendRest();
   }
-  const TFoundWindow found = FindOrOpen(Call.Server, nick, int(TWindowKind::Query));
+  const TFoundWindow found = FindOrOpen(Call.Server, nick, TWindowKind::Query);
   if (found.Window && !text.empty()) found.Window->ProcessText(ecPrivmsg, Call.Server.FNick, "", text);
   if (found.Server == &Call.Server) Call.ShowErrorBreak("Can not query the server");
 }
@@ -40,7 +40,7 @@ void Query(TCommandCall& Call) {
 void NewWindow(TCommandCall& Call) {
   const std::string name = Call.NextTarget();
   if (!Call.Server.FindTargetWindow(name))
-    MessageRouter().NewWindow(Call.Server, name, int(TWindowKind::Display), 0);
+    MessageRouter().NewWindow(Call.Server, name, TWindowKind::Display, TWindowMode::Normal);
 }
 
 void Display(TCommandCall& Call) {

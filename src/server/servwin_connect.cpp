@@ -221,7 +221,7 @@ void TServerWindow::RegisteronNetwork() {
   ConnectBtnCaption = "Connect";
   StateChanged();
   // Lines that came before this point waited in the socket.
-  PostMessage(FHandle, WM_READWAITING);
+  PostReadWaiting();
 }
 
 void TServerWindow::Logon() {
@@ -316,7 +316,7 @@ void TServerWindow::ReconnectMessage() {
 void TServerWindow::ReleaseSocketLater() {
   if (!FSocket) return;
   FReleasedSockets.push_back(std::move(FSocket));
-  PostMessage(FHandle, WM_RELEASESOCKET);
+  PostReleaseSockets();
 }
 
 void TServerWindow::ChangeServer(const std::string& Entry) {

@@ -40,8 +40,8 @@ void TServerWindow::HandleJoin(TIrcMessage& Msg) {
   const std::string channel = NextToken(cursor, WordDelims);
   TMessageRouter& router = MessageRouter();
   if (from.Nick == FNick) {
-    const int mode = router.ActiveChildMaximized() ? 2 : 0;
-    if (router.NewWindow(*this, channel, 0, mode)) {
+    const TWindowMode mode = router.ActiveChildMaximized() ? TWindowMode::Maximised : TWindowMode::Normal;
+    if (router.NewWindow(*this, channel, TWindowKind::Channel, mode)) {
       router.ProcessEvent(*this, channel, ecJoin, from.Nick, from.UserHost, "");
       SendRaw("MODE " + channel);
       return;

@@ -39,12 +39,16 @@ struct TPrivmsgContext {
   // window is there to take the text; Suppressed tells that the user's
   // ON INCOMING turned the default off, so nothing is to show the text.
   std::string OpenMessageWindow(bool RaiseIncoming, bool& Suppressed) {
-    const int mode = Router.ActiveChildMaximized() ? 2 : Server.RuntimeOptions().AutoMinNewMsgs ? 1 : 0;
+    const TWindowMode mode = Router.ActiveChildMaximized()            ? TWindowMode::Maximised
+                             : Server.RuntimeOptions().AutoMinNewMsgs ? TWindowMode::Minimised
+                                                                      : TWindowMode::Normal;
     const std::string name = Server.RuntimeOptions().DedicatedMsgWins ? Nick : MessagesWindowName;
     if (!Server.RuntimeOptions().DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
     Suppressed = RaiseIncoming && !Fire("ON INCOMING");
     if (Suppressed) return "";
-    return Router.NewWindow(Server, name, Server.RuntimeOptions().DedicatedMsgWins ? 1 : 2, mode) ? name : "";
+    const TWindowKind kind =
+        Server.RuntimeOptions().DedicatedMsgWins ? TWindowKind::Query : TWindowKind::NonDedicated;
+    return Router.NewWindow(Server, name, kind, mode) ? name : "";
   }
 
   void DeliverToNewWindow(int TextCode, bool RaiseIncoming, bool CheckActive) {

@@ -84,7 +84,7 @@ void TMessageRouter::FreeAllWindows(TServerWindow& Server) {
   }
 }
 
-bool TMessageRouter::NewWindow(TServerWindow&, const std::string&, int, int) { return false; }
+bool TMessageRouter::NewWindow(TServerWindow&, const std::string&, TWindowKind, TWindowMode) { return false; }
 bool TMessageRouter::ActiveChildMaximized() { return false; }
 bool TMessageRouter::SetChannelModes(TServerWindow&, const std::string&, const std::string&) { return false; }
 int TMessageRouter::FillNamesList(TServerWindow&, const std::string&, const std::vector<std::string>&) {

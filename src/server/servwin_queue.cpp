@@ -57,7 +57,7 @@ void TServerWindow::FlushPendingOutput() {
     FFlushing = false;
     ClearPendingOutput();
     ShowError(e.what());
-    PostMessage(FHandle, WM_LINKLOST);
+    PostLinkLost();
     return;
   }
   FFlushing = false;

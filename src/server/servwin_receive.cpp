@@ -13,6 +13,8 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace vemba {
@@ -68,7 +70,7 @@ void TServerWindow::IRCClientSocketRead(bool Notified) {
   } catch (const std::exception& e) {
     if (guard.expired()) return;
     ShowError(e.what());
-    PostMessage(FHandle, WM_LINKLOST);
+    PostLinkLost();
     return;
   }
   if (FInParse) {
@@ -94,13 +96,22 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
       // Read even when nothing is waiting: the read re-enables the socket's
       // notifications, and a closed connection is then reported.
       const int room = int(std::min<std::size_t>(std::size_t(ReadSize), FLineBuffer.Room()));
-      if (room > 0) n = FSocket->Receive(FReceiveBuffer.data(), room);
+      if (room > 0) {
+        // Straight into the line buffer where the bytes fit there.
+        if (char* area = FLineBuffer.ReceiveArea(size_t(room))) {
+          n = FSocket->Receive(area, room);
+          if (n > 0) FLineBuffer.Received(size_t(n));
+        } else {
+          n = FSocket->Receive(FReceiveBuffer.data(), room);
+          if (n > 0) FLineBuffer.Append(FReceiveBuffer.data(), size_t(n));
+        }
+      }
       FReadDeferred = false;
     } catch (const std::exception& e) {
       // The socket layer closed the socket, which lets messages run.
       if (ClosedMeanwhile(Guard)) return;
       ShowError(e.what());
-      PostMessage(FHandle, WM_LINKLOST);
+      PostLinkLost();
       n = 0;
     }
     if (first && Error != 0) {
@@ -108,11 +119,7 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
       DisplayMessage("-");
       return;
     }
-    if (n > 0) {
-      FReceiveBuffer[size_t(n)] = '\0';
-      FLineBuffer.Append(FReceiveBuffer.data(), size_t(n));
-      taken += size_t(n);
-    }
+    if (n > 0) taken += size_t(n);
     // Also without new bytes: lines a failed handler left are cut now.
     CutLines();
     if (ClosedMeanwhile(Guard)) return;
@@ -120,7 +127,7 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
   }
   // A notification that came during the last parse found the parser held and
   // read nothing: without a read the socket does not notify again.
-  if (std::exchange(FReadDeferred, false)) PostMessage(FHandle, WM_READWAITING);
+  if (std::exchange(FReadDeferred, false)) PostReadWaiting();
 }
 
 void TServerWindow::CutLines() {
@@ -135,8 +142,31 @@ void TServerWindow::CutLines() {
       if (!Alive.expired()) Window.FInParse = false;
     }
   } parse{*this, LifeGuard()};
-  while (FLineBuffer.NextLine(FLine)) {
-    ParseMessage(FLine);
+  // Each line is parsed where it was received. Its handler may clear the
+  // buffer (the connection ends), read into it again (a nested loop once a
+  // new connection has registered) or free the window: the line is held
+  // meanwhile, so its bytes stay put, and nothing is touched once the
+  // window is gone.
+  struct TLineHold {
+    TLineAssembler& Buffer;
+    const std::weak_ptr<const TServerWindow>& Alive;
+    TLineHold(TLineAssembler& B, const std::weak_ptr<const TServerWindow>& A) : Buffer(B), Alive(A) {
+      Buffer.Hold();
+    }
+    ~TLineHold() {
+      if (!Alive.expired()) Buffer.Release();
+    }
+  };
+  std::span<char> line;
+  while (FLineBuffer.NextLine(line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.back() = '\0';
+      line = line.first(line.size() - 1);
+    }
+    {
+      TLineHold hold(FLineBuffer, parse.Alive);
+      ParseLine(std::string_view(line.data(), line.size()));
+    }
     if (parse.Alive.expired()) return;
     if (!FRegistered) {
       // The line ended the connection: what is left belongs to it.
@@ -147,17 +177,21 @@ void TServerWindow::CutLines() {
 }
 
 void TServerWindow::ParseMessage(std::string& Line) {
-  if (!FRegistered) return;
   Line.resize(StripOneCR(Line).size());
+  ParseLine(Line);
+}
+
+void TServerWindow::ParseLine(std::string_view Line) {
+  if (!FRegistered) return;
   TIrcLine split = SplitIrcLine(Line);
   TIrcMessage msg;
   msg.Nick = split.Nick;
   msg.UserHost = split.UserHost;
   msg.Command.assign(split.Command);
-  msg.Rest = Line.c_str() + split.RestOffset;
+  msg.Rest = Line.data() + split.RestOffset;
   if (split.HasPrefix) {
     msg.Prefix = split.Prefix;
-    if (!OfferToCallback(msg)) return;
+    if (!FCallbacks.empty() && !OfferToCallback(msg)) return;
     msg.Route = RouteCommand(msg.Command, FLinksAsText, msg.Numeric);
   } else {
     msg.Route = RoutePrefixless(msg.Command);
@@ -179,7 +213,6 @@ void TServerWindow::Dispatch(TIrcMessage& Msg) {
 }
 
 bool TServerWindow::OfferToCallback(const TIrcMessage& Msg) {
-  if (FCallbacks.empty()) return true;
   auto it = std::find_if(FCallbacks.begin(), FCallbacks.end(),
                          [&](const auto& entry) { return SameText(entry.first, Msg.Command); });
   if (it == FCallbacks.end()) return true;

@@ -21,7 +21,8 @@ TDccChatWindowMaker& Maker() {
 
 TMessageWindow* MakeWindow(TServerWindow& Server, const std::string& Nick) {
   // Maximised when the active child is.
-  const int mode = MessageRouter().ActiveChildMaximized() ? 2 : 0;
+  const TWindowMode mode =
+      MessageRouter().ActiveChildMaximized() ? TWindowMode::Maximised : TWindowMode::Normal;
   if (Maker()) return Maker()(Server, Nick, mode);
   auto* router = dynamic_cast<TChannelRouter*>(&MessageRouter());
   if (!router || !router->Factory) return nullptr;

@@ -36,9 +36,9 @@ TMessageWindow* StartDccChat(TServerWindow& Server, const std::string& Nick);
 void CloseDccChat(TMessageWindow& Window);
 
 // Where chat windows come from: the main window's conversation windows by
-// default; a test gives headless ones. Mode: 0 normal, 2 maximised.
+// default; a test gives headless ones.
 using TDccChatWindowMaker =
-    std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, int Mode)>;
+    std::function<TMessageWindow*(TServerWindow& Server, const std::string& Nick, TWindowMode Mode)>;
 void SetDccChatWindowMaker(TDccChatWindowMaker Maker);
 
 // The session of a chat window, or null (none made, or it could not start).

@@ -112,9 +112,11 @@ void TDccGet::LinkRead() {
     FStartTick = DccTick();
   }
   bool got = false;
+  BeginSlice();
   // Every byte that waits is taken now. A read that filled less than the
   // buffer found the socket empty; whatever comes after it raises the next
-  // notification, so no read that would block is needed to end the loop.
+  // notification (or is waited for here from a fast sender), so no read
+  // that would block is needed to end the loop.
   while (FLink && !FDone) {
     int n;
     try {
@@ -139,19 +141,27 @@ void TDccGet::LinkRead() {
     // the sender's next block is then on its way meanwhile.
     if (!FOffer.NoAck) SendAck();
     if (alive.expired() || FDone) return;
-    if (last || n < int(FBuffer.size())) break;
+    if (last || (n < int(FBuffer.size()) && !AwaitAnswer())) break;
   }
   if (alive.expired() || FDone) return;
+  const bool end = FFileSize > 0 ? FReceived >= FFileSize : got;
+  UpdateStatus(end);
+  Changed();
+  // The receiver closes after the last byte of the size.
+  if (end) {
+    FinishDccGet();
+    if (!alive.expired()) CloseWindow();
+  }
+}
+
+void TDccGet::UpdateStatus(bool Final) {
   const uint64_t now = DccTick();
+  // The figures are shown a few times a second: not worth a text per block.
+  if (!Final && now - FStatusTick < DccStatusIntervalMs) return;
+  FStatusTick = now;
   if (now > FStartTick) {
     FRate = int64_t(double(FReceived) / (double(now - FStartTick) * 0.001));
     if (FRate > 0) TimeRemaining = SecondsToHMS((FFileSize - FReceived) / FRate);
-  }
-  Changed();
-  // The receiver closes after the last byte of the size.
-  if (FFileSize > 0 ? FReceived >= FFileSize : got) {
-    FinishDccGet();
-    if (!alive.expired()) CloseWindow();
   }
 }
 
@@ -207,6 +217,7 @@ void TDccGet::FinishDccGet() {
     std::unique_ptr<TDccLink> link = std::move(FLink);
     link->Close();
   }
+  if (FStarted) UpdateStatus(true);
   const std::string& target = FOffer.Target;
   const std::string& nick = FOffer.Nick;
   if (FFileSize > 0) {

@@ -48,6 +48,7 @@ class TDccGet final : public TDccTransfer {
   void LinkClose() override;
   void LinkTimeOut() override;
   void LinkFailed(const std::string& Message) override;
+  void UpdateStatus(bool Final);
   void SendAck();
   void FlushAck();
   void WriteFailed();
@@ -60,7 +61,7 @@ class TDccGet final : public TDccTransfer {
   std::string FAddress;
   int FPort = 0;
   int64_t FFileSize = 0, FReceived = 0, FResumePos = 0, FRate = 0;
-  uint64_t FStartTick = 0;
+  uint64_t FStartTick = 0, FStatusTick = 0;
   bool FStarted = false;
   bool FConnecting = false;
   bool FWriteFailed = false;

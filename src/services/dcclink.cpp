@@ -59,6 +59,10 @@ class TSocketDccLink final : public TDccLink {
     return FPeer->FLastError == WSAEWOULDBLOCK ? 0 : -1;
   }
 
+  bool WaitForData(int Microseconds) override {
+    return FPeer && FPeer->FConnected && WsWaitReadable(FPeer->FHandle, Microseconds);
+  }
+
   void Close() override {
     // Cancelled components raise no events while they close.
     TOwned<TClientSocket> client = std::move(FClient);

@@ -25,6 +25,9 @@ class TDccLink {
   // Bytes read; 0 when nothing waits; -1 when the peer has closed. Raises on
   // an error.
   virtual int Receive(char* Buffer, int Count) = 0;
+  // Blocks up to Microseconds until something can be received; true when
+  // it can (a peer that answers that fast is served without a loop pass).
+  virtual bool WaitForData(int Microseconds) = 0;
   // No event comes from the link afterwards.
   virtual void Close() = 0;
   virtual bool Connected() const = 0;

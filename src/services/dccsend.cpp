@@ -175,6 +175,7 @@ void TDccSend::LinkRead() {
   }
   std::weak_ptr<int> alive = FAlive;
   unsigned char buf[1024];
+  BeginSlice();
   while (FLink && !FDone) {
     int n;
     try {
@@ -196,11 +197,11 @@ void TDccSend::LinkRead() {
       }
     }
     if (!any) {
-      if (drained) break;
+      if (drained && !AwaitAnswer()) break;
       continue;
     }
     if (FAcked >= FFileSize || (FEof && FAcked >= FSent)) {
-      UpdateStatus();
+      UpdateStatus(true);
       // The sender closes after the final acknowledgement: some receivers
       // never close a finished transfer.
       FinishDccSend();
@@ -211,8 +212,8 @@ void TDccSend::LinkRead() {
     if (FSent < FFileSize && FSent - FAcked <= FBlockSize) SendDccBlock();
     if (alive.expired()) return;
     // What comes after a read that found the socket empty raises the next
-    // notification.
-    if (drained) break;
+    // notification, unless a fast peer's answer is taken here.
+    if (drained && !AwaitAnswer()) break;
   }
   if (!FDone) UpdateStatus();
   Changed();
@@ -227,8 +228,12 @@ void TDccSend::LinkClose() {
   if (!finished && !alive.expired()) CloseWindow();
 }
 
-void TDccSend::UpdateStatus() {
-  const uint64_t elapsed = std::max<uint64_t>(1, DccTick() - FStartTick);
+void TDccSend::UpdateStatus(bool Final) {
+  const uint64_t now = DccTick();
+  // The figures are shown a few times a second: not worth a text per block.
+  if (!Final && now - FStatusTick < DccStatusIntervalMs) return;
+  FStatusTick = now;
+  const uint64_t elapsed = std::max<uint64_t>(1, now - FStartTick);
   FRate = int64_t(double(FAcked - FResumeBase) / (double(elapsed) * 0.001));
   if (FRate > 0) TimeRemaining = SecondsToHMS((FFileSize - FSent) / FRate);
 }
@@ -263,6 +268,7 @@ void TDccSend::FinishDccSend() {
     std::unique_ptr<TDccLink> link = std::move(FLink);
     link->Close();
   }
+  if (FStarted) UpdateStatus(true);
   // With TSEND the receiver's close after the last byte is the only word.
   FCompleted = FOpened && FSent == FFileSize && (FNoAck || FAcked == FSent);
   TCommandVariables vars{{"filename", FFileName},

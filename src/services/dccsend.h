@@ -50,7 +50,7 @@ class TDccSend final : public TDccTransfer {
   void LinkRead() override;
   void LinkWrite() override;
   void LinkClose() override;
-  void UpdateStatus();
+  void UpdateStatus(bool Final = false);
   void Fail(const std::string& Text);
 
   std::string FNick, FPath, FFileName;
@@ -62,7 +62,7 @@ class TDccSend final : public TDccTransfer {
   int FPort = 0;
   int FBlockSize = 1024;
   int64_t FFileSize = 0, FSent = 0, FAcked = 0, FResumeBase = 0, FRate = 0;
-  uint64_t FCreateTick, FStartTick = 0;
+  uint64_t FCreateTick, FStartTick = 0, FStatusTick = 0;
   int FAcceptTimeout = 30;
   bool FOpened = false, FAccepted = false, FSending = false, FEof = false, FStarted = false,
        FCompleted = false;

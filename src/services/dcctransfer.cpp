@@ -20,6 +20,28 @@ uint64_t DccTick() {
   return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+int64_t DccMicros() {
+  using namespace std::chrono;
+  return int64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TDccTransfer::BeginSlice() {
+  const int64_t now = DccMicros();
+  // How long the answer took that raised this notification tells whether
+  // waiting in place for the next one pays.
+  FFastPeer = FAskedAt >= 0 && now - FAskedAt <= DccInPlaceWaitUs;
+  FSliceEnd = now + DccInPlaceSliceUs;
+}
+
+bool TDccTransfer::AwaitAnswer() {
+  const int64_t now = DccMicros();
+  FAskedAt = now;
+  if (!FFastPeer || now >= FSliceEnd || !FLink) return false;
+  FFastPeer = FLink->WaitForData(DccInPlaceWaitUs);
+  FInPlaceAnswers += FFastPeer;
+  return FFastPeer;
+}
+
 TDccTransfer::TDccTransfer(TServerWindow& Server) : FServerHandle(Server.Handle()) {
   Registry().push_back(this);
 }

@@ -46,6 +46,9 @@ class TDccTransfer {
   // Every live session, oldest first.
   static const std::vector<TDccTransfer*>& All();
 
+  // The peer's answers taken in place, without a pass of the loop.
+  int64_t InPlaceAnswers() const { return FInPlaceAnswers; }
+
  protected:
   void Changed() {
     if (OnChanged) OnChanged();
@@ -60,6 +63,16 @@ class TDccTransfer {
   virtual void LinkTimeOut() {}
   virtual void LinkFailed(const std::string& Message) { (void)Message; }
 
+  // Serving a fast peer in place: the handler calls BeginSlice when a
+  // notification reaches it and AwaitAnswer when it has answered the peer
+  // (a block or an acknowledgement) and found nothing more to read. While
+  // the peer's answers come within DccInPlaceWaitUs, AwaitAnswer waits for
+  // the next one itself (true: read again), for at most DccInPlaceSliceUs
+  // per notification, instead of a full pass of the loop per block; then,
+  // or after an answer that took longer, the loop has its turn.
+  void BeginSlice();
+  bool AwaitAnswer();
+
   std::unique_ptr<TDccLink> FLink;
   bool FDone = false;
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
@@ -67,6 +80,9 @@ class TDccTransfer {
  private:
   HWND FServerHandle;
   bool FClosing = false;
+  int64_t FAskedAt = -1, FSliceEnd = 0;  // microseconds of DccMicros
+  int64_t FInPlaceAnswers = 0;
+  bool FFastPeer = false;
 };
 
 // The stdio buffer of a transfer's file: blocks of 1 KiB are read and
@@ -75,5 +91,15 @@ constexpr size_t DccFileBufferSize = 65536;
 
 // Milliseconds of a steady clock (the sessions' tick count).
 uint64_t DccTick();
+// How often a running transfer works out its rate and time left.
+constexpr uint64_t DccStatusIntervalMs = 100;
+// A peer that answers within DccInPlaceWaitUs is waited for in place, for
+// at most DccInPlaceSliceUs per notification (the user interface is held
+// up no longer than that).
+constexpr int DccInPlaceWaitUs = 1000;
+constexpr int64_t DccInPlaceSliceUs = 8000;
+
+// Microseconds of a steady clock.
+int64_t DccMicros();
 
 }  // namespace vemba

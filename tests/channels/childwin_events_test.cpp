@@ -254,14 +254,16 @@ namespace {
 
 TEST_F(ChannelEventTest, TheChannelRouterHandsNamesModesAndNewWindowsToTheWindows) {
   TChannelRouter router;
-  EXPECT_FALSE(router.NewWindow(*Win, "pal", 1, 0));  // no factory: no window
+  EXPECT_FALSE(
+      router.NewWindow(*Win, "pal", TWindowKind::Query, TWindowMode::Normal));  // no factory: no window
   std::vector<std::string> made;
-  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
     made.push_back(Name);
     return &Open(Kind, Name);
   };
-  EXPECT_TRUE(router.NewWindow(*Win, "pal", 1, 0));
-  EXPECT_FALSE(router.NewWindow(*Win, "x", 3, 0));  // only channel, query and messages windows
+  EXPECT_TRUE(router.NewWindow(*Win, "pal", TWindowKind::Query, TWindowMode::Normal));
+  // DCC chat windows come only from a chat session.
+  EXPECT_FALSE(router.NewWindow(*Win, "x", TWindowKind::DccChat, TWindowMode::Normal));
   EXPECT_THAT(made, ElementsAre("pal"));
   TMessageWindow& fresh = Open(TWindowKind::Channel, "#new");
   EXPECT_EQ(router.FillNamesList(*Win, "#NEW", {"@me", "zed"}), 0);

@@ -375,8 +375,8 @@ TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQuerie
   // A double click does what "Query..." does, for the first selected member.
   struct QueryRouter final : TMessageRouter {
     std::vector<std::string> Opened;
-    bool NewWindow(TServerWindow&, const std::string& Name, int Kind, int) override {
-      Opened.push_back(Name + "/" + std::to_string(Kind));
+    bool NewWindow(TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) override {
+      Opened.push_back(Name + "/" + std::to_string(int(Kind)));
       return false;
     }
   } router;

@@ -154,7 +154,7 @@ TEST_F(PlayFileTest, AFileThatCannotBeReadGivesTheErrorLineAndTheServerIsNoTarge
 TEST_F(PlayFileTest, ATargetWithoutAWindowGetsAQueryWindowThatPlaysTheFile) {
   TChannelRouter router;
   std::vector<std::pair<std::string, TWindowKind>> made;
-  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+  router.Factory = [&](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
     made.emplace_back(Name, Kind);
     return &Open(Kind, Name);
   };

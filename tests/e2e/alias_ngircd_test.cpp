@@ -34,7 +34,7 @@ class AliasE2E : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Server.Start()) << Server.Output();
     InstallAliasEngine();
-    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& w = Windows[AsciiLowerCase(Name)];
       w = std::make_unique<TMessageWindow>(*Win, Name, Kind);
       w->InitWindow();

@@ -66,7 +66,7 @@ class ChannelConversationE2E : public ::testing::Test {
     Win->FUserName = "vuser";
     Win->FRealName = "Vemba Tester";
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
-    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
       return &Make(Name, Kind);
     };
     SetMessageRouter(&Router);

@@ -34,7 +34,7 @@ class ChannelOpsE2E : public ::testing::Test {
     Win->FRealName = "Vemba Tester";
     Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "bye");
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
-    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, int) {
+    Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& w = Windows[Name];
       w = std::make_unique<TMessageWindow>(*Win, Name, Kind);
       w->InitWindow();

@@ -5,14 +5,13 @@
 #include "services/dcc_commands.h"
 #include "services/dccget.h"
 #include "services/dccsend.h"
+#include "support/irssi_peer.h"
 #include "support/ngircd_fixture.h"
 #include "support/test_support.h"
 #include "support/weechat_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -83,44 +82,15 @@ class TWeechat final : public TDccPeer {
 
 class TIrssi final : public TDccPeer {
  public:
-  ~TIrssi() override {
-    if (FStarted) QProcess::execute("tmux", {"-L", Socket(), "kill-server"});
-    std::error_code ec;
-    std::filesystem::remove_all(Dir(), ec);
-  }
-  bool Start(int IrcPort) override {
-    std::filesystem::create_directories(Dir() + "/dl");
-    std::ofstream(Dir() + "/config")
-        << "servers = ({ address = \"127.0.0.1\"; chatnet = \"t\"; port = \"" << IrcPort
-        << "\"; use_tls = \"no\"; autoconnect = \"yes\"; });\n"
-           "chatnets = { t = { type = \"IRC\"; }; };\n"
-           "settings = { core = { nick = \"irpeer\"; }; \"irc/dcc\" = { dcc_autoget = \"yes\"; "
-           "dcc_autoresume = "
-           "\"yes\"; dcc_download_path = \""
-        << Dir() << "/dl\"; dcc_autoget_max_size = \"0\"; }; \"fe-common/core\" = { autolog = \"yes\"; "
-        << "autolog_path = \"" << Dir() << "/logs/$tag/$0.log\"; }; };\n";
-    FStarted = true;
-    if (QProcess::execute("tmux", {"-L", Socket(), "new-session", "-d", "-s", "i", "-x", "200", "-y", "50",
-                                   QString::fromStdString("irssi --home=" + Dir())}) != 0)
-      return false;
-    return WaitUntil([&] { return Pane().find("Welcome") != std::string::npos; }, 15000);
-  }
-  void Command(const std::string& Line) override {
-    QProcess::execute("tmux",
-                      {"-L", Socket(), "send-keys", "-t", "i", QString::fromStdString(Line), "Enter"});
-  }
-  std::string Download(const std::string& Name) const override { return Dir() + "/dl/" + Name; }
-  std::string Nick() const override { return "irpeer"; }
-  std::string Pane() const {
-    QProcess p;
-    p.start("tmux", {"-L", Socket(), "capture-pane", "-p", "-t", "i"});
-    p.waitForFinished(5000);
-    return p.readAllStandardOutput().toStdString();
-  }
+  bool Start(int IrcPort) override { return FPeer.Start(IrcPort); }
+  void Command(const std::string& Line) override { FPeer.Type(Line); }
+  std::string Download(const std::string& Name) const override { return FPeer.Download(Name); }
+  std::string Nick() const override { return FPeer.Nick(); }
+  std::string PeerDir() const override { return FPeer.Dir(); }
 
  private:
-  QString Socket() const { return QString::fromStdString("vemba-dcc-" + std::to_string(getpid())); }
-  bool FStarted = false;
+  // A partial file of ours in its folder is resumed, not replaced.
+  TIrssiPeer FPeer{TIrssiOptions{.AutoResume = true}};
 };
 
 class DccPeers : public ::testing::TestWithParam<std::string> {

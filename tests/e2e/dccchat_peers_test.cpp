@@ -9,6 +9,7 @@
 #include "services/dcc_commands.h"
 #include "services/dcc_handover.h"
 #include "services/dccchat.h"
+#include "support/irssi_peer.h"
 #include "support/ngircd_fixture.h"
 #include "support/peer_process.h"
 #include "support/raw_irc_peer.h"
@@ -20,16 +21,12 @@
 #include <QDirIterator>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace vemba::test {
 namespace {
@@ -47,19 +44,6 @@ class ChatView final : public TMessageView {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
   }
 };
-
-// Runs a program with its arguments and waits for it; its exit status.
-int RunProgram(const std::vector<std::string>& Args) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = Args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Every file below Dir, read whole, one after another.
 std::string AllFilesBelow(const std::string& Dir) {
@@ -81,7 +65,7 @@ class DccChatPeers : public ::testing::Test {
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Ircd.Port());
     Win->ConnectBtnClick();
     ASSERT_TRUE(WaitUntil([&] { return Win->FLoggedOn; }, 10000)) << Ircd.Output();
-    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, int) {
+    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, TWindowMode) {
       Views.push_back(std::make_unique<ChatView>());
       Windows.push_back(
           std::make_unique<TMessageWindow>(Server, Nick, TWindowKind::DccChat, Views.back().get()));
@@ -212,39 +196,8 @@ TEST_F(DccChatPeers, WeOpenTheChatWeechatOffersAndLinesGoBothWays) {
 
 // --- irssi in tmux ----------------------------------------------------------------
 
-class IrssiPeer {
- public:
-  ~IrssiPeer() {
-    if (!FSocket.empty()) RunProgram({"tmux", "-L", FSocket, "kill-server"});
-  }
-  bool Start(int IrcPort) {
-    FHome = FFolder.MakeFolder("irssi");
-    FFolder.MakeFolder("irssi/dl");
-    FFolder.WriteFile("irssi/config",
-                      "servers = ({ address = \"127.0.0.1\"; chatnet = \"t\"; port = \"" +
-                          std::to_string(IrcPort) +
-                          "\"; use_tls = \"no\"; autoconnect = \"yes\"; });\n"
-                          "chatnets = { t = { type = \"IRC\"; }; };\n"
-                          "settings = { core = { nick = \"irpeer\"; }; \"irc/dcc\" = { dcc_autochat_masks = "
-                          "\"*!*@*\"; dcc_download_path = \"" +
-                          FHome + "/dl\"; }; \"fe-common/core\" = { autolog = \"yes\"; autolog_path = \"" +
-                          FHome + "/logs/$tag/$0.log\"; }; };\n");
-    FSocket = "vemba-dccchat-" + std::to_string(::getpid()) + "-" + std::to_string(IrcPort);
-    return RunProgram({"tmux", "-L", FSocket, "new-session", "-d", "-s", "i", "-x", "200", "-y", "50",
-                       "irssi --home=" + FHome}) == 0;
-  }
-  bool Type(const std::string& Text) {
-    return RunProgram({"tmux", "-L", FSocket, "send-keys", "-t", "i", Text, "Enter"}) == 0;
-  }
-  std::string Logs() const { return AllFilesBelow(FHome + "/logs"); }
-
- private:
-  TPeerProcess FFolder;  // only its private folder
-  std::string FHome, FSocket;
-};
-
 TEST_F(DccChatPeers, IrssiAcceptsOurOfferAndLinesGoBothWays) {
-  IrssiPeer peer;
+  TIrssiPeer peer;
   ASSERT_TRUE(peer.Start(Ircd.Port()));
   ASSERT_TRUE(Online("irpeer"));
   TMessageWindow* w = Offer("irpeer");
@@ -259,7 +212,7 @@ TEST_F(DccChatPeers, IrssiAcceptsOurOfferAndLinesGoBothWays) {
 }
 
 TEST_F(DccChatPeers, WeOpenTheChatIrssiOffersAndLinesGoBothWays) {
-  IrssiPeer peer;
+  TIrssiPeer peer;
   ASSERT_TRUE(peer.Start(Ircd.Port()));
   ASSERT_TRUE(Online("irpeer"));
   ASSERT_TRUE(peer.Type("/dcc chat vemba"));

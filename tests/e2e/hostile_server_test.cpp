@@ -85,7 +85,7 @@ class HostileServerE2E : public ::testing::Test {
     Win->FUserName = "vuser";
     Win->FRealName = "Vemba Tester";
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
-    Router.Factory = [this](TServerWindow& S, const std::string& Name, TWindowKind Kind, int) {
+    Router.Factory = [this](TServerWindow& S, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& slot = Windows[Name];
       slot.second = std::make_unique<WindowLines>();
       slot.first = std::make_unique<TMessageWindow>(S, Name, Kind, slot.second.get());

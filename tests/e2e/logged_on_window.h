@@ -45,7 +45,7 @@ inline std::unique_ptr<TServerWindow> LoggedOnServerWindow(
 class TFormlessWindows {
  public:
   TFormlessWindows() {
-    FRouter.Factory = [this](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int) {
+    FRouter.Factory = [this](TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& [view, window] = FWindows[Name];
       view = std::make_unique<TNoView>();
       window = std::make_unique<TMessageWindow>(Server, Name, Kind, view.get());

@@ -54,7 +54,7 @@ class WindowsRouter final : public TChannelRouter {
   std::map<std::string, std::pair<std::unique_ptr<LineMessageView>, std::unique_ptr<TMessageWindow>>> Windows;
   bool CurrentIsChannel = false;
   WindowsRouter() {
-    Factory = [this](TServerWindow& Server, const std::string& Name, TWindowKind Kind, int) {
+    Factory = [this](TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& [view, window] = Windows[Name];
       view = std::make_unique<LineMessageView>();
       window = std::make_unique<TMessageWindow>(Server, Name, Kind, view.get());

@@ -40,7 +40,7 @@ class Windows {
 
   Windows() {
     Router.Factory = [this](TServerWindow& Server, const std::string& Name, TWindowKind Kind,
-                            int) -> TMessageWindow* {
+                            TWindowMode) -> TMessageWindow* {
       if (Open.size() >= MaxWindows) return nullptr;
       Conversation c{std::make_unique<WindowView>(), nullptr};
       c.Window = std::make_unique<TMessageWindow>(Server, Name, Kind, c.View.get());

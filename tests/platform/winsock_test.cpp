@@ -326,6 +326,69 @@ TEST_F(WinSockTest, ADirectReadReachesItsHandlerInThePassThatFoundTheData) {
   DeallocateHWnd(wnd);
 }
 
+TEST_F(WinSockTest, ADirectReadSocketLearnsThePeersEndFromItsOwnRecv) {
+  // The handler reads as a bulk connection does: until a read comes short.
+  // The end it finds becomes one FD_CLOSE; a reset is its recv's error.
+  enum class End { ShutDownAfterData, ShutDownAtOnce, Reset };
+  const struct {
+    End end;
+    const char* data;
+    int closes;
+    int error;
+  } cases[] = {
+      {End::ShutDownAfterData, "tail", 1, 0},
+      {End::ShutDownAtOnce, "", 1, 0},
+      {End::Reset, "", 0, WSAECONNRESET},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(int(t.end));
+    std::string got;
+    int reads = 0, closes = 0, error = 0;
+    TSocket a = INVALID_SOCKET;
+    HWND wnd = AllocateHWnd([&](UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m != WM_TESTSOCKET || TSocket(wp) != a) return 0;
+      if (WSAGETSELECTEVENT(lp) == FD_CLOSE) ++closes;
+      if (WSAGETSELECTEVENT(lp) != FD_READ) return 0;
+      ++reads;
+      char buf[64];
+      int n;
+      while ((n = WsRecv(a, buf, sizeof buf)) > 0) {
+        got.append(buf, size_t(n));
+        if (n < int(sizeof buf)) break;
+      }
+      if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+        error = WSAGetLastError();
+        WsCloseSocket(a);
+        a = INVALID_SOCKET;
+      }
+      return 0;
+    });
+    Recorder rec;
+    auto [c, accepted] = pair(rec, FD_READ | FD_WRITE | FD_CLOSE, FD_READ | FD_CLOSE);
+    a = accepted;
+    ASSERT_EQ(WSAAsyncSelect(a, wnd, WM_TESTSOCKET, FD_READ | FD_CLOSE), 0);
+    ASSERT_EQ(WsSetDirectRead(a, true), 0);
+    const int len = int(std::strlen(t.data));
+    if (len > 0) {
+      ASSERT_EQ(WsSend(c, t.data, len), len);
+    }
+    if (t.end == End::Reset) {
+      ASSERT_EQ(WsSetLingerAbort(c), 0);
+    }
+    WsCloseSocket(c);
+    opened.erase(std::remove(opened.begin(), opened.end(), c), opened.end());
+    ASSERT_TRUE(test::WaitUntil([&] { return closes > 0 || error != 0; }, 5000));
+    IdleFor(100);
+    if (a == INVALID_SOCKET) opened.erase(std::remove(opened.begin(), opened.end(), accepted), opened.end());
+    EXPECT_EQ(got, t.data);
+    EXPECT_EQ(closes, t.closes);
+    EXPECT_EQ(error, t.error);
+    // Nothing spins once the end is known.
+    EXPECT_LE(reads, 3);
+    DeallocateHWnd(wnd);
+  }
+}
+
 TEST(WinSockErrors, ErrnoAndLookupCodesMapToWinSockNumbers) {
   struct Case {
     int errnoValue, wsa;

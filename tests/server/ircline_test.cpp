@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -323,6 +326,93 @@ TEST(IrcLineAssembly, ClearDropsTextAndPendingChunks) {
   a.Append("x\n", 2);
   ASSERT_TRUE(a.NextLine(line));
   EXPECT_EQ(line, "x");
+}
+
+TEST(IrcLineAssembly, LinesAreCutInPlaceWithANulAfterThem) {
+  TLineAssembler a;
+  std::string chunk = ":s 372 me :one\r\n:s 372 me :" + std::string(1500, 'x') + "\nrest";
+  a.Append(chunk.data(), chunk.size());
+  std::span<char> line;
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(std::string(line.data(), line.size()), ":s 372 me :one\r");
+  EXPECT_EQ(line.data()[line.size()], '\0');
+  ASSERT_TRUE(a.NextLine(line));
+  EXPECT_EQ(line.size(), MaxIrcLineLength);
+  EXPECT_EQ(line.data()[line.size()], '\0') << "a cut line ends at the cut";
+  EXPECT_FALSE(a.NextLine(line));
+  EXPECT_EQ(a.BufferedLength(), 4u);
+}
+
+// While a line is held (its handler runs, and may come back here), nothing
+// that happens to the buffer moves or changes its bytes; once it is
+// released the buffer goes on as if nothing had been held: every line
+// after it comes out once, in order.
+TEST(IrcLineAssembly, AHeldLineStaysAsItWasWhateverHappensMeanwhile) {
+  const std::string filler = ":s 372 me :" + std::string(88, 'f') + "\r\n";  // 101 bytes
+  std::string burst;
+  while (burst.size() < 40000) burst += filler;
+  burst += "last\n";
+  auto linesOf = [](const std::string& Text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, lf; (lf = Text.find('\n', at)) != std::string::npos; at = lf + 1)
+      out.push_back(Text.substr(at, std::min(lf - at, MaxIrcLineLength)));
+    return out;
+  };
+  auto appendInReads = [&](TLineAssembler& A) {
+    for (size_t at = 0; at < burst.size(); at += 16383)
+      A.Append(burst.data() + at, std::min<size_t>(16383, burst.size() - at));
+  };
+  const std::string behind = std::string(20000, 'p') + "\nnext\n";
+  struct Case {
+    const char* Name;
+    // Returns the lines it cut itself.
+    std::function<std::vector<std::string>(TLineAssembler&)> Meanwhile;
+    std::vector<std::string> Expected;  // every line after the held one
+  };
+  std::vector<std::string> all = linesOf(behind);
+  for (const std::string& l : linesOf(burst)) all.push_back(l);
+  const std::vector<Case> cases = {
+      {"cleared",
+       [](TLineAssembler& A) {
+         A.Clear();
+         return std::vector<std::string>{};
+       },
+       {}},
+      {"cleared, then more text than fits behind it",
+       [&](TLineAssembler& A) {
+         A.Clear();
+         appendInReads(A);
+         return std::vector<std::string>{};
+       },
+       linesOf(burst)},
+      {"a nested reader cuts the lines behind it while more arrive",
+       [&](TLineAssembler& A) {
+         std::vector<std::string> cut;
+         std::span<char> inner;
+         while (A.NextLine(inner)) cut.emplace_back(inner.data(), inner.size());
+         appendInReads(A);
+         while (A.NextLine(inner)) cut.emplace_back(inner.data(), inner.size());
+         return cut;
+       },
+       all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLineAssembler a;
+    const std::string first = ":a!b@c PRIVMSG #x :held\r\n" + behind;
+    a.Append(first.data(), first.size());
+    std::span<char> line;
+    ASSERT_TRUE(a.NextLine(line));
+    const std::string copy(line.data(), line.size() + 1);
+    a.Hold();
+    std::vector<std::string> cut = c.Meanwhile(a);
+    EXPECT_EQ(std::string(line.data(), line.size() + 1), copy);
+    a.Release();
+    std::string rest;
+    while (a.NextLine(rest)) cut.push_back(rest);
+    EXPECT_EQ(cut, c.Expected);
+    EXPECT_TRUE(a.Empty());
+  }
 }
 
 // --- Outgoing lines and pacing -------------------------------------------------

@@ -66,8 +66,9 @@ class RecordingRouter final : public TMessageRouter {
     Windows.clear();
     Calls.push_back("free all");
   }
-  bool NewWindow(TServerWindow&, const std::string& Name, int Kind, int Mode) override {
-    Calls.push_back("new " + Name + " kind " + std::to_string(Kind) + " mode " + std::to_string(Mode));
+  bool NewWindow(TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode Mode) override {
+    Calls.push_back("new " + Name + " kind " + std::to_string(int(Kind)) + " mode " +
+                    std::to_string(int(Mode)));
     if (CanCreate) Windows.insert(LowerAscii(Name));
     return CanCreate;
   }

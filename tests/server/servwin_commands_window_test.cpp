@@ -18,9 +18,9 @@ class OpeningRouter final : public TMessageRouter {
  public:
   std::vector<std::pair<std::string, int>> Opened;
   std::list<FakeTarget> Windows;
-  bool NewWindow(TServerWindow& Server, const std::string& Name, int Kind, int) override {
-    Opened.emplace_back(Name, Kind);
-    Windows.emplace_back(&Server, Name, static_cast<TWindowKind>(Kind));
+  bool NewWindow(TServerWindow& Server, const std::string& Name, TWindowKind Kind, TWindowMode) override {
+    Opened.emplace_back(Name, int(Kind));
+    Windows.emplace_back(&Server, Name, Kind);
     return true;
   }
 };

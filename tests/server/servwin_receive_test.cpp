@@ -132,8 +132,7 @@ TEST_F(ReceivePath, BytesFoundWaitingAreReadWhateverErrorTheLastReadLeft) {
   // What the socket layer leaves after the read that found nothing more.
   Link().LastError = 10035;
   Link().Inbound = ":s 999 me two\r\n";
-  PostMessage(Win->Handle(), WM_READWAITING);
-  ProcessMessages();
+  Win->ReadWaiting();
   ASSERT_EQ(Dispatched.size(), 2u);
   EXPECT_EQ(Dispatched[1].Rest, "me two");
   EXPECT_FALSE(
@@ -210,6 +209,71 @@ TEST_F(ReceivePath, APingThatWaitedBehindTheNicknamePromptIsAnsweredWhenItCloses
   }
   EXPECT_NE(Link().Sent.find("PONG :alive\r\n"), std::string::npos);
   EXPECT_TRUE(Link().Inbound.empty());
+}
+
+// Lines are parsed where they were received; whatever a handler does to the
+// buffer meanwhile, the line it was given stays as it was, and the window
+// freed in the middle of a read is not touched again.
+TEST_F(ReceivePath, AHandlerThatEndsTheConnectionStillSeesItsLineWhole) {
+  Connect();
+  Seen after;
+  Win->OnDispatch = [&](const TIrcMessage& m) {
+    if (m.Command != "ERROR") return;
+    Win->CloseConnection();
+    after = {RouteName(m.Route), std::string(m.Nick), std::string(m.UserHost), m.Command, m.Rest};
+  };
+  Receive(":irc.s ERROR :Closing link\r\n:s 001 me :late\r\n");
+  EXPECT_EQ(after, (Seen{"HandleUnknown", "irc.s", "irc.s", "ERROR", ":Closing link"}));
+  EXPECT_TRUE(Win->FLineBuffer.Empty());
+}
+
+TEST_F(ReceivePath, ANestedReadOfANewConnectionLeavesTheOuterLineWhole) {
+  Connect();
+  std::string line = ":s 372 me :" + std::string(88, 'n') + "\r\n";
+  std::string burst;
+  while (burst.size() < 100000) burst += line;
+  const size_t newLines = burst.size() / line.size();
+  std::vector<std::string> rests;
+  std::string outerAfter;
+  Win->OnDispatch = [&](const TIrcMessage& m) {
+    rests.push_back(m.Rest);
+    if (m.Command != "NOTICE") return;
+    // The handler changes servers and pumps (a prompt, say): the new
+    // connection registers and its lines are read and parsed meanwhile.
+    Win->ChangeServer("irc.other.local");
+    Link().Connected = true;
+    Link().Inbound = burst;
+    Link().Events.OnConnect();
+    ProcessMessages();
+    outerAfter = std::string(m.Nick) + "|" + m.Command + "|" + m.Rest;
+  };
+  Receive(":a!b@c NOTICE me :switching now\r\n");
+  EXPECT_EQ(outerAfter, "a|NOTICE|me :switching now");
+  for (int i = 0; i < 20 && !Link().Inbound.empty(); ++i) Link().Events.OnRead();
+  ASSERT_EQ(rests.size(), 1 + newLines);
+  EXPECT_EQ(rests.back(), "me :" + std::string(88, 'n'));
+  EXPECT_TRUE(Win->FLineBuffer.Empty());
+}
+
+TEST_F(ReceivePath, AWindowFreedByAHandlerInTheMiddleOfAReadIsNotTouchedAgain) {
+  Connect();
+  auto state = Links.back();
+  std::vector<std::string> rests;
+  // The last hook before the handler: nothing of the window runs after it
+  // when it takes the line.
+  Win->OnIntercept = [&](TIrcMessage& m) {
+    rests.push_back(m.Rest);
+    if (rests.size() == 2) Win.reset();
+    return true;
+  };
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += ":s 999 me line " + std::to_string(i) + "\r\n";
+  state->Inbound = bytes;
+  state->Events.OnRead();
+  EXPECT_EQ(rests, (std::vector<std::string>{"me line 0", "me line 1"}));
+  EXPECT_FALSE(Win);
+  ProcessMessages();
+  EXPECT_TRUE(state->Destroyed);
 }
 
 TEST_F(ReceivePath, AHandlerThatThrowsLeavesTheGuardClearAndTheRestBuffered) {

@@ -33,7 +33,7 @@ class DccChatTest : public ChannelTest {
       Chats.push_back(s);
       return std::make_unique<FakeChatLink>(s);
     });
-    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, int) {
+    SetDccChatWindowMaker([this](TServerWindow& Server, const std::string& Nick, TWindowMode) {
       auto view = std::make_unique<RecordingMessageView>();
       auto w = std::make_unique<TMessageWindow>(Server, Nick, TWindowKind::DccChat, view.get());
       w->InitWindow();

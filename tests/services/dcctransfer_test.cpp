@@ -4,7 +4,12 @@
 
 #include "platform/programs.h"
 #include "services/dcc_handover.h"
+#include "services/dcc_wire.h"
+#include "support/peer_process.h"
 
+#include <QTimer>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +168,66 @@ TEST_F(DccTransfer, AnOfferNobodyTakesTimesOutAsFailed) {
   ProcessMessages();
   EXPECT_TRUE(NoTransfers());
   EXPECT_TRUE(Shown(ViewA, "DCC Send of w.bin to nobody failed!"));
+}
+
+TEST_F(DccTransfer, AFastReceiverIsServedInPlaceAndTheLoopStillHasItsTurns) {
+  // A receiver on a thread of its own acknowledges each read, at once or
+  // after a pause longer than an answer worth waiting for in place.
+  const struct {
+    int pauseMs;
+    bool inPlace;
+  } cases[] = {{0, true}, {3, false}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.pauseMs);
+    const std::string bytes = RandomBytes(t.inPlace ? 8 * 1048576 : 64 * 1024, 9);
+    WriteFile(Path("fast.bin"), bytes);
+    A->SetRuntimeOption(&OptionsRecord::DCCBufSize, 1024);
+    auto* send = new TDccSend(*A, "bob", Path("fast.bin"), false, false);
+    ASSERT_TRUE(send->Start());
+    std::string got;
+    std::thread receiver([&, port = send->Port()] {
+      const int fd = ConnectToLoopback(port);
+      char buf[65536];
+      while (got.size() < bytes.size()) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, size_t(n));
+        if (t.pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(t.pauseMs));
+        unsigned char ack[4];
+        PutAck(got.size(), ack);
+        if (::send(fd, ack, 4, MSG_NOSIGNAL) != 4) break;
+      }
+      while (::recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+      ::close(fd);
+    });
+    // The loop's own turns while the transfer runs.
+    int64_t turns = 0, inPlace = 0, longest = 0, last = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      ++turns;
+      const int64_t now = DccMicros();
+      if (last) longest = std::max(longest, now - last);
+      last = now;
+      for (TDccTransfer* x : TDccTransfer::All()) inPlace = std::max(inPlace, x->InPlaceAnswers());
+    });
+    tick.start(0);
+    // No relay: the offer is this receiver's alone.
+    const bool ended = WaitUntil([&] { return NoTransfers(); }, 60000);
+    tick.stop();
+    receiver.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(got == bytes);
+    EXPECT_TRUE(Shown(ViewA, "DCC Send of fast.bin to bob completed successfully"));
+    if (t.inPlace) {
+      EXPECT_GT(inPlace, 0);
+      // Each stay in place is bounded (8 ms): the whole transfer in place
+      // would hold the loop for a good part of a second.
+      EXPECT_LT(longest, 60000) << turns << " turns";
+    } else {
+      EXPECT_EQ(inPlace, 0);
+    }
+  }
 }
 
 }  // namespace

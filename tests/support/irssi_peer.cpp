@@ -16,7 +16,7 @@ namespace {
 std::atomic<int> Serial{0};
 }
 
-TIrssiPeer::TIrssiPeer() : FSerial(++Serial) {}
+TIrssiPeer::TIrssiPeer(TIrssiOptions Options) : FOptions(Options), FSerial(++Serial) {}
 
 TIrssiPeer::~TIrssiPeer() {
   if (FStarted) QProcess::execute("tmux", {"-L", QString::fromStdString(Socket()), "kill-server"});
@@ -33,8 +33,9 @@ bool TIrssiPeer::Start(int IrcPort) {
       << "\"; use_tls = \"no\"; autoconnect = \"yes\"; });\n"
          "chatnets = { t = { type = \"IRC\"; }; };\n"
          "settings = { core = { nick = \"irpeer\"; }; \"irc/dcc\" = { dcc_autoget = \"yes\"; "
-         "dcc_autochat_masks = \"*!*@*\"; dcc_download_path = \""
-      << Dir() << "/dl\"; dcc_autoget_max_size = \"0\"; }; \"fe-common/core\" = { autolog = \"yes\"; "
+         "dcc_autochat_masks = \"*!*@*\"; dcc_autoresume = \""
+      << (FOptions.AutoResume ? "yes" : "no") << "\"; dcc_download_path = \"" << Dir()
+      << "/dl\"; dcc_autoget_max_size = \"0\"; }; \"fe-common/core\" = { autolog = \"yes\"; "
       << "autolog_path = \"" << Dir() << "/logs/$tag/$0.log\"; }; };\n";
   FStarted = true;
   if (QProcess::execute("tmux", {"-L", QString::fromStdString(Socket()), "new-session", "-d", "-s", "i", "-x",

@@ -9,9 +9,15 @@
 
 namespace vemba::test {
 
+struct TIrssiOptions {
+  // dcc_autoresume: an offer of a file it already holds part of is taken up
+  // by a DCC RESUME instead of a new file.
+  bool AutoResume = false;
+};
+
 class TIrssiPeer {
  public:
-  TIrssiPeer();
+  explicit TIrssiPeer(TIrssiOptions Options = {});
   ~TIrssiPeer();
   TIrssiPeer(const TIrssiPeer&) = delete;
   TIrssiPeer& operator=(const TIrssiPeer&) = delete;
@@ -30,6 +36,7 @@ class TIrssiPeer {
 
  private:
   std::string Socket() const;
+  TIrssiOptions FOptions;
   QTemporaryDir FDir;
   bool FStarted = false;
   int FSerial;

@@ -121,8 +121,10 @@ void TMessageWindowForm::BuildMenus() {
   Underlined = AddItem(CmdLineEditMenu, "Underlined", true);
   Italics = AddItem(CmdLineEditMenu, "Italics", true);
   Color1 = AddItem(CmdLineEditMenu, "Color");
-  ColorOff1 = AddItem(CmdLineEditMenu, "Color (Off)");
-  ColorOff1->setVisible(false);
+  // Hidden from the menu while its shortcut works: the menu owns the item but
+  // does not list it. (A hidden action loses its shortcut, and hiding one
+  // searches every shortcut of the program.)
+  ColorOff1 = new QAction(QStringLiteral("Color (Off)"), CmdLineEditMenu);
   SymbolFont = AddItem(CmdLineEditMenu, "Symbol", true);
   FixedPitchFont1 = AddItem(CmdLineEditMenu, "Fixed Pitch Font", true);
   Paste1 = AddItem(CmdLineEditMenu, "Paste");

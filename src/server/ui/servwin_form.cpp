@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/ui/mdi.h"
 #include "server/inputkeys.h"
 #include "server/ui/servwin_form_view.h"
 #include "server/ui/chanlist_form.h"
@@ -81,9 +82,9 @@ void SetServerFormFrame(TServerFormFrame* Frame) { CurrentFrame = Frame ? Frame 
 TServerFormFrame& ServerFormFrame() { return *CurrentFrame; }
 
 TServerWindowForm* ServerWindowFormOf(const TServerWindow& Server) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
+  // The form is the connection's view; a connection shown otherwise has none.
+  auto* form = dynamic_cast<TServerWindowForm*>(Server.View());
+  return form && &form->Server() == &Server ? form : nullptr;
 }
 
 // --- Creation ------------------------------------------------------------------------
@@ -107,11 +108,13 @@ TServerWindowForm::~TServerWindowForm() { FormDestroy(); }
 TServerWindowForm* TServerWindowForm::CreateServerWindow(QMdiArea* Area, const std::string& ProfileFile) {
   auto* form = new TServerWindowForm(ProfileFile);
   auto* sub = new TServerSubWindow;
+  sub->setWindowFlags(MdiSubWindowFlags);
   sub->setWidget(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->Form = form;
   form->setAttribute(Qt::WA_DeleteOnClose, false);
   Area->addSubWindow(sub);
+  AdoptMdiSubWindow(Area, sub);
   // By the form, not the sub-window: a window torn off and put back sits in
   // a new one.
   QObject::connect(Area, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* w) {

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/instance.h"
+#include "platform/ui/mdi.h"
 #include "shell/ui/components/animate.h"
 
 #include <QPrinter>
@@ -62,6 +63,7 @@ void TMainForm::CreateComponents() {
 
   FMdiArea = new QMdiArea(central);
   FMdiArea->setObjectName(QStringLiteral("MdiArea"));
+  TuneMdiArea(FMdiArea);
   column->addWidget(FMdiArea, 1);
 
   WindowTabs = new TWindowTabBar(this);

@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "shell/main_settings.h"
 #include "server/ui/placemnt.h"
+#include "server/window_kind.h"
 #include "textview/print.h"
 
 #include <QFont>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -112,6 +114,9 @@ class TWindowTabBar : public QTabBar {
   mutable QHash<QString, QSize> FSizeHints;
   TMainForm* FOwner;
   std::vector<QPointer<QWidget>> FObjects;
+  // Each listed window's tab, so that selecting, renaming and marking a tab
+  // costs the same however many there are.
+  std::unordered_map<const QObject*, int> FIndexes;
   int FTabIndex = -1;
 };
 
@@ -201,7 +206,7 @@ class TMainForm : public QMainWindow {
   std::function<void()> OnStartup;
   std::function<void(const std::string& FileName)> OnOpenLinkFile;
   // Creates a conversation window owned by a server window.
-  std::function<QWidget*(QWidget* Server, const std::string& Target, int Kind, Qt::WindowState State)>
+  std::function<QWidget*(QWidget* Server, const std::string& Target, TWindowKind Kind, Qt::WindowState State)>
       MessageWindowFactory;
   // Which windows show unseen activity and which are DCC chats.
   std::function<bool(QWidget* Form)> WindowHasActivity;
@@ -228,7 +233,7 @@ class TMainForm : public QMainWindow {
   void RefreshWindowTab(QWidget* Form);
   bool HasNewActivity(QWidget* Form) const;
 
-  QWidget* NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+  QWidget* NewMessageWindow(QWidget* Server, const std::string& Target, TWindowKind Kind, bool Tile,
                             Qt::WindowState State);
   void SetWindowCaption(const std::string& Text);
   void SetBusy(bool Busy);
@@ -244,6 +249,10 @@ class TMainForm : public QMainWindow {
   // The hosted windows, oldest first.
   std::vector<QWidget*> MdiChildren() const;
   QMdiSubWindow* SubWindowOf(const QWidget* Form) const;
+  // Form is one of the windows of this main window: hosted in the frame (in
+  // the frame or torn off) or given a tab, and not gone. Form may name a
+  // window that is gone: it is looked up, not read.
+  bool IsOwnWindow(const QObject* Form) const { return FOwnWindows.count(Form) > 0; }
   // Takes Form out of the frame into a stay-on-top window of its own, at
   // the same place on the screen, listed in TornOffWindows with Text.
   void TearOff(QWidget* Form, const std::string& Text);
@@ -373,6 +382,8 @@ class TMainForm : public QMainWindow {
   std::map<const QWidget*, QRect> FSavedBounds;
   std::unordered_map<const QWidget*, std::function<void()>> FActivateHandlers;
   bool FActivateHooked = false;
+  void KeepOwnWindow(QWidget* Form);
+  std::unordered_set<const QObject*> FOwnWindows;
   // The menu item each speed button runs, in toolbar order, once known.
   std::vector<QPointer<QAction>> FToolbarCommands;
 };
@@ -424,7 +435,7 @@ void FreeConversationWindows(TMainForm& Main);
 // A conversation window form of Server's connection, created as an MDI
 // child of Main's frame with its tab.
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
-                                 int Kind, Qt::WindowStates State);
+                                 TWindowKind Kind, Qt::WindowStates State);
 // The server window form of the current child window's connection: the
 // window itself, or the server window of a conversation window; none else.
 TServerWindowForm* ActiveConnectionForm(TMainForm& Main);

@@ -45,13 +45,20 @@ class TMainMessageFrame final : public TMessageFormFrame {
 
 // The server window form that shows Server, in the frame or torn off.
 TServerWindowForm* FormOf(TMainForm& Main, const TServerWindow& Server) {
-  for (QWidget* w : AllWindows(Main))
-    if (auto* form = dynamic_cast<TServerWindowForm*>(w); form && &form->Server() == &Server) return form;
-  return nullptr;
+  TServerWindowForm* form = ServerWindowFormOf(Server);
+  return form && Main.IsOwnWindow(form) ? form : nullptr;
 }
 
-Qt::WindowStates StateOfMode(int Mode) {
-  return Mode == 1 ? Qt::WindowMinimized : Mode == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+Qt::WindowState StateOfMode(TWindowMode Mode) {
+  switch (Mode) {
+    case TWindowMode::Minimised:
+      return Qt::WindowMinimized;
+    case TWindowMode::Maximised:
+      return Qt::WindowMaximized;
+    case TWindowMode::Normal:
+      break;
+  }
+  return Qt::WindowNoState;
 }
 
 // The connections' router: new windows come from the main window.
@@ -59,13 +66,13 @@ class TMainChannelRouter final : public TChannelRouter {
  public:
   TMainChannelRouter() {
     Factory = [](TServerWindow& Server, const std::string& Name, TWindowKind Kind,
-                 int Mode) -> TMessageWindow* {
+                 TWindowMode Mode) -> TMessageWindow* {
       if (!MainForm) return nullptr;
       TServerWindowForm* server = FormOf(*MainForm, Server);
       if (!server) return nullptr;
       const bool tile = Kind == TWindowKind::Channel && Server.RuntimeOptions().AutoTile;
-      auto* form = dynamic_cast<TMessageWindowForm*>(MainForm->NewMessageWindow(
-          server, Name, static_cast<int>(Kind), tile, static_cast<Qt::WindowState>(int(StateOfMode(Mode)))));
+      auto* form = dynamic_cast<TMessageWindowForm*>(
+          MainForm->NewMessageWindow(server, Name, Kind, tile, StateOfMode(Mode)));
       return form ? &form->Window() : nullptr;
     };
   }
@@ -103,13 +110,8 @@ class TMainChannelRouter final : public TChannelRouter {
   // Window is one of the main window's windows still there (a handle taken
   // before an event ran may name a window the event closed).
   static QWidget* LiveWindow(QObject* Window) {
-    if (!MainForm || !Window) return nullptr;
-    std::vector<QWidget*> windows = MainForm->MdiChildren();
-    for (int i = 0; i < MainForm->TornOffWindows.Count(); ++i)
-      windows.push_back(MainForm->TornOffWindows.Objects(i));
-    for (QWidget* w : windows)
-      if (w == Window) return w;
-    return nullptr;
+    if (!MainForm || !Window || !MainForm->IsOwnWindow(Window)) return nullptr;
+    return static_cast<QWidget*>(Window);
   }
 };
 
@@ -127,13 +129,11 @@ TServerWindowForm* ActiveConnectionForm(TMainForm& Main) {
 }
 
 QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, const std::string& Target,
-                                 int Kind, Qt::WindowStates State) {
-  const auto kind = static_cast<TWindowKind>(Kind);
-  TMessageWindowForm* form = nullptr;
-  if (kind == TWindowKind::Display)
-    form = TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target);
-  else if (Kind >= 0 && Kind <= 3)
-    form = TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, kind, State);
+                                 TWindowKind Kind, Qt::WindowStates State) {
+  TMessageWindowForm* form =
+      Kind == TWindowKind::Display
+          ? TMessageWindowForm::CreateDisplay(nullptr, Server.Server(), Target)
+          : TMessageWindowForm::CreateWindow(nullptr, Server.Server(), Target, Kind, State);
   if (!form) return nullptr;
   Main.AddWindowTab(form, form->Window().TabText());
   ShowInFrame(
@@ -144,7 +144,7 @@ QWidget* CreateMessageWindowForm(TMainForm& Main, TServerWindowForm& Server, con
 void InstallConversationWindows(TMainForm& Main) {
   SetMessageFormFrame(&Frame);
   SetMessageRouter(&Router);
-  Main.MessageWindowFactory = [&Main](QWidget* Server, const std::string& Target, int Kind,
+  Main.MessageWindowFactory = [&Main](QWidget* Server, const std::string& Target, TWindowKind Kind,
                                       Qt::WindowState State) -> QWidget* {
     auto* server = dynamic_cast<TServerWindowForm*>(Server);
     return server ? CreateMessageWindowForm(Main, *server, Target, Kind, State) : nullptr;

@@ -4,6 +4,7 @@
 // attempts animating the toolbar's logo.
 
 #include "server/ui/servwin_form.h"
+#include "platform/ui/mdi.h"
 #include "shell/ui/main.h"
 
 #include <QMdiArea>
@@ -78,6 +79,7 @@ QMdiSubWindow* NewServerSubWindow(QWidget* Form) {
   auto* form = dynamic_cast<TServerWindowForm*>(Form);
   if (!form) return nullptr;
   auto* sub = new TServerSubWindow;
+  sub->setWindowFlags(MdiSubWindowFlags);
   sub->setWidget(form);
   sub->Form = form;
   // The sub-window frees the form with itself, and only once no command of

@@ -3,6 +3,7 @@
 // same caption keep tabs of their own.
 
 #include "platform/text.h"
+#include "platform/ui/mdi.h"
 #include "shell/ui/components/animate.h"
 #include "shell/ui/main.h"
 
@@ -80,28 +81,36 @@ QWidget* TWindowTabBar::TabObject(int Index) const {
 
 int TWindowTabBar::IndexOfObject(const QWidget* Form) const {
   if (!Form) return -1;
-  for (std::size_t i = 0; i < FObjects.size(); ++i)
-    if (FObjects[i] == Form) return static_cast<int>(i);
-  return -1;
+  auto it = FIndexes.find(Form);
+  return it == FIndexes.end() ? -1 : it->second;
 }
 
 void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
+  // A window has one tab; a second add leaves the first where it is.
+  if (!Form || !FIndexes.emplace(Form, static_cast<int>(FObjects.size())).second) return;
   FObjects.emplace_back(Form);
   addTab(Caption);
   if (FObjects.size() == 1) FTabIndex = -1;
   // A window that goes without removing its tab loses it all the same, so no
   // tab ever names a window that is gone.
   connect(Form, &QObject::destroyed, this, [this](QObject* Gone) {
-    for (int i = static_cast<int>(FObjects.size()) - 1; i >= 0; --i) {
-      const QPointer<QWidget>& o = FObjects[static_cast<std::size_t>(i)];
-      if (o.isNull() || o.data() == Gone) DeleteTab(i);
-    }
+    auto it = FIndexes.find(Gone);
+    if (it != FIndexes.end()) DeleteTab(it->second);
   });
   update();
 }
 
 void TWindowTabBar::DeleteTab(int Index) {
   if (Index < 0 || Index >= static_cast<int>(FObjects.size())) return;
+  // Closing renumbers the tabs after it; opening never does.
+  for (auto it = FIndexes.begin(); it != FIndexes.end();) {
+    if (it->second == Index) {
+      it = FIndexes.erase(it);
+      continue;
+    }
+    if (it->second > Index) --it->second;
+    ++it;
+  }
   FObjects.erase(FObjects.begin() + Index);
   removeTab(Index);
   if (Index == FTabIndex)
@@ -182,6 +191,7 @@ void TWindowTabBar::wheelEvent(QWheelEvent* Event) { Event->ignore(); }
 
 void TMainForm::AddWindowTab(QWidget* Form, const std::string& Caption) {
   if (!Form || FDestroyed || !WindowTabs) return;
+  KeepOwnWindow(Form);
   WindowTabs->AddTab(Form, DisplayText(Caption));
 }
 
@@ -234,7 +244,7 @@ void TMainForm::WindowTabsClick(int Index) {
 
 // --- Windows and the frame -----------------------------------------------------
 
-QWidget* TMainForm::NewMessageWindow(QWidget* Server, const std::string& Target, int Kind, bool Tile,
+QWidget* TMainForm::NewMessageWindow(QWidget* Server, const std::string& Target, TWindowKind Kind, bool Tile,
                                      Qt::WindowState State) {
   if (!MessageWindowFactory) return nullptr;
   QWidget* window = MessageWindowFactory(Server, Target, Kind, State);
@@ -252,13 +262,20 @@ bool TMainForm::Busy() const { return Animated1->Play(); }
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   QMdiSubWindow* sub = NewServerSubWindow(Form);
-  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form);
+  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form, MdiSubWindowFlags);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  AdoptMdiSubWindow(FMdiArea, sub);
+  KeepOwnWindow(Form);
   // Queued: while the frame is still taking the window down it is listed.
   connect(
       sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
   UpdateMenuItems();
   return sub;
+}
+
+void TMainForm::KeepOwnWindow(QWidget* Form) {
+  if (FOwnWindows.insert(Form).second)
+    connect(Form, &QObject::destroyed, this, [this, Form] { FOwnWindows.erase(Form); });
 }
 
 std::vector<QWidget*> TMainForm::MdiChildren() const {
@@ -386,9 +403,12 @@ void TMainForm::SetActivateHandler(QWidget* Form, std::function<void()> Activate
 
 void TMainForm::UpdateMenuItems() {
   if (FDestroyed) return;
+  // The first sub-window with a form settles it: no list of them all.
   bool any = false;
-  for (QMdiSubWindow* sub : FMdiArea->subWindowList())
-    if ((any = sub->widget() != nullptr)) break;
+  for (QObject* child : FMdiArea->viewport()->children()) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(child);
+    if ((any = sub && sub->widget() && sub->mdiArea() == FMdiArea)) break;
+  }
   for (QAction* a : {Close1, Cascade1, Tile1, ArrangeIcons1, MinimizeAll1, Preferences1, AutoexecCommands1})
     if (a) a->setEnabled(any);
 }

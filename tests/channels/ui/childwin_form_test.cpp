@@ -202,6 +202,16 @@ TEST_F(FormTest, MenusShowTheirItemsAndChannelOptionsOnlyInAChannel) {
   EXPECT_EQ(chan->ColorOff1->shortcut(), QKeySequence("Ctrl+4")) << "hidden, but its shortcut works";
 }
 
+TEST_F(FormTest, TheHiddenColorOffItemKeepsALiveShortcutOnTheInputLine) {
+  auto* f = Make(TWindowKind::Channel, "#c");
+  EXPECT_FALSE(f->CmdLineEditMenu->actions().contains(f->ColorOff1)) << "not shown in the menu";
+  EXPECT_EQ(f->ColorOff1->parent(), f->CmdLineEditMenu);
+  EXPECT_TRUE(f->CmdLineEdit->actions().contains(f->ColorOff1));
+  // A disabled action's shortcut does nothing when pressed.
+  EXPECT_TRUE(f->ColorOff1->isEnabled());
+  EXPECT_EQ(f->ColorOff1->shortcutContext(), Qt::WidgetShortcut);
+}
+
 TEST_F(FormTest, StyleItemsWrapTheSelectionOrTakeItsPlaceAndGoOutClosed) {
   auto* f = Make(TWindowKind::Channel, "#c");
   struct Row {

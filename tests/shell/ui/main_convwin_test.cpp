@@ -100,7 +100,7 @@ TEST_F(TornOffWindows, ApplyWindowOptionsReachesTheStatusViewAndEveryConversatio
   torn->KeeponTop1Click();
   TServerWindowForm* other = CreateServerWindowForm(*Form, "");
   auto* foreign = dynamic_cast<TMessageWindowForm*>(
-      CreateMessageWindowForm(*Form, *other, "#elsewhere", 0, Qt::WindowNoState));
+      CreateMessageWindowForm(*Form, *other, "#elsewhere", TWindowKind::Channel, Qt::WindowNoState));
   ASSERT_NE(foreign, nullptr);
   const int foreignLines = foreign->TextScroller1->MaxLines();
   const int foreignPoints = foreign->TextScroller1->TextFont().pointSize();
@@ -147,6 +147,112 @@ TEST_F(TornOffWindows, AServerWindowClosedWhileItsOptionsApplyGoesOnlyAfterwards
         return server.isNull();
       },
       3000));
+  Server = nullptr;
+}
+
+// A server that forces the client into channel after channel: each JOIN
+// opens a window that comes up active with its tab selected, the one before
+// it goes inactive, and the Window menu follows the frame.
+class ForcedJoins : public TornOffWindows {
+ protected:
+  QMdiSubWindow* SubOf(QWidget* W) const { return Form->SubWindowOf(W); }
+  std::vector<QMdiSubWindow*> ShownActive() const {
+    std::vector<QMdiSubWindow*> out;
+    for (QMdiSubWindow* s : Form->MdiArea()->subWindowList())
+      if (s->windowState() & Qt::WindowActive) out.push_back(s);
+    return out;
+  }
+  bool WindowMenuEnabled() const {
+    for (QAction* a : {Form->Close1, Form->Cascade1, Form->Tile1, Form->ArrangeIcons1, Form->MinimizeAll1})
+      if (!a->isEnabled()) return false;
+    return true;
+  }
+};
+
+TEST_F(ForcedJoins, EachNewWindowIsActiveWithItsTabAndThePreviousOneIsNot) {
+  QApplication::setActiveWindow(Form.get());
+  std::vector<TMessageWindowForm*> opened;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "#forced" + std::to_string(i);
+    TMessageWindowForm* w = Join(name);
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(w)) << name;
+    ASSERT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{SubOf(w)}) << name;
+    if (!opened.empty()) {
+      EXPECT_FALSE(SubOf(opened.back())->windowState() & Qt::WindowActive) << name;
+    }
+    EXPECT_EQ(Form->CurrentTabWindow(), w) << name;
+    EXPECT_EQ(TabText(w), QString::fromStdString(name));
+    EXPECT_TRUE(WindowMenuEnabled()) << name;
+    opened.push_back(w);
+  }
+  // The connection finds every one of them, the router knows each as its own.
+  for (TMessageWindowForm* w : opened) {
+    EXPECT_EQ(Server->Server().FindTargetWindow(w->Window().Target()).Window, &w->Window());
+    EXPECT_TRUE(Form->IsOwnWindow(w));
+  }
+  EXPECT_EQ(ActiveConnectionForm(*Form), Server);
+
+  // A click on an old tab brings its window back as the active one.
+  Form->WindowTabsClick(TabOf(opened[7]));
+  test::PumpFor(10);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(opened[7]));
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{SubOf(opened[7])});
+  EXPECT_EQ(Form->CurrentTabWindow(), opened[7]);
+}
+
+TEST_F(ForcedJoins, AServerWindowOfTheConnectDialogOpensItsChannelsToo) {
+  // The connection dialog's way makes the form straight in the frame.
+  TServerWindowForm* second = TServerWindowForm::CreateServerWindow(Form->MdiArea(), "");
+  test::LogOnOverFakeLink(*second, Links);
+  EXPECT_TRUE(Form->IsOwnWindow(second));
+  TMessageWindowForm* w = Join("#second");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Window().ServerWindow(), &second->Server());
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(w));
+  EXPECT_EQ(ActiveConnectionForm(*Form), second);
+}
+
+TEST_F(ForcedJoins, ClosingWindowsKeepsEveryTabOnItsOwnWindow) {
+  std::vector<QPointer<TMessageWindowForm>> opened;
+  for (int i = 0; i < 12; ++i) opened.emplace_back(Join("#c" + std::to_string(i)));
+  // From the middle, the end and the front: the tabs after each close move up.
+  for (int i : {5, 11, 0, 6}) {
+    SCOPED_TRACE(i);
+    QPointer<TMessageWindowForm> gone = opened[size_t(i)];
+    Form->CloseWindow(gone);
+    ASSERT_TRUE(Gone(gone));
+    for (const QPointer<TMessageWindowForm>& w : opened) {
+      if (!w) continue;
+      const int tab = TabOf(w);
+      ASSERT_GE(tab, 0);
+      EXPECT_EQ(Form->WindowTabs->TabObject(tab), w.data());
+      EXPECT_EQ(Form->WindowTabs->tabText(tab), QString::fromStdString(w->Window().Target()));
+    }
+  }
+  EXPECT_EQ(Form->WindowTabs->count(), 1 + 8) << "the server window's and the eight left";
+  EXPECT_FALSE(Form->IsOwnWindow(opened[5].data()));
+}
+
+TEST_F(ForcedJoins, AMaximisedWindowPassesItsStateToTheNextAndTheMenuFollowsTheFrame) {
+  QApplication::setActiveWindow(Form.get());
+  TMessageWindowForm* first = Join("#first");
+  SubOf(first)->showMaximized();
+  test::PumpFor(10);
+  TMessageWindowForm* second = Join("#second");
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(second));
+  EXPECT_TRUE(SubOf(second)->isMaximized());
+  EXPECT_FALSE(SubOf(first)->isMaximized());
+  EXPECT_TRUE(WindowMenuEnabled());
+
+  for (QWidget* w : Form->MdiChildren()) Form->CloseWindow(w);
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Form->MdiChildren().empty() && !Form->Close1->isEnabled();
+      },
+      3000));
+  EXPECT_FALSE(WindowMenuEnabled());
   Server = nullptr;
 }
 

@@ -178,7 +178,7 @@ TEST_F(MainFormTest, MinimizeAllTileCascadeAndArrangeIcons) {
 TEST_F(MainFormTest, NewMessageWindowGoesThroughItsCreatorAndTilesOnRequest) {
   CreateForm();
   TestWindow* server = Open("irc.example.net");
-  EXPECT_EQ(Form->NewMessageWindow(server, "#a", 0, false, Qt::WindowNoState), nullptr);
+  EXPECT_EQ(Form->NewMessageWindow(server, "#a", TWindowKind::Channel, false, Qt::WindowNoState), nullptr);
   struct Call {
     QWidget* Server;
     std::string Target;
@@ -186,11 +186,12 @@ TEST_F(MainFormTest, NewMessageWindowGoesThroughItsCreatorAndTilesOnRequest) {
     Qt::WindowState State;
   };
   std::vector<Call> calls;
-  Form->MessageWindowFactory = [&](QWidget* S, const std::string& T, int K, Qt::WindowState St) -> QWidget* {
-    calls.push_back({S, T, K, St});
+  Form->MessageWindowFactory = [&](QWidget* S, const std::string& T, TWindowKind K,
+                                   Qt::WindowState St) -> QWidget* {
+    calls.push_back({S, T, int(K), St});
     return Open(T);
   };
-  QWidget* w = Form->NewMessageWindow(server, "nick", 1, true, Qt::WindowMaximized);
+  QWidget* w = Form->NewMessageWindow(server, "nick", TWindowKind::Query, true, Qt::WindowMaximized);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Server, server);

@@ -1,0 +1,63 @@
+#include "platform/ui/mdi.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace vemba {
+namespace {
+
+// Set on an area that forwards focus changes, and on each sub-window that
+// gets them from it instead of from the application.
+constexpr char ForwardsFocus[] = "vembaForwardsFocus";
+constexpr char Adopted[] = "vembaAdopted";
+
+// The sub-window's own reaction to a focus change: it activates itself when
+// the focus went to it or into it, and does nothing otherwise.
+constexpr char FocusSlot[] = "_q_processFocusChanged";
+
+void ForwardFocusChange(QWidget* Old, QWidget* Now) {
+  for (QWidget* w = Now; w; w = w->parentWidget()) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(w);
+    if (sub && sub->property(ForwardsFocus).toBool())
+      QMetaObject::invokeMethod(sub, FocusSlot, Qt::DirectConnection, Q_ARG(QWidget*, Old),
+                                Q_ARG(QWidget*, Now));
+  }
+}
+
+}  // namespace
+
+void TuneMdiArea(QMdiArea* Area) {
+  QFont title = QApplication::font("QMdiSubWindowTitleBar");
+  if (!(title.styleStrategy() & QFont::PreferNoShaping)) {
+    title.setStyleStrategy(QFont::StyleStrategy(title.styleStrategy() | QFont::PreferNoShaping));
+    QApplication::setFont(title, "QMdiSubWindowTitleBar");
+  }
+  if (Area->property(ForwardsFocus).toBool()) return;
+  Area->setProperty(ForwardsFocus, true);
+  QObject::connect(qApp, &QApplication::focusChanged, Area, &ForwardFocusChange);
+}
+
+void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub) {
+  if (Sub->property(Adopted).toBool()) return;
+  Sub->setProperty(Adopted, true);
+  if (Sub->windowFlags() & Qt::WindowStaysOnTopHint) {
+    if (QMenu* menu = Sub->systemMenu())
+      for (QAction* item : menu->actions())
+        if (item->isCheckable()) menu->removeAction(item);  // "Stay on Top", the one with a check
+    QObject::connect(Sub, &QMdiSubWindow::windowStateChanged, Sub,
+                     [Sub](Qt::WindowStates Old, Qt::WindowStates New) {
+                       if ((Old & Qt::WindowActive) && !(New & Qt::WindowActive) &&
+                           (New & Qt::WindowMinimized) && !Sub->isShaded())
+                         Sub->lower();
+                     });
+  }
+  // Only a hook that was there is replaced; a Qt without it keeps its own.
+  if (Area->property(ForwardsFocus).toBool() &&
+      QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), Sub,
+                          SLOT(_q_processFocusChanged(QWidget*, QWidget*))))
+    Sub->setProperty(ForwardsFocus, true);
+}
+
+}  // namespace vemba

@@ -1,0 +1,35 @@
+#pragma once
+// The MDI frame's use of QMdiArea, kept to work whose cost does not grow with
+// the number of sub-windows where Qt leaves a choice:
+// - every activation recomputes the title bar of every sub-window, eliding
+//   its caption; the captions are measured without text shaping, which Latin
+//   captions do not need;
+// - every sub-window listens to every focus change of the program; one
+//   listener hands each change to the sub-window holding the new focus, the
+//   only one that acts on it.
+// - every raise of a sub-window (on adding, activating, restoring) searches
+//   the area's list once per child, unless the window stays on top; every
+//   sub-window is made "on top", so all are on one level and a raise is a
+//   plain raise. The system menu loses its "Stay on Top" item (it would sink
+//   the window below all others), and a minimised window goes under the
+//   others when it stops being the active one, as QMdiArea puts it.
+// What is left is QMdiArea's own walk over all sub-windows on each
+// activation, which deactivates each one.
+
+#include <Qt>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace vemba {
+
+// The flags a sub-window of a tuned area is made with.
+constexpr Qt::WindowFlags MdiSubWindowFlags = Qt::SubWindow | Qt::WindowStaysOnTopHint;
+
+// Once per area, before its first sub-window.
+void TuneMdiArea(QMdiArea* Area);
+// Each sub-window once it is in Area (after addSubWindow, made with
+// MdiSubWindowFlags).
+void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub);
+
+}  // namespace vemba

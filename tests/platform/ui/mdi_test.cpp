@@ -1,0 +1,177 @@
+// The frame's use of QMdiArea through real widgets offscreen: with many
+// sub-windows open, the newest is the active one and no other shows active,
+// a click or a focus change into an older one still activates it, the
+// maximised state carries over as QMdiArea has it, minimised windows lie
+// under the others, and no sub-window listens to every focus change itself.
+
+#include "platform/ui/mdi.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vemba {
+namespace {
+
+class TunedMdiArea : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Main = std::make_unique<QMainWindow>();
+    Area = new QMdiArea;
+    TuneMdiArea(Area);
+    Main->setCentralWidget(Area);
+    Main->resize(800, 600);
+    Main->show();
+    QApplication::setActiveWindow(Main.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    Main.reset();
+    QApplication::processEvents();
+  }
+
+  QMdiSubWindow* Open(const QString& Title) {
+    auto* edit = new QLineEdit;
+    edit->setWindowTitle(Title);
+    QMdiSubWindow* sub = Area->addSubWindow(edit, MdiSubWindowFlags);
+    AdoptMdiSubWindow(Area, sub);
+    sub->show();
+    QApplication::processEvents();
+    Subs.push_back(sub);
+    return sub;
+  }
+  // The sub-windows that show themselves active.
+  std::vector<QMdiSubWindow*> ShownActive() const {
+    std::vector<QMdiSubWindow*> out;
+    for (QMdiSubWindow* s : Area->subWindowList())
+      if (s->windowState() & Qt::WindowActive) out.push_back(s);
+    return out;
+  }
+  // The sub-window drawn over all others.
+  QMdiSubWindow* TopMost() const {
+    const QObjectList& children = Area->viewport()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (auto* s = qobject_cast<QMdiSubWindow*>(*it); s && s->isVisible()) return s;
+    return nullptr;
+  }
+  // Sub lies under Other.
+  bool Under(QMdiSubWindow* Sub, QMdiSubWindow* Other) const {
+    const QObjectList& children = Area->viewport()->children();
+    return children.indexOf(Sub) < children.indexOf(Other);
+  }
+  // Sub listens to the application's focus changes itself (a check that
+  // undoes what it finds).
+  static bool ListensToEveryFocusChange(QMdiSubWindow* Sub) {
+    return QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), Sub,
+                               SLOT(_q_processFocusChanged(QWidget*, QWidget*)));
+  }
+
+  std::unique_ptr<QMainWindow> Main;
+  QMdiArea* Area = nullptr;
+  std::vector<QMdiSubWindow*> Subs;
+};
+
+TEST_F(TunedMdiArea, TheNewestOfManyIsActiveAndNoOtherShowsActive) {
+  for (int i = 0; i < 120; ++i) {
+    QMdiSubWindow* sub = Open(QString("#chan%1").arg(i));
+    ASSERT_EQ(Area->activeSubWindow(), sub) << i;
+    ASSERT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{sub}) << i;
+    if (i > 0) {
+      EXPECT_FALSE(Subs[size_t(i) - 1]->windowState() & Qt::WindowActive) << i;
+    }
+    EXPECT_TRUE(sub->widget()->hasFocus()) << i;
+    EXPECT_EQ(TopMost(), sub) << i;
+  }
+  for (QMdiSubWindow* sub : Subs) EXPECT_FALSE(ListensToEveryFocusChange(sub));
+  EXPECT_EQ(Area->subWindowList(QMdiArea::ActivationHistoryOrder).last(), Subs.back());
+}
+
+TEST_F(TunedMdiArea, FocusIntoAnOlderWindowActivatesItAndOnlyIt) {
+  for (int i = 0; i < 30; ++i) Open(QString("w%1").arg(i));
+  struct Row {
+    int Index;
+  } rows[] = {{0}, {17}, {29}, {3}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Index);
+    Subs[size_t(r.Index)]->widget()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(Area->activeSubWindow(), Subs[size_t(r.Index)]);
+    EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{Subs[size_t(r.Index)]});
+  }
+  // The order of activation follows.
+  const QList<QMdiSubWindow*> history = Area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  EXPECT_EQ(history.last(), Subs[3]);
+  EXPECT_EQ(history.at(history.size() - 2), Subs[29]);
+}
+
+TEST_F(TunedMdiArea, ASubWindowNotAdoptedKeepsItsOwnFocusHook) {
+  Open("adopted");
+  auto* edit = new QLineEdit;
+  QMdiSubWindow* own = Area->addSubWindow(edit);
+  own->show();
+  Open("later");
+  edit->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(Area->activeSubWindow(), own);
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{own});
+}
+
+TEST_F(TunedMdiArea, AMaximisedActiveWindowHandsTheStateToTheNextAndMinimisedStayMinimised) {
+  QMdiSubWindow* small = Open("small");
+  small->showMinimized();
+  QMdiSubWindow* big = Open("big");
+  big->showMaximized();
+  QApplication::processEvents();
+  QMdiSubWindow* next = Open("next");
+  EXPECT_EQ(Area->activeSubWindow(), next);
+  EXPECT_TRUE(next->isMaximized()) << "as QMdiArea carries the maximised state to the new window";
+  EXPECT_FALSE(big->isMaximized());
+  EXPECT_TRUE(small->isMinimized());
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{next});
+}
+
+TEST_F(TunedMdiArea, AnOlderWindowActivatedComesOnTopAndAMinimisedOneGoesUnderWhenLeft) {
+  for (int i = 0; i < 20; ++i) Open(QString("w%1").arg(i));
+  Area->setActiveSubWindow(Subs[4]);
+  QApplication::processEvents();
+  EXPECT_EQ(TopMost(), Subs[4]);
+  // Minimised while active it stays on top; once another window is active
+  // it lies under every window that is not minimised.
+  Subs[4]->showMinimized();
+  QApplication::processEvents();
+  Area->setActiveSubWindow(Subs[9]);
+  QApplication::processEvents();
+  EXPECT_EQ(TopMost(), Subs[9]);
+  for (int i : {0, 5, 19}) EXPECT_TRUE(Under(Subs[4], Subs[size_t(i)])) << i;
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{Subs[9]});
+}
+
+TEST_F(TunedMdiArea, TheSystemMenuHasNoStayOnTopItem) {
+  QMdiSubWindow* sub = Open("w");
+  ASSERT_NE(sub->systemMenu(), nullptr);
+  QStringList items;
+  for (QAction* a : sub->systemMenu()->actions()) {
+    EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
+    if (!a->isSeparator()) items << a->text().remove('&');
+  }
+  EXPECT_TRUE(items.contains("Close")) << items.join(", ").toStdString();
+  EXPECT_TRUE(items.contains("Minimize")) << items.join(", ").toStdString();
+}
+
+TEST_F(TunedMdiArea, TitleBarsMeasureTheirCaptionsWithoutShaping) {
+  EXPECT_TRUE(QApplication::font("QMdiSubWindowTitleBar").styleStrategy() & QFont::PreferNoShaping);
+  const QFont before = QApplication::font("QMdiSubWindowTitleBar");
+  TuneMdiArea(Area);  // twice: the same
+  EXPECT_EQ(QApplication::font("QMdiSubWindowTitleBar"), before);
+}
+
+}  // namespace
+}  // namespace vemba
