@@ -268,7 +268,8 @@ Figures RunVemba() {
   win.ConnectionText = "127.0.0.1:" + std::to_string(server.Port);
   BurstRouter router;
   vemba::TMessageWindowForm* form = nullptr;
-  router.Factory = [&](vemba::TServerWindow& S, const std::string& Name, vemba::TWindowKind Kind, int) {
+  router.Factory = [&](vemba::TServerWindow& S, const std::string& Name, vemba::TWindowKind Kind,
+                       vemba::TWindowMode) {
     form = vemba::TMessageWindowForm::CreateWindow(nullptr, S, Name, Kind);
     form->resize(800, 600);
     // The largest scroll-back a user can choose, so the window holds as

@@ -11,6 +11,8 @@
 //     word "chat" or "file" already skipped);
 //   - the /DCC handler calls StartDccChat(Server, Nick) for "/DCC CHAT nick".
 
+#include "server/window_kind.h"
+
 #include <functional>
 #include <string>
 
