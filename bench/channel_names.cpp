@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   vemba::TServerWindow server("");
   server.InitServerWindow();
   server.FNick = "bench";
-  server.FOptions.HideJoinParts = false;
+  server.SetRuntimeOption(&vemba::OptionsRecord::HideJoinParts, false);
   auto* form = vemba::TMessageWindowForm::CreateWindow(nullptr, server, "#big", vemba::TWindowKind::Channel);
   form->resize(800, 600);
   // The text view's lines for these events are the text view's cost, which

@@ -92,7 +92,7 @@ double OursMBs(const std::string& Source, int Ports, int Results, int64_t Size, 
   TServerWindow server("");
   server.InitServerWindow();
   server.FLocalAddr = WsHtonl(0x7f000001);
-  server.FOptions.DCCBufSize = Block;
+  server.SetRuntimeOption(&OptionsRecord::DCCBufSize, Block);
   auto* send = new TDccSend(server, "peer", Source, false, false);
   if (!send->Start()) return 0;
   const int port = send->Port();
@@ -227,7 +227,7 @@ TPeersResult PeersPart(const std::string& Source, int64_t Size, int Rounds) {
     std::printf("FAIL: our client did not log on\n");
     return TPeersResult::Failed;
   }
-  win.FOptions.DCCBufSize = 8192;
+  win.SetRuntimeOption(&OptionsRecord::DCCBufSize, 8192);
   const std::string got = irssi.Download(std::filesystem::path(Source).filename().string());
 
   // A TSEND offer first: irssi does not take it.

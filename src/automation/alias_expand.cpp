@@ -180,7 +180,7 @@ bool IdentifierValue(TServerWindow& Server, TCommandSender Sender, const std::st
   Value.clear();
   const std::string name = AsciiUpperCase(Name);
   TMessageWindow* window = ConversationOf(Sender);
-  const OptionsRecord& opt = Server.FOptions;
+  const OptionsRecord& opt = Server.RuntimeOptions();
   auto required = [&] {
     if (Value.empty()) Abort = !Optional;
   };

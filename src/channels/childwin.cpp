@@ -39,7 +39,7 @@ void TMessageWindow::CloseWindow() {
   if (FView) FView->CloseLater();
 }
 
-const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->FOptions; }
+const OptionsRecord& TMessageWindow::Options() const { return FServerWindow->RuntimeOptions(); }
 const std::string& TMessageWindow::OwnNick() const { return FServerWindow->FNick; }
 
 TMessageWindow::TLayoutOptions TMessageWindow::LayoutOptions() const {

@@ -47,14 +47,17 @@ struct UpdateScope {
 int CompareText(const std::string& A, const std::string& B) { return compareBytes(A, B, true); }
 bool SameText(const std::string& A, const std::string& B) { return compareBytes(A, B, true) == 0; }
 
+std::string_view StripOneCR(std::string_view Line) {
+  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+  return Line;
+}
+
 std::vector<std::string> SplitTextLines(const std::string& Bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < Bytes.size()) {
     const size_t end = std::min(Bytes.find('\n', start), Bytes.size());
-    size_t length = end - start;
-    if (length > 0 && Bytes[end - 1] == '\r') --length;
-    lines.push_back(Bytes.substr(start, length));
+    lines.emplace_back(StripOneCR(std::string_view(Bytes).substr(start, end - start)));
     start = end + 1;
   }
   return lines;

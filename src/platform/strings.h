@@ -17,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemba {
@@ -66,6 +67,11 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // ASCII case-insensitive three-way comparison (<0, 0, >0), as the list uses.
 int CompareText(const std::string& A, const std::string& B);
 bool SameText(const std::string& A, const std::string& B);
+
+// Removes one trailing CR, if there is one: the end of a line read up to
+// its LF from the wire or a file. A string drops it by
+// `Line.resize(StripOneCR(Line).size())`.
+std::string_view StripOneCR(std::string_view Line);
 
 // The lines of a text file's bytes as the alias and script files are read:
 // LF or CR LF ends a line (a CR that ends the bytes is dropped too), a CR

@@ -34,11 +34,6 @@ std::string_view NextLineToken(std::string_view Line, size_t& Pos) {
 
 }  // namespace
 
-std::string_view StripOneCR(std::string_view Line) {
-  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-  return Line;
-}
-
 TIrcLine SplitIrcLine(std::string_view Line) {
   TIrcLine out;
   size_t pos = 0;

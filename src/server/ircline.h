@@ -39,8 +39,6 @@ struct TIrcLine {
   size_t RestOffset = 0;     // where the parameters start in the line
 };
 
-// Removes one trailing CR, if there is one.
-std::string_view StripOneCR(std::string_view Line);
 // Splits Line (without its LF and CR) as the server line parser reads it:
 // tokens end at a blank or NUL, and the blanks and NULs after a token are
 // skipped.

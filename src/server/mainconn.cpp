@@ -126,7 +126,7 @@ TServerWindow* CreateServerWindow(const TConnectionSettings& Settings) {
     w->InitServerWindow();
     MainConnHost().ShowSettings(*w, Settings);
     // The options are known once the window has read its profile.
-    if (w->FOptions.AutoTile) MainConnHost().TileWindows();
+    if (w->RuntimeOptions().AutoTile) MainConnHost().TileWindows();
   } catch (const std::exception&) {
     Prompts().MessageBox("Error creating server window", AppTitle, MB_OK | MB_ICONERROR);
   }

@@ -450,7 +450,12 @@ class TServerWindow {
   std::string ConnectionText;                // ConnectionCombo
   std::vector<std::string> ConnectionItems;  // ConnectionCombo's list
 
+  // Read through RuntimeOptions(), written through SetRuntimeOption and
+  // SetOptions.
+ private:
   OptionsRecord FOptions;
+
+ public:
   std::string FProfileFile;  // whole: a path that does not fit is refused before a window is made
   std::string FTag;
 
@@ -653,6 +658,9 @@ class TServerWindow {
 
   // The connection's live settings.
   const OptionsRecord& RuntimeOptions() const { return FOptions; }
+  // The record itself, for tests that arrange a whole record before each
+  // case of a table; the program writes through the setters.
+  OptionsRecord& OptionsForTesting() { return FOptions; }
   // A run-time change of one setting (/SET, a check that holds one for its
   // length), never saved to the profile; ApplyWindowOptions shows the
   // changes that need it. Every write from outside the window comes here.

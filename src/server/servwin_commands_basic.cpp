@@ -73,7 +73,7 @@ void Quit(TCommandCall& Call) {
   Call.Server.FUserQuit = true;
   Call.Append("QUIT :");
   if (Call.RestEmpty())
-    Call.Append(Call.Server.FOptions.LogOffMsg);
+    Call.Append(Call.Server.RuntimeOptions().LogOffMsg);
   else
     Call.AppendRest();
 }

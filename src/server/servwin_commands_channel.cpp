@@ -116,8 +116,10 @@ constexpr TListCommand ListCommands[] = {
 void ChangeList(TCommandCall& Call, const TListCommand& Row, const std::string& Text) {
   TServerWindow& s = Call.Server;
   TOptionList held = s.OptionList(Row.List);  // the reports may run other commands
+  bool changed = false;
   ChangeOptionList([&s](const std::string& Line) { s.DisplayMessage(Line); }, AsciiLowerCase(Row.Word), Text,
-                   s.FOptions.*Row.Switch, *held);
+                   changed, *held);
+  if (changed) s.SetRuntimeOption(Row.Switch, true);
 }
 
 const TListCommand& ListCommandOf(const std::string& Word) {

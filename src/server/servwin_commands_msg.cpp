@@ -44,7 +44,7 @@ std::string BaseName(const std::string& File) {
 void SoundEcho(TCommandCall& C, const std::string& Target, const std::string& Text) {
   std::string rest = Text;
   std::string file = WithSoundExtension(CutFirstWord(rest, WordDelims));
-  if (!rest.empty() || C.Server.FOptions.SndShowBlanks) {
+  if (!rest.empty() || C.Server.RuntimeOptions().SndShowBlanks) {
     if (C.Window)
       C.Window->ProcessText(ecSound, OwnNick(C), "",
                             OwnTarget(C, Target) ? rest : "*" + Target + "* " + rest);

@@ -100,7 +100,7 @@ void Links(TCommandCall& Call) {
   if (!s.FLinksAsText) s.DisplayMessageBreak(TypeTag(mtNote) + "Loading links...");
 }
 
-void Save(TCommandCall& Call) { SaveOptions(Call.Server.FProfileFile, Call.Server.FOptions); }
+void Save(TCommandCall& Call) { SaveOptions(Call.Server.FProfileFile, Call.Server.RuntimeOptions()); }
 
 // Every sound type is the one beep the desktop has.
 void Beep(TCommandCall& Call) {

@@ -39,15 +39,15 @@ struct TPrivmsgContext {
   // window is there to take the text; Suppressed tells that the user's
   // ON INCOMING turned the default off, so nothing is to show the text.
   std::string OpenMessageWindow(bool RaiseIncoming, bool& Suppressed) {
-    const TWindowMode mode = Router.ActiveChildMaximized()    ? TWindowMode::Maximised
-                             : Server.FOptions.AutoMinNewMsgs ? TWindowMode::Minimised
-                                                              : TWindowMode::Normal;
-    const std::string name = Server.FOptions.DedicatedMsgWins ? Nick : MessagesWindowName;
-    if (!Server.FOptions.DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
+    const TWindowMode mode = Router.ActiveChildMaximized()            ? TWindowMode::Maximised
+                             : Server.RuntimeOptions().AutoMinNewMsgs ? TWindowMode::Minimised
+                                                                      : TWindowMode::Normal;
+    const std::string name = Server.RuntimeOptions().DedicatedMsgWins ? Nick : MessagesWindowName;
+    if (!Server.RuntimeOptions().DedicatedMsgWins && Router.Find(Server, name).Conversation) return name;
     Suppressed = RaiseIncoming && !Fire("ON INCOMING");
     if (Suppressed) return "";
     const TWindowKind kind =
-        Server.FOptions.DedicatedMsgWins ? TWindowKind::Query : TWindowKind::NonDedicated;
+        Server.RuntimeOptions().DedicatedMsgWins ? TWindowKind::Query : TWindowKind::NonDedicated;
     return Router.NewWindow(Server, name, kind, mode) ? name : "";
   }
 
@@ -60,7 +60,7 @@ struct TPrivmsgContext {
       return;
     }
     Router.ProcessText(Server, name, TextCode, Nick, UserHost, Text);
-    if (Server.FOptions.NoMsgInterrupts) Router.KeepFocus(Server, name, Remembered, CheckActive);
+    if (Server.RuntimeOptions().NoMsgInterrupts) Router.KeepFocus(Server, name, Remembered, CheckActive);
   }
 
   void OperatorNotice() {
@@ -77,7 +77,7 @@ struct TPrivmsgContext {
   }
 
   void PrivateNotice() {
-    switch (Server.FOptions.PrivNoticeDest) {
+    switch (Server.RuntimeOptions().PrivNoticeDest) {
       case 0:
         if (Fire("ON NOTICE")) Server.DisplayMessage(NoticeLine());
         break;
@@ -125,7 +125,7 @@ struct TPrivmsgContext {
       DeliverToNewWindow(Code, true, true);
       return;
     }
-    if (Server.FOptions.BeepNotice) Prompts().Beep();
+    if (Server.RuntimeOptions().BeepNotice) Prompts().Beep();
     if (Text.compare(0, OpNoticeMark.size(), OpNoticeMark) == 0)
       OperatorNotice();
     else

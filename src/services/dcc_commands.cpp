@@ -75,12 +75,12 @@ void IncomingFileOffer(TServerWindow& Server, const TEntry& Entry, int Kind, con
     Server.DisplayMessageBreak(TypeTag(mtError) + "Refusing DCC SEND from " + Entry.Nick + ": " + reason);
     return;
   }
-  std::string folder = Server.FOptions.DCCGetPath;
+  std::string folder = Server.RuntimeOptions().DCCGetPath;
   if (DccHandOver().Directory) folder = DccHandOver().Directory(folder, name);
   std::string target = name;
   QualifyFileName(folder, target);
   int result = IDOK;
-  if (FileExists(target) || !Server.FOptions.AutoAcceptDcc) {
+  if (FileExists(target) || !Server.RuntimeOptions().AutoAcceptDcc) {
     const auto guard = Server.LifeGuard();
     result = DccFrontEnd().ConfirmOffer(Entry.Nick, target);
     if (guard.expired()) return;
@@ -91,14 +91,14 @@ void IncomingFileOffer(TServerWindow& Server, const TEntry& Entry, int Kind, con
   get.OfferName = name;
   get.Target = target;
   get.Args = offer.Rest;
-  get.AutoMin = Server.FOptions.AutoMinDccWin;
+  get.AutoMin = Server.RuntimeOptions().AutoMinDccWin;
   get.Resume = result == IDRETRY;
   get.NoAck = Kind == dkTSend;
   OpenGet(Server, std::move(get));
 }
 
 void ChatOffer(TServerWindow& Server, const TEntry& Entry, std::string Args) {
-  if (!Server.FOptions.AutoAcceptDccChat) {
+  if (!Server.RuntimeOptions().AutoAcceptDccChat) {
     const auto guard = Server.LifeGuard();
     const int answer = Prompts().MessageBox(Entry.Nick + " is requesting a DCC Chat. Accept the request?",
                                             "DCC Chat Request", MB_YESNO | MB_ICONQUESTION);
@@ -112,7 +112,7 @@ void ChatOffer(TServerWindow& Server, const TEntry& Entry, std::string Args) {
 }
 
 void VideoOffer(TServerWindow& Server, const TEntry& Entry, const std::string& Args) {
-  if (!Server.FOptions.AutoAcceptDccChat) {
+  if (!Server.RuntimeOptions().AutoAcceptDccChat) {
     const auto guard = Server.LifeGuard();
     const int answer = Prompts().MessageBox(Entry.Nick + " is requesting a Video Chat. Accept the request?",
                                             "DCC Video Chat Request", MB_YESNO | MB_ICONQUESTION);
@@ -260,7 +260,7 @@ void ProcessBio(TServerWindow& Server) {
       Server.DisplayMessageBreak(TypeTag(mtError) + "Refusing BIO SEND from " + entry.Nick + ": " + reason);
       return;
     }
-    if (!Server.FOptions.AutoAcceptDcc) {
+    if (!Server.RuntimeOptions().AutoAcceptDcc) {
       const auto guard = Server.LifeGuard();
       const int answer = Prompts().MessageBox(entry.Nick + " is delivering a bio form. Accept it?", "Bio",
                                               MB_YESNO | MB_ICONQUESTION);
@@ -270,13 +270,13 @@ void ProcessBio(TServerWindow& Server) {
     if (target == "user.bio")
       target =
           LowerCase(entry.Nick) == "user" ? "user.Bio" : MakeLogFileName(entry.Nick.substr(0, 8)) + ".Bio";
-    QualifyFileName(Server.FOptions.BioGetPath, target);
+    QualifyFileName(Server.RuntimeOptions().BioGetPath, target);
     TDccGetOffer get;
     get.Nick = entry.Nick;
     get.OfferName = entry.Nick + "'s Bio";
     get.Target = target;
     get.Args = offer.Rest;
-    get.AutoMin = Server.FOptions.AutoMinDccWin;
+    get.AutoMin = Server.RuntimeOptions().AutoMinDccWin;
     get.IsBio = true;
     OpenGet(Server, std::move(get));
   });

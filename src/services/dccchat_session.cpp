@@ -87,7 +87,7 @@ bool TDccChatSession::Start(const std::string& Args) {
   if (!StrToIntStrict(portWord, port) || port < 0 || port > 65535) port = 0;
   W.AddLine("\tAttempting to establish DCC session...");
   try {
-    FLink->Connect(LongIpToIp(address), port, S.FOptions.DCCChatTimeout);
+    FLink->Connect(LongIpToIp(address), port, S.RuntimeOptions().DCCChatTimeout);
   } catch (const std::exception& e) {
     S.DisplayMessageBreak(TypeTag(mtError) + e.what());
     return false;

@@ -71,7 +71,7 @@ void TDccGet::StartConnect() {
   if (FConnecting) return;
   FConnecting = true;
   TServerWindow* s = Server();
-  const int timeOut = s && s->FOptions.DCCFileTimeout > 0 ? s->FOptions.DCCFileTimeout : 30;
+  const int timeOut = s && s->RuntimeOptions().DCCFileTimeout > 0 ? s->RuntimeOptions().DCCFileTimeout : 30;
   FLink = MakeDccLink(LinkEvents());
   try {
     FLink->Connect(FAddress, FPort, timeOut);
@@ -240,7 +240,7 @@ void TDccGet::FinishDccGet() {
     if (complete && FOffer.IsBio) {
       // The event may have closed the connection meanwhile.
       if (TServerWindow* now = Server(); now && DccHandOver().ShowBio)
-        DccHandOver().ShowBio(now->FOptions.BioGetPath, target);
+        DccHandOver().ShowBio(now->RuntimeOptions().BioGetPath, target);
     } else if (complete && !FOffer.IsBio && DccHandOver().MappedProgram) {
       // A program the user mapped to the extension, on the file the user
       // accepted, with the path as one argument.

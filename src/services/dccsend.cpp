@@ -43,8 +43,8 @@ TDccSend::TDccSend(TServerWindow& Server, const std::string& Nick, const std::st
       FIsBio(IsBio),
       FNoAck(NoAck),
       FCreateTick(DccTick()) {
-  FAcceptTimeout = Server.FOptions.DCCFileTimeout;
-  FBlockSize = BlockSizeFor(Server.FOptions.DCCBufSize, NoAck);
+  FAcceptTimeout = Server.RuntimeOptions().DCCFileTimeout;
+  FBlockSize = BlockSizeFor(Server.RuntimeOptions().DCCBufSize, NoAck);
   Caption = "DCC SEND " + FFileName + " (" + FNick + ")";
 }
 
@@ -85,7 +85,7 @@ bool TDccSend::Start() {
   }
   if (server) PeerIp = AddrToLongIp(server->FLocalAddr);
   Changed();
-  const bool fillSpaces = server ? server->FOptions.FillSpaces : true;
+  const bool fillSpaces = server ? server->RuntimeOptions().FillSpaces : true;
   const std::string text = FileOfferText(FNoAck, FIsBio, OfferedFileName(FFileName, fillSpaces),
                                          server ? server->FLocalAddr : 0, FPort, FFileSize);
   if (server) server->SendRaw("PRIVMSG " + FNick + " :\x01" + text + "\x01");
@@ -248,7 +248,8 @@ void TDccSend::AcceptDccResume(int64_t Position) {
   Changed();
   if (TServerWindow* s = Server())
     s->SendRaw("PRIVMSG " + FNick + " :\x01" +
-               AcceptText(OfferedFileName(FFileName, s->FOptions.FillSpaces), FPort, Position) + "\x01");
+               AcceptText(OfferedFileName(FFileName, s->RuntimeOptions().FillSpaces), FPort, Position) +
+               "\x01");
 }
 
 void TDccSend::CheckAcceptTimeOut(uint64_t Now) {

@@ -5,6 +5,7 @@
 #include "foundation/utils.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "server/servwin.h"
 #include "server/utility_ini.h"
 #include "services/dcc_commands.h"
@@ -244,7 +245,7 @@ void TFileServer::Open() {
   } else {
     std::string line;
     while (std::getline(in, line) && FSignOnText.size() < 1000) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line.resize(StripOneCR(line).size());
       FSignOnText.push_back(line);
     }
   }
@@ -360,7 +361,7 @@ void TFileServer::ReadAll(const TSessionPtr& S) {
       if (lf == std::string::npos) break;
       std::string line = S->In.substr(0, lf);
       S->In.erase(0, lf + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line.resize(StripOneCR(line).size());
       try {
         FileServerCommand(S, line);
       } catch (const std::exception& e) {
@@ -641,7 +642,7 @@ void TFileServer::ReadFile(const TSessionPtr& S, const std::string& Args) {
   std::ifstream in(path.Real, std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(StripOneCR(line).size());
     SendPeer(S, line);
   }
   if (in.bad() || !in.eof()) SendPeer(S, "** Read Error **");

@@ -76,7 +76,7 @@ TMediaKind MediaKindOf(std::string& FileName) {
 }
 
 void PlayMediaRequest(TServerWindow& Server, TPlayMediaRequest& Request, TMediaOutputs& Outputs) {
-  const OptionsRecord& options = Server.FOptions;
+  const OptionsRecord& options = Server.RuntimeOptions();
   const std::string requested = Request.FileName;
   const TMediaKind kind = MediaKindOf(Request.FileName);
   if (!options.SoundEnabled) return;

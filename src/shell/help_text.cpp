@@ -31,7 +31,7 @@ std::vector<THelpTopic> ParseHelpText(const std::string& Text) {
   std::istringstream in(Text);
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(StripOneCR(line).size());
     if (line.rfind("==", 0) == 0) {
       const std::vector<std::string> fields = [&] {
         std::vector<std::string> f;

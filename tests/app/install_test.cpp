@@ -7,29 +7,37 @@
 #include "app/install.h"
 
 #include "foundation/ircutil.h"
+#include "platform/messages.h"
 #include "server/dcc_sender.h"
 #include "server/notify_display.h"
 #include "server/play_media.h"
+#include "server/servwin.h"
 #include "server/ui/notify_window.h"
+#include "server/ui/servwin_form.h"
 #include "server/servwin_commands.h"
 #include "server/url_browser.h"
+#include "services/dcc_commands.h"
 #include "services/dcc_handover.h"
+#include "services/dcctransfer.h"
 #include "services/ui/finger_form.h"
 #include "services/ui/ident_form.h"
 #include "services/ui/media_install.h"
 #include "services/ui/media_player.h"
 #include "services/ui/url_catcher.h"
 #include "services/ui/url_install.h"
+#include "shell/main_windows_fixture.h"
 #include "shell/ui/main.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -134,6 +142,40 @@ TEST_F(ToolWindowStart, WhatReachesAWindowBuildsItHidden) {
   ShowIrcMediaPlayer();
   ASSERT_NE(IrcMediaPlayer(), nullptr);
   EXPECT_EQ(IrcMediaPlayer()->SoundDir(), sounds);
+}
+
+// The main window's time-out timer as the program wires it: each tick goes
+// over the DCC sends waiting for their peer, and one that waited too long
+// is given up.
+class MainTimeOutTest : public MainWindowFixture {
+ protected:
+  TSettingsFolder Folder;
+};
+
+TEST_F(MainTimeOutTest, ATickGivesUpTheDccOffersNobodyTookInTime) {
+  CreateForm();
+  InstallProgram(*Form);
+  ASSERT_TRUE(Form->TimeOutTimer.Enabled());
+  ASSERT_EQ(Form->TimeOutTimer.Interval(), 10000);
+  ASSERT_TRUE(Form->TimeOutTimer.OnTimer());
+  TServerWindow& server = CreateServerWindowForm(*Form, "")->Server();
+  QTemporaryDir dir;
+  const std::string file = dir.path().toStdString() + "/w.bin";
+  std::ofstream(file) << "12345";
+
+  server.SetRuntimeOption(&OptionsRecord::DCCFileTimeout, 600);
+  ASSERT_NE(CreateDccSend(server, "patient", file, false, false), nullptr);
+  Form->TimeOutTimer.OnTimer()();
+  ProcessMessages();
+  EXPECT_EQ(TDccTransfer::All().size(), 1u) << "still within its time";
+
+  server.SetRuntimeOption(&OptionsRecord::DCCFileTimeout, 0);
+  ASSERT_NE(CreateDccSend(server, "nobody", file, false, false), nullptr);
+  ASSERT_EQ(TDccTransfer::All().size(), 2u);
+  Form->TimeOutTimer.OnTimer()();
+  ProcessMessages();
+  EXPECT_EQ(TDccTransfer::All().size(), 1u) << "the offer past its time is gone";
+  CloseAllDccTransfers();
 }
 
 }  // namespace

@@ -75,17 +75,17 @@ class AliasCommands : public CommandTest {
 using Lines = std::vector<std::string>;
 
 TEST_F(AliasCommands, SetChangesAnOptionAndShowsItBack) {
-  Win->FOptions.FloodControl = false;
+  Win->SetRuntimeOption(&OptionsRecord::FloodControl, false);
   EXPECT_EQ(Shows("/SET flood on"), (Lines{"\x01"
                                            "FLOOD is set ON",
                                            "-"}));
-  EXPECT_TRUE(Win->FOptions.FloodControl);
+  EXPECT_TRUE(Win->RuntimeOptions().FloodControl);
   EXPECT_EQ(Shows("/SET flood maybe"), (Lines{"\x0f"
                                               "Allowed values for FLOOD are \x02ON\x02 or \x02OFF\x02",
                                               "-"}));
-  EXPECT_TRUE(Win->FOptions.FloodControl);
+  EXPECT_TRUE(Win->RuntimeOptions().FloodControl);
   EXPECT_EQ(Shows("/SET flood off -q"), Lines{});
-  EXPECT_FALSE(Win->FOptions.FloodControl);
+  EXPECT_FALSE(Win->RuntimeOptions().FloodControl);
   EXPECT_EQ(Shows("/SET nonsense"), (Lines{"\x0f"
                                            "Unknown option: NONSENSE",
                                            "-"}));
@@ -115,23 +115,25 @@ TEST_F(AliasCommands, SetOptionTable) {
     const char* Line;
     std::function<bool(TServerWindow&)> Holds;
   } cases[] = {
-      {"/set ignore ON", [](TServerWindow& s) { return s.FOptions.igEnabled; }},
-      {"/set autoop on", [](TServerWindow& s) { return s.FOptions.opEnabled; }},
-      {"/set protect on", [](TServerWindow& s) { return s.FOptions.prEnabled; }},
-      {"/set notify on", [](TServerWindow& s) { return s.FOptions.noEnabled; }},
-      {"/set sound on", [](TServerWindow& s) { return s.FOptions.SoundEnabled; }},
-      {"/set automin on", [](TServerWindow& s) { return s.FOptions.AutoMinNewMsgs; }},
-      {"/set nopopup on", [](TServerWindow& s) { return s.FOptions.NoMsgInterrupts; }},
-      {"/set hiliteownmsg on", [](TServerWindow& s) { return s.FOptions.hlEnabled; }},
+      {"/set ignore ON", [](TServerWindow& s) { return s.RuntimeOptions().igEnabled; }},
+      {"/set autoop on", [](TServerWindow& s) { return s.RuntimeOptions().opEnabled; }},
+      {"/set protect on", [](TServerWindow& s) { return s.RuntimeOptions().prEnabled; }},
+      {"/set notify on", [](TServerWindow& s) { return s.RuntimeOptions().noEnabled; }},
+      {"/set sound on", [](TServerWindow& s) { return s.RuntimeOptions().SoundEnabled; }},
+      {"/set automin on", [](TServerWindow& s) { return s.RuntimeOptions().AutoMinNewMsgs; }},
+      {"/set nopopup on", [](TServerWindow& s) { return s.RuntimeOptions().NoMsgInterrupts; }},
+      {"/set hiliteownmsg on", [](TServerWindow& s) { return s.RuntimeOptions().hlEnabled; }},
       {"/set debug on", [](TServerWindow& s) { return s.DebugReplies(); }},
       {"/set ctcp off", [](TServerWindow& s) { return s.DisableCTCPChecked; }},
       {"/set verbose ON", [](TServerWindow& s) { return s.FVerbose; }},
-      {"/set logpath /tmp/logs", [](TServerWindow& s) { return s.FOptions.LogDir == "/tmp/logs"; }},
-      {"/set getpath /tmp/get", [](TServerWindow& s) { return s.FOptions.DCCGetPath == "/tmp/get"; }},
-      {"/set sendpath /tmp/send", [](TServerWindow& s) { return s.FOptions.DCCSendPath == "/tmp/send"; }},
-      {"/set soundpath /tmp/snd", [](TServerWindow& s) { return s.FOptions.SoundPath == "/tmp/snd"; }},
-      {"/set flood on", [](TServerWindow& s) { return s.FOptions.FloodControl; }},
-      {"/set flood off", [](TServerWindow& s) { return !s.FOptions.FloodControl; }},
+      {"/set logpath /tmp/logs", [](TServerWindow& s) { return s.RuntimeOptions().LogDir == "/tmp/logs"; }},
+      {"/set getpath /tmp/get", [](TServerWindow& s) { return s.RuntimeOptions().DCCGetPath == "/tmp/get"; }},
+      {"/set sendpath /tmp/send",
+       [](TServerWindow& s) { return s.RuntimeOptions().DCCSendPath == "/tmp/send"; }},
+      {"/set soundpath /tmp/snd",
+       [](TServerWindow& s) { return s.RuntimeOptions().SoundPath == "/tmp/snd"; }},
+      {"/set flood on", [](TServerWindow& s) { return s.RuntimeOptions().FloodControl; }},
+      {"/set flood off", [](TServerWindow& s) { return !s.RuntimeOptions().FloodControl; }},
       {"/set ddetag abcdefghijklmnopqrstuvwxyz0123",
        [](TServerWindow& s) { return s.FTag == "abcdefghijklmnopqrstuvwxy"; }},
   };

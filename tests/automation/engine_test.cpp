@@ -124,7 +124,7 @@ TEST_F(AliasEngineTest, OptionListWithABareNickAddsTheMaskOnceTheWhoisIsIn) {
     Receive(
         ":irc.test.local 311 me bob buser host.example.org * :Bob\r\n"
         ":irc.test.local 318 me bob :End of WHOIS list\r\n");
-    const TOptionList& list = Win->FOptions.*c.List;
+    const TOptionList& list = Win->RuntimeOptions().*c.List;
     ASSERT_TRUE(list) << c.Command;
     ASSERT_EQ(list->Count(), 1) << c.Command;
     EXPECT_EQ((*list)[0], MakeAddressMask(TBanMethod(2), "bob!buser@host.example.org")) << c.Command;

@@ -77,7 +77,7 @@ TEST_F(ChannelEventTest, QuitOfANonMemberShowsNothingAndHideJoinPartsHidesLines)
   Chan->ProcessEvent(ecQuit, "stranger", "s@h", "bye");
   EXPECT_EQ(Shown().Lines.size(), before);
   EXPECT_TRUE(Events.empty());
-  Win->FOptions.HideJoinParts = true;
+  Win->SetRuntimeOption(&OptionsRecord::HideJoinParts, true);
   Chan->ProcessEvent(ecJoin, "dan", "d@h", "");
   Chan->ProcessEvent(ecPart, "dan", "d@h", "x");
   EXPECT_EQ(Shown().Lines.size(), before);
@@ -125,7 +125,7 @@ TEST_F(ChannelEventTest, KickOfAnotherMemberRemovesItAfterTheProtectionEvent) {
 }
 
 TEST_F(ChannelEventTest, KickOfTheUserReportsInTheStatusViewRejoinsWithKeyAndClosesWithoutPart) {
-  Win->FOptions.AutoReJoin = true;
+  Win->SetRuntimeOption(&OptionsRecord::AutoReJoin, true);
   Chan->SetChannelModes("+k sesame");
   Chan->ProcessEvent(ecKick, "carol", "c@h", "me :out");
   EXPECT_FALSE(Chan->FJoined);
@@ -143,7 +143,7 @@ TEST_F(ChannelEventTest, KickOfTheUserReportsInTheStatusViewRejoinsWithKeyAndClo
 }
 
 TEST_F(ChannelEventTest, KickedEventCanStopTheRejoin) {
-  Win->FOptions.AutoReJoin = true;
+  Win->SetRuntimeOption(&OptionsRecord::AutoReJoin, true);
   Answers["ON KICKED"] = -1;
   Chan->ProcessEvent(ecKick, "carol", "c@h", "me :out");
   EXPECT_TRUE(SentLines().empty());

@@ -56,14 +56,14 @@ class WindowLogTest : public ChannelTest {
     ChannelTest::SetUp();
     Folder = ProgramFolder() + "/Logs-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(Folder);
-    Win->FOptions.LogDir = Folder;
+    Win->SetRuntimeOption(&OptionsRecord::LogDir, Folder);
     View.Lines.clear();
   }
   std::string Folder;
 };
 
 TEST_F(WindowLogTest, AChannelLogsFromCreationWithoutControlCodesFramedOnce) {
-  Win->FOptions.LogChannels = true;
+  Win->SetRuntimeOption(&OptionsRecord::LogChannels, true);
   TMessageWindow& chan = Open(TWindowKind::Channel, "#Chat");
   const std::string file = Folder + "/#chat.log";
   EXPECT_EQ(chan.FLogFileName, file);
@@ -91,7 +91,7 @@ TEST_F(WindowLogTest, AChannelLogsFromCreationWithoutControlCodesFramedOnce) {
 }
 
 TEST_F(WindowLogTest, TheOptionsChooseWhichKindsLogAndClosingTheWindowEndsTheLog) {
-  Win->FOptions.LogPrivMsg = true;
+  Win->SetRuntimeOption(&OptionsRecord::LogPrivMsg, true);
   Open(TWindowKind::Channel, "#quiet");
   TMessageWindow& query = Open(TWindowKind::Query, "Pal");
   EXPECT_FALSE(Windows[0]->FLogging);
@@ -123,7 +123,7 @@ TEST_F(WindowLogTest, TwoChannelsThatDifferInCaseShareOneFile) {
 
 TEST_F(WindowLogTest, AHostileChannelNameLogsInsideTheLogFolder) {
   namespace fs = std::filesystem;
-  Win->FOptions.LogChannels = true;
+  Win->SetRuntimeOption(&OptionsRecord::LogChannels, true);
   TMessageWindow& chan = Open(TWindowKind::Channel, "#../../x|*");
   EXPECT_TRUE(chan.FLogging);
   chan.SetLogging(false);
@@ -134,7 +134,7 @@ TEST_F(WindowLogTest, AHostileChannelNameLogsInsideTheLogFolder) {
 }
 
 TEST_F(WindowLogTest, ALogThatCannotBeCreatedIsReportedOnceAndStaysOff) {
-  Win->FOptions.LogDir = Folder + "/missing";
+  Win->SetRuntimeOption(&OptionsRecord::LogDir, Folder + "/missing");
   TMessageWindow& chan = Open(TWindowKind::Channel, "#c");
   chan.SetLogging(true);
   EXPECT_FALSE(chan.FLogging);

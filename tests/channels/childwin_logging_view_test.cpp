@@ -26,7 +26,7 @@ class LogViewTest : public ChannelTest {
     ChannelTest::SetUp();
     Folder = ProgramFolder() + "Logs-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(Folder);
-    Win->FOptions.LogDir = Folder;
+    Win->SetRuntimeOption(&OptionsRecord::LogDir, Folder);
     View.Lines.clear();
     // The editor stand-in reads these; the tests choose them.
     for (const char* name : {"VISUAL", "EDITOR"}) {

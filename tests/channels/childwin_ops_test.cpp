@@ -39,8 +39,8 @@ class OpsTest : public ChannelTest {
  protected:
   void SetUp() override {
     ChannelTest::SetUp();
-    Win->FOptions.DefaultKickMsg = "out";
-    Win->FOptions.BanMethod = bmIdentServer;
+    Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "out");
+    Win->SetRuntimeOption(&OptionsRecord::BanMethod, bmIdentServer);
   }
   // A channel #ops with these names (addresses by nick), all selected
   // unless the test selects otherwise.
@@ -154,21 +154,21 @@ TEST_F(OpsTest, BansGoThreeMasksALineAndAMaskIsKeptAsGiven) {
 
 TEST_F(OpsTest, KickPromptGivesTheReasonForThisKickOnly) {
   TMessageWindow& w = Channel({"@bob", "carol"});
-  Win->FOptions.KickPrompt = true;
+  Win->SetRuntimeOption(&OptionsRecord::KickPrompt, true);
   Prompts.InputAnswers = {"flooding"};
   w.KickBanClick(true, false);
   EXPECT_THAT(Prompts.Queries,
               ElementsAre("Kick: Enter the reason for kicking the selected user(s) from #ops..."));
   EXPECT_THAT(SentLines(), ElementsAre("KICK #ops bob :flooding", "KICK #ops carol :flooding"));
-  EXPECT_EQ(Win->FOptions.DefaultKickMsg, "out");
+  EXPECT_EQ(Win->RuntimeOptions().DefaultKickMsg, "out");
   w.KickBanClick(true, true);  // cancelled: nothing at all, not even the ban
   EXPECT_THAT(SentLines(), IsEmpty());
 }
 
 TEST_F(OpsTest, KickConfirmationAndTheOrderOfDeopBanAndKick) {
   TMessageWindow& w = Channel({"@bob"}, {{"bob", "b@host.example.com"}});
-  Win->FOptions.KickConfirm = true;
-  Win->FOptions.DeopOnBan = true;
+  Win->SetRuntimeOption(&OptionsRecord::KickConfirm, true);
+  Win->SetRuntimeOption(&OptionsRecord::DeopOnBan, true);
   Prompts.BoxAnswers = {IDNO, IDYES};
   w.KickBanClick(true, true);
   ASSERT_EQ(Prompts.Boxes.size(), 1u);
@@ -211,9 +211,9 @@ TEST_F(OpsTest, CaptionsFollowTheSelectedMembers) {
 }
 
 TEST_F(OpsTest, MembersGoIntoTheOptionListsOnceAndNeverTheOwnNick) {
-  Win->FOptions.IgnoreList = std::make_shared<TStringList>();
-  Win->FOptions.IgnoreList->Add("*!spam@spam.example.com");
-  Win->FOptions.ProtectList = std::make_shared<TStringList>();
+  Win->SetRuntimeOption(&OptionsRecord::IgnoreList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().IgnoreList->Add("*!spam@spam.example.com");
+  Win->SetRuntimeOption(&OptionsRecord::ProtectList, std::make_shared<TStringList>());
   TMessageWindow& w =
       Channel({"me", "nohost", "spam", "x"}, {{"spam", "spam@spam.example.com"}, {"x", "ux@x.example.com"}});
   Prompts.InputAnswers = {"edited!*@*"};
@@ -226,8 +226,8 @@ TEST_F(OpsTest, MembersGoIntoTheOptionListsOnceAndNeverTheOwnNick) {
   EXPECT_EQ(View.Count("\x0f"
                        "A matching mask for spam is already in the ignore list"),
             1);
-  ASSERT_EQ(Win->FOptions.IgnoreList->Count(), 2);
-  EXPECT_EQ((*Win->FOptions.IgnoreList)[1], "edited!*@*");
+  ASSERT_EQ(Win->RuntimeOptions().IgnoreList->Count(), 2);
+  EXPECT_EQ((*Win->RuntimeOptions().IgnoreList)[1], "edited!*@*");
   View.Lines.clear();
   Select(w, {"me", "x"});
   Prompts.InputAnswers = {"*!ux@x.example.com"};
@@ -235,13 +235,13 @@ TEST_F(OpsTest, MembersGoIntoTheOptionListsOnceAndNeverTheOwnNick) {
   EXPECT_EQ(View.Count("\x0f"
                        "You can not add yourself to the protection list."),
             1);
-  EXPECT_TRUE(Win->FOptions.prEnabled);
-  ASSERT_EQ(Win->FOptions.ProtectList->Count(), 1);
+  EXPECT_TRUE(Win->RuntimeOptions().prEnabled);
+  ASSERT_EQ(Win->RuntimeOptions().ProtectList->Count(), 1);
   Select(w, {"x"});
   Prompts.InputAnswers = {"x"};
   w.AddToOptionList(TMessageWindow::TOptionListKind::Notify);  // the bare nick is offered
-  EXPECT_EQ(Win->FOptions.NotifyList->Count(), 1);
-  EXPECT_EQ((*Win->FOptions.NotifyList)[0], "x");
+  EXPECT_EQ(Win->RuntimeOptions().NotifyList->Count(), 1);
+  EXPECT_EQ((*Win->RuntimeOptions().NotifyList)[0], "x");
 }
 
 TEST_F(OpsTest, PerMemberCommandsAndTheAddressLookUp) {
@@ -351,17 +351,17 @@ TEST_F(NamesFormTest, ThePopupHoldsEveryItemInOrder) {
 TEST_F(NamesFormTest, KickButtonAsksAsTheOptionsSay) {
   auto* f = Make({"bob", "carol"});
   Select({"carol"});
-  Win->FOptions.DefaultKickMsg = "bye";
-  Win->FOptions.KickConfirm = true;
+  Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "bye");
+  Win->SetRuntimeOption(&OptionsRecord::KickConfirm, true);
   Prompts.BoxAnswers = {IDNO};
   f->KickBtn->click();
   EXPECT_THAT(SentLines(), IsEmpty());
-  Win->FOptions.KickPrompt = true;
+  Win->SetRuntimeOption(&OptionsRecord::KickPrompt, true);
   Prompts.InputAnswers = {"enough"};
   f->KickBtn->click();
   EXPECT_THAT(SentLines(), ElementsAre("KICK #ops carol :enough"));
   EXPECT_EQ(Prompts.Boxes.size(), 1u);  // the prompt comes before the confirmation
-  EXPECT_EQ(Win->FOptions.DefaultKickMsg, "bye");
+  EXPECT_EQ(Win->RuntimeOptions().DefaultKickMsg, "bye");
 }
 
 TEST_F(NamesFormTest, TheSelectionOutlivesChangesOfTheNamesAndADoubleClickQueries) {

@@ -23,12 +23,12 @@ class ProtectTest : public ChannelTest {
     Chan->NoteAddress("dan", "dan@evil.example.org");
     Chan->NoteAddress("guard", "g@guard.host");
     Chan->FOwnOp = true;
-    OptionsRecord& o = Win->FOptions;
-    o.prEnabled = true;
-    o.ProtectList = std::make_shared<TStringList>();
-    o.ProtectList->Add("bob!*@*");
-    o.ProtectList->Add("*!*g@guard.host");
-    o.DefaultKickMsg = "clones out";
+    auto protect = std::make_shared<TStringList>();
+    protect->Add("bob!*@*");
+    protect->Add("*!*g@guard.host");
+    Win->SetRuntimeOption(&OptionsRecord::prEnabled, true);
+    Win->SetRuntimeOption(&OptionsRecord::ProtectList, protect);
+    Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "clones out");
     SentLines();
   }
   TMessageWindow* Chan = nullptr;
@@ -120,7 +120,7 @@ TEST_F(ProtectTest, RevengeFollowsTheRulesOfEachKindAndItsExemptions) {
   for (const RevengeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     SetUp();
-    if (c.Prepare) c.Prepare(Win->FOptions, *Chan);
+    if (c.Prepare) c.Prepare(Win->OptionsForTesting(), *Chan);
     const char* event = c.Code == ecKick ? "ON KICK" : c.Text[1] == 'o' ? "ON DEOP" : "ON BAN";
     if (c.Answer != 2) Answers[event] = c.Answer;
     Events.clear();
@@ -155,12 +155,12 @@ TEST_F(ProtectTest, TheEventsCarryTheOffenderTheVictimAndTheirVariables) {
 }
 
 TEST_F(ProtectTest, AJoinerGetsOperatorStatusOncePerMatchingAutoOpEntry) {
-  OptionsRecord& o = Win->FOptions;
-  o.AutoOpList = std::make_shared<TStringList>();
-  o.AutoOpList->Add("*!*amy@*.example.org");
-  o.AutoOpList->Add("AMY!*@*");
-  o.AutoOpList->Add("*!*@elsewhere.net");
-  o.opEnabled = true;
+  auto autoOp = std::make_shared<TStringList>();
+  autoOp->Add("*!*amy@*.example.org");
+  autoOp->Add("AMY!*@*");
+  autoOp->Add("*!*@elsewhere.net");
+  Win->SetRuntimeOption(&OptionsRecord::AutoOpList, autoOp);
+  Win->SetRuntimeOption(&OptionsRecord::opEnabled, true);
   Chan->ProcessEvent(ecJoin, "amy", "amy@home.example.org", "");
   EXPECT_THAT(SentLines(), ElementsAre("MODE #a +o amy", "MODE #a +o amy"));
   Chan->ProcessEvent(ecJoin, "zed", "z@zed.example.org", "");
@@ -170,19 +170,19 @@ TEST_F(ProtectTest, AJoinerGetsOperatorStatusOncePerMatchingAutoOpEntry) {
   Chan->ProcessEvent(ecJoin, "amy", "amy@home.example.org", "");
   EXPECT_THAT(SentLines(), IsEmpty()) << "only an operator gives status";
   Chan->FOwnOp = true;
-  o.opEnabled = false;
+  Win->SetRuntimeOption(&OptionsRecord::opEnabled, false);
   Chan->ProcessEvent(ecJoin, "amy", "amy@home.example.org", "");
   EXPECT_THAT(SentLines(), IsEmpty());
 }
 
 TEST_F(ProtectTest, ASecondJoinFromAHostRaisesClonesWithTheHostBanMethodHeld) {
-  Win->FOptions.BanMethod = bmNick;
+  Win->SetRuntimeOption(&OptionsRecord::BanMethod, bmNick);
   std::vector<int32_t> methods;
   SetEventHook([&](TMessageWindow&, const std::string& Name, const std::string& Nick,
                    const std::string& Address, const std::string& Victim,
                    const std::vector<std::string>& Extra, const std::string& Text) {
     Events.push_back({Name, Nick, Address, Victim, Text, Extra});
-    methods.push_back(Win->FOptions.BanMethod);
+    methods.push_back(Win->RuntimeOptions().BanMethod);
     auto it = Answers.find(Name);
     return it == Answers.end() ? TEventResult{} : TEventResult{true, it->second};
   });
@@ -201,7 +201,7 @@ TEST_F(ProtectTest, ASecondJoinFromAHostRaisesClonesWithTheHostBanMethodHeld) {
   EXPECT_THAT(clones.Extra, ElementsAre("CloneMask=*!*@bob.host"));
   EXPECT_EQ(clones.Text, "2");
   EXPECT_THAT(methods, ElementsAre(bmPortServer, bmNick)) << "the host method only while ON CLONES runs";
-  EXPECT_EQ(Win->FOptions.BanMethod, bmNick);
+  EXPECT_EQ(Win->RuntimeOptions().BanMethod, bmNick);
   EXPECT_THAT(SentLines(), IsEmpty()) << "without :+ nothing else happens";
 
   Answers["ON CLONES"] = 1;
@@ -212,7 +212,7 @@ TEST_F(ProtectTest, ASecondJoinFromAHostRaisesClonesWithTheHostBanMethodHeld) {
   EXPECT_THAT(SentLines(),
               ElementsAre("MODE #a -o bob ", "MODE #a +ib *!*@bob.host", "KICK #a bob :clones out",
                           "KICK #a bob2 :clones out", "KICK #a bob3 :clones out"));
-  EXPECT_EQ(Win->FOptions.BanMethod, bmNick);
+  EXPECT_EQ(Win->RuntimeOptions().BanMethod, bmNick);
 }
 
 TEST_F(ProtectTest, TheUserIsNeverTakenForAClone) {

@@ -88,20 +88,20 @@ TEST_F(IncomingTextTest, HiddenByAnEventButAddressesStillCaught) {
 }
 
 TEST_F(IncomingTextTest, HighlightWrapsTheLineAndHideOwnNickShortensTheEcho) {
-  Win->FOptions.HighlightList = std::make_shared<TStringList>();
-  Win->FOptions.HighlightList->Add("pizza");
-  Win->FOptions.hlbeep = true;
+  Win->SetRuntimeOption(&OptionsRecord::HighlightList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().HighlightList->Add("pizza");
+  Win->SetRuntimeOption(&OptionsRecord::hlbeep, true);
   Chan->ProcessText(ecPrivmsg, "bob", "b@h", "want PIZZA?");
   EXPECT_EQ(ViewOf(*Chan).Last(), "\x13\x05<bob> want PIZZA?\x05");
   EXPECT_EQ(Prompts.Beeps, 2);  // the list's beep and the line's
-  Win->FOptions.HideOwnNick = true;
+  Win->SetRuntimeOption(&OptionsRecord::HideOwnNick, true);
   Chan->ProcessText(ecPrivmsg, "me", "", "mine");
   EXPECT_EQ(ViewOf(*Chan).Last(), "\x13> mine");
 }
 
 TEST_F(IncomingTextTest, NewTextMarkAndInactiveBeepFollowTheWindowsFocus) {
   RecordingMessageView& v = ViewOf(*Chan);
-  Win->FOptions.BeepOnInactive = true;
+  Win->SetRuntimeOption(&OptionsRecord::BeepOnInactive, true);
   Chan->AddLine("x");
   EXPECT_FALSE(Chan->GetNewText());
   EXPECT_EQ(Prompts.Beeps, 0);
@@ -132,7 +132,7 @@ TEST_F(IncomingTextTest, TheLogGetsEachLineWithoutControlCharacters) {
 }
 
 TEST_F(IncomingTextTest, QueryWindowBeepsAndAsksWhoisWhenAsked) {
-  Win->FOptions.AutoWhoisOnMsg = true;
+  Win->SetRuntimeOption(&OptionsRecord::AutoWhoisOnMsg, true);
   Open(TWindowKind::Query, "pal");
   EXPECT_EQ(Prompts.Beeps, 1);
   EXPECT_THAT(SentLines(), ElementsAre(::testing::StartsWith("WHOIS pal")));

@@ -55,7 +55,7 @@ TEST(ChannelListE2E, ListFillsThePanelWithAChannelAnotherClientMade) {
   EXPECT_EQ(form->ChannelsHeaderPane->text().toStdString(), std::to_string(items.size()) + " Channels");
   EXPECT_TRUE(s.ListBtnEnabled);
 
-  s.FOptions.LogOffMsg = "bye";
+  s.SetRuntimeOption(&OptionsRecord::LogOffMsg, "bye");
   area.closeAllSubWindows();
   ProcessMessages();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

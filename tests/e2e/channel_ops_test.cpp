@@ -32,7 +32,7 @@ class ChannelOpsE2E : public ::testing::Test {
     Win->FNick = "vemba";
     Win->FUserName = "vuser";
     Win->FRealName = "Vemba Tester";
-    Win->FOptions.DefaultKickMsg = "bye";
+    Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "bye");
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
     Router.Factory = [this](TServerWindow&, const std::string& Name, TWindowKind Kind, TWindowMode) {
       auto& w = Windows[Name];

@@ -107,10 +107,10 @@ class DccPeers : public ::testing::TestWithParam<std::string> {
     Win->ConnectionText = "127.0.0.1:" + std::to_string(Server.Port());
     Win->ConnectBtnClick();
     ASSERT_TRUE(WaitUntil([&] { return Win->FLoggedOn; }, 10000)) << Server.Output();
-    Win->FOptions.AutoAcceptDcc = true;
-    Win->FOptions.DCCGetPath = Dir.path().toStdString() + "/in";
-    Win->FOptions.DCCBufSize = 8192;
-    std::filesystem::create_directories(Win->FOptions.DCCGetPath);
+    Win->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, true);
+    Win->SetRuntimeOption(&OptionsRecord::DCCGetPath, Dir.path().toStdString() + "/in");
+    Win->SetRuntimeOption(&OptionsRecord::DCCBufSize, 8192);
+    std::filesystem::create_directories(Win->RuntimeOptions().DCCGetPath);
     if (GetParam() == "weechat")
       Peer = std::make_unique<TWeechat>();
     else
@@ -154,7 +154,7 @@ TEST_P(DccPeers, FilesGoBothWaysByteIdentical) {
   const std::string theirs = Peer->Dir() + "/fromthem.bin";
   WriteFile(theirs, in);
   Peer->Command("/dcc send vemba " + theirs);
-  const std::string mine = Win->FOptions.DCCGetPath + "/fromthem.bin";
+  const std::string mine = Win->RuntimeOptions().DCCGetPath + "/fromthem.bin";
   ASSERT_TRUE(WaitUntil(
       [&] { return View.Has("DCC get of " + mine + " from " + Peer->Nick() + " completed"); }, 30000));
   EXPECT_TRUE(SameFile(mine, in));
@@ -177,7 +177,7 @@ TEST_P(DccPeers, ResumesBothWays) {
   const std::string in = RandomBytes(2 * 1048576 + 9, 4);
   const std::string theirs = Peer->Dir() + "/back.bin";
   WriteFile(theirs, in);
-  const std::string mine = Win->FOptions.DCCGetPath + "/back.bin";
+  const std::string mine = Win->RuntimeOptions().DCCGetPath + "/back.bin";
   WriteFile(mine, in.substr(0, 500000));
   FrontEnd.Answer = 4;  // resume
   Peer->Command("/dcc send vemba " + theirs);
@@ -219,7 +219,7 @@ TEST_P(DccPeers, NamesWithBlanksGoInTheFormsBothPeersRead) {
   WriteFile(Path("my file.bin"), bytes);
   // Quoted (FillSpaces off): weechat fills the blanks itself, irssi keeps
   // them.
-  Win->FOptions.FillSpaces = false;
+  Win->SetRuntimeOption(&OptionsRecord::FillSpaces, false);
   std::string cmd = "/DCC SEND " + Peer->Nick() + " " + Path("my file.bin");
   Win->ExecuteCommand(nullptr, cmd);
   const std::string quoted = Peer->Download(GetParam() == "weechat" ? "my_file.bin" : "my file.bin");
@@ -228,7 +228,7 @@ TEST_P(DccPeers, NamesWithBlanksGoInTheFormsBothPeersRead) {
                         10000));
   std::filesystem::remove(quoted);
   // Filled (the default): "my_file.bin" at both.
-  Win->FOptions.FillSpaces = true;
+  Win->SetRuntimeOption(&OptionsRecord::FillSpaces, true);
   Win->ExecuteCommand(nullptr, cmd = "/DCC SEND " + Peer->Nick() + " " + Path("my file.bin"));
   ASSERT_TRUE(WaitUntil([&] { return SameFile(Peer->Download("my_file.bin"), bytes); }, 30000));
   if (GetParam() == "irssi") {
@@ -236,7 +236,7 @@ TEST_P(DccPeers, NamesWithBlanksGoInTheFormsBothPeersRead) {
     const std::string theirs = Peer->Dir() + "/their file.bin";
     WriteFile(theirs, bytes);
     Peer->Command("/dcc send vemba \"" + theirs + "\"");
-    const std::string mine = Win->FOptions.DCCGetPath + "/their file.bin";
+    const std::string mine = Win->RuntimeOptions().DCCGetPath + "/their file.bin";
     ASSERT_TRUE(WaitUntil([&] { return View.Has("DCC get of " + mine + " from irpeer completed"); }, 30000));
     EXPECT_TRUE(SameFile(mine, bytes));
   }

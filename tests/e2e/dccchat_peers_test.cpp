@@ -76,7 +76,7 @@ class DccChatPeers : public ::testing::Test {
     // The program's way: offers through the offer timer and /DCC CHAT.
     InstallDccSubsystem();
     InstallDccChatHandOver();
-    Win->FOptions.AutoAcceptDccChat = true;
+    Win->SetRuntimeOption(&OptionsRecord::AutoAcceptDccChat, true);
   }
   void TearDown() override {
     Windows.clear();

@@ -73,7 +73,7 @@ class FileServerPeers : public ::testing::Test {
     Views.push_back(std::make_unique<NoView>());
     auto w = std::make_unique<TServerWindow>("", Views.back().get());
     w->InitServerWindow();
-    w->FOptions.AutoAcceptDcc = true;
+    w->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, true);
     w->FNick = Nick;
     w->FUserName = "vuser";
     w->FRealName = "Vemba Tester";
@@ -195,7 +195,7 @@ TEST_F(FileServerPeers, ABioPageSentBetweenTwoOfOurClientsIsShownAndPrints) {
   ASSERT_NE(receiver, nullptr) << Ircd.Output();
   const std::string bios = Dir.path().toStdString() + "/bios";
   ::mkdir(bios.c_str(), 0755);
-  receiver->FOptions.BioGetPath = bios;
+  receiver->SetRuntimeOption(&OptionsRecord::BioGetPath, bios);
 
   sender->ProcessCommand(sender, "/BIO SEND bobby");
   TBioDialog* shown = nullptr;

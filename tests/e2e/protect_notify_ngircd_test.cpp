@@ -120,13 +120,12 @@ TEST_F(AutomationE2E, AnOperatorGivesAutoOpWarnsOfClonesAndAvengesTheProtectedFr
   InstallAliasEngine();
   Win = LoggedOnServerWindow(View, Server.Port(), [](TServerWindow& w) {
     w.LoadServerScripts(false);
-    OptionsRecord& o = w.FOptions;
-    o.AutoOpList = ListOf({"friend!*@*"});
-    o.opEnabled = true;
-    o.ProtectList = ListOf({"friend!*@*"});
-    o.prEnabled = true;
-    o.UseBanProtect = true;
-    o.BanMethod = bmUser;
+    w.SetRuntimeOption(&OptionsRecord::AutoOpList, ListOf({"friend!*@*"}));
+    w.SetRuntimeOption(&OptionsRecord::opEnabled, true);
+    w.SetRuntimeOption(&OptionsRecord::ProtectList, ListOf({"friend!*@*"}));
+    w.SetRuntimeOption(&OptionsRecord::prEnabled, true);
+    w.SetRuntimeOption(&OptionsRecord::UseBanProtect, true);
+    w.SetRuntimeOption(&OptionsRecord::BanMethod, bmUser);
   });
   ASSERT_TRUE(Win) << Server.Output();
   Command(*Win, "/JOIN #room");
@@ -170,7 +169,7 @@ TEST_F(AutomationE2E, AnOperatorGivesAutoOpWarnsOfClonesAndAvengesTheProtectedFr
        {"MODE #room -b friend!*@*", "MODE #room +b rude!*ru@127.0.0.1", "MODE #room -o rude"})
     ASSERT_TRUE(rude.WaitFor(LineContains(change), 10000)) << change << Server.Output();
   ASSERT_TRUE(rude.WaitFor(LineContains("KICK #room rude :That was a bad idea"), 10000)) << Server.Output();
-  EXPECT_EQ(Win->FOptions.BanMethod, bmUser) << "the clone check gave the ban method back";
+  EXPECT_EQ(Win->RuntimeOptions().BanMethod, bmUser) << "the clone check gave the ban method back";
 }
 
 TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNotifyWindow) {
@@ -187,7 +186,7 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   Win = LoggedOnServerWindow(View, Server.Port(), [](TServerWindow& w) {
     w.LoadServerScripts(false);
     w.NetworkText = "LocalNet";
-    w.FOptions.noEnabled = true;
+    w.SetRuntimeOption(&OptionsRecord::noEnabled, true);
     w.NotificationTimer.SetInterval(200);
   });
   ASSERT_TRUE(Win) << Server.Output();
@@ -212,7 +211,7 @@ TEST_F(AutomationE2E, NotifyReportsThePeerComingAndGoingInTheStatusViewAndTheNot
   Command(*Win, "/JOIN #here");
   ASSERT_TRUE(WaitUntil([&] { return Router.Window("#here") != nullptr; }, 10000));
   Router.CurrentIsChannel = true;
-  Win->FOptions.NotifyRedir = true;
+  Win->SetRuntimeOption(&OptionsRecord::NotifyRedir, true);
   // An entry with an address mask looks the nick up first.
   Command(*Win, "/NOTIFY -d peer");
   Command(*Win, "/NOTIFY peer!*@*");

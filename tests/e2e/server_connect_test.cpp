@@ -147,7 +147,7 @@ TEST_F(ServerE2E, AKilledServerMakesTheWindowReconnectToTheNextPort) {
   ASSERT_TRUE(first.Start()) << first.Output();
   ASSERT_TRUE(second.Start()) << second.Output();
   Client c("vemba", "127.0.0.1:" + std::to_string(first.Port()) + "," + std::to_string(second.Port()));
-  c.Win->FOptions.Reconnect = true;
+  c.Win->SetRuntimeOption(&OptionsRecord::Reconnect, true);
   ASSERT_TRUE(c.LogOn()) << c.View.All();
   ASSERT_EQ(c.Win->FPort, std::to_string(first.Port()));
   first.Stop();
@@ -183,7 +183,7 @@ TEST_F(ServerE2E, AKilledServerOnTheSamePortIsReconnectedToOnlyWithReconnectOn) 
         "Attempting to connect to 127.0.0.1 on port " +
         port;
     Client c("vemba", Entry(server.Port()));
-    c.Win->FOptions.Reconnect = k.Reconnect;
+    c.Win->SetRuntimeOption(&OptionsRecord::Reconnect, k.Reconnect);
     ASSERT_TRUE(c.LogOn()) << c.View.All() << server.Output();
     const std::size_t mark = c.View.Lines.size();
 
@@ -233,7 +233,7 @@ TEST_F(ServerE2E, APingFromTheServerIsAnsweredAndKeepsTheConnection) {
   const std::string note = "\x01*** PING, PONG ***";
   // Both windows at once: one shows the note, the other hides it.
   Client shown("vemba", Entry(server.Port())), hidden("quiet", Entry(server.Port()));
-  hidden.Win->FOptions.HidePingPong = true;
+  hidden.Win->SetRuntimeOption(&OptionsRecord::HidePingPong, true);
   int pings[2] = {0, 0};
   Client* clients[2] = {&shown, &hidden};
   for (int i = 0; i < 2; ++i)

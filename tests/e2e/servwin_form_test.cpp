@@ -55,8 +55,8 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
   QMdiArea area;
   QPointer<TServerWindowForm> form = LocalServerForm(area, "formuser", server.Port());
   TServerWindow& s = form->Server();
-  s.FOptions.LogServerMsg = true;
-  s.FOptions.LogDir = logs.string();
+  s.SetRuntimeOption(&OptionsRecord::LogServerMsg, true);
+  s.SetRuntimeOption(&OptionsRecord::LogDir, logs.string());
   form->ConnectBtn->click();
   auto dump = [&] { return StatusText(*form); };
   ASSERT_TRUE(WaitUntil([&] { return s.FLoggedOn; }, 10000)) << dump();
@@ -70,7 +70,7 @@ TEST(ServerWindowFormE2E, ConnectsShowsLogsAndClosesCleanlyWhileConnected) {
   QApplication::sendEvent(form->CmdLineEdit, &enter);
   ASSERT_TRUE(watcher.WaitFor(LineContains(":formuser!"), 5000));
 
-  s.FOptions.LogOffMsg = "closing the form";
+  s.SetRuntimeOption(&OptionsRecord::LogOffMsg, "closing the form");
   area.closeAllSubWindows();
   std::string quit;
   ASSERT_TRUE(watcher.WaitFor(LineCommandIs("QUIT"), 5000, &quit));

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!s.LogOn()) std::abort();
   uint32_t tick = 100000;
   s.Win->FTickCount = [&tick] { return tick; };
-  s.Win->FOptions.CTCPControl = Size > 0 && (Data[0] & 1);
+  s.Win->SetRuntimeOption(&OptionsRecord::CTCPControl, Size > 0 && (Data[0] & 1));
   s.Link().Sent.clear();
 
   const std::string_view input(reinterpret_cast<const char*>(Data), Size);

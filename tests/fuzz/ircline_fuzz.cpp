@@ -1,5 +1,6 @@
 // Feeds raw server bytes through line assembly, splitting and routing, and
 // checks the invariants the receive path relies on.
+#include "platform/strings.h"
 #include "server/ircline.h"
 
 #include <cstdint>

@@ -349,6 +349,14 @@ TEST(StringListTest, FilesRoundTripThroughAReplace) {
   }
 }
 
+TEST(StripOneCRTest, OneTrailingCROnlyIsRemoved) {
+  EXPECT_EQ(std::string(StripOneCR("abc\r")), "abc");
+  EXPECT_EQ(std::string(StripOneCR("abc\r\r")), "abc\r");
+  EXPECT_EQ(std::string(StripOneCR("abc")), "abc");
+  EXPECT_EQ(std::string(StripOneCR("\r")), "");
+  EXPECT_EQ(std::string(StripOneCR("")), "");
+}
+
 TEST(SplitTextLinesTest, LfAndCrLfEndLinesAndALastLineCounts) {
   struct Case {
     std::string Bytes;

@@ -59,14 +59,6 @@ TEST(IrcLineSplit, PrefixCommandAndParameters) {
   }
 }
 
-TEST(IrcLineSplit, OneTrailingCROnlyIsRemoved) {
-  EXPECT_EQ(S(StripOneCR("abc\r")), "abc");
-  EXPECT_EQ(S(StripOneCR("abc\r\r")), "abc\r");
-  EXPECT_EQ(S(StripOneCR("abc")), "abc");
-  EXPECT_EQ(S(StripOneCR("\r")), "");
-  EXPECT_EQ(S(StripOneCR("")), "");
-}
-
 TEST(IrcLineNumbers, DecimalConversion) {
   struct Case {
     const char* Text;

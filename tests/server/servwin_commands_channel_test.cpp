@@ -18,8 +18,8 @@ class ChannelCommands : public ChannelTest {
  protected:
   void SetUp() override {
     ChannelTest::SetUp();
-    Win->FOptions.DefaultKickMsg = "bye";
-    Win->FOptions.BanMethod = bmIdentServer;
+    Win->SetRuntimeOption(&OptionsRecord::DefaultKickMsg, "bye");
+    Win->SetRuntimeOption(&OptionsRecord::BanMethod, bmIdentServer);
     View.Lines.clear();
   }
   void Run(TCommandSender Sender, std::string Line) { Win->ExecuteCommand(Sender, Line); }
@@ -148,28 +148,28 @@ TEST_F(ChannelCommands, AUserAliasOfModeTakesTheMassCommandsLines) {
 }
 
 TEST_F(ChannelCommands, OptionListCommands) {
-  Win->FOptions.IgnoreList = std::make_shared<TStringList>();
+  Win->SetRuntimeOption(&OptionsRecord::IgnoreList, std::make_shared<TStringList>());
   const std::string mask2 = MakeAddressMask(bmIdentServer, "bob!u@host.example.com");
   Run(Win.get(), "/ignore bob!u@host.example.com 2");
   EXPECT_EQ(View.Count("\x07" + mask2 + " has been added to the ignore list."), 1);
-  EXPECT_TRUE(Win->FOptions.igEnabled);
+  EXPECT_TRUE(Win->RuntimeOptions().igEnabled);
   Run(Win.get(), "/ignore -D " + mask2);
-  EXPECT_EQ(Win->FOptions.IgnoreList->Count(), 0);
+  EXPECT_EQ(Win->RuntimeOptions().IgnoreList->Count(), 0);
   View.Lines.clear();
   Run(Win.get(), "/ignore bob!u@h 7");
   Run(Win.get(), "/protect bob!u@h x");
   EXPECT_THAT(View.Lines, ElementsAre("\x0fInvalid mask mode : 7", "-", "\x0fInvalid mask mode : x", "-"));
-  EXPECT_FALSE(Win->FOptions.prEnabled);
+  EXPECT_FALSE(Win->RuntimeOptions().prEnabled);
   Run(Win.get(), "/autoop carol!*@*");
-  ASSERT_TRUE(Win->FOptions.AutoOpList);
-  EXPECT_EQ(Win->FOptions.AutoOpList->Count(), 1);
-  EXPECT_TRUE(Win->FOptions.opEnabled);
+  ASSERT_TRUE(Win->RuntimeOptions().AutoOpList);
+  EXPECT_EQ(Win->RuntimeOptions().AutoOpList->Count(), 1);
+  EXPECT_TRUE(Win->RuntimeOptions().opEnabled);
   EXPECT_THAT(SentLines(), IsEmpty());
 
   Win->FNotifyOnline = {"bob"};
   Run(Win.get(), "/notify bob carol");
-  ASSERT_TRUE(Win->FOptions.NotifyList);
-  EXPECT_EQ(Win->FOptions.NotifyList->Count(), 2);
+  ASSERT_TRUE(Win->RuntimeOptions().NotifyList);
+  EXPECT_EQ(Win->RuntimeOptions().NotifyList->Count(), 2);
   EXPECT_TRUE(Win->FNotifyOnline.empty());
 }
 

@@ -133,7 +133,7 @@ TEST_F(MessagingCommandTest, SoundRequestsSendPlayAndEchoTheirText) {
   Run(Chan, "/media #a sounds/clip.mp3");
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #a :\x01MEDIA clip.mp3 \x01"));
   EXPECT_THAT(Echoes(), IsEmpty());  // no text and SndShowBlanks off
-  Win->FOptions.SndShowBlanks = true;
+  Win->SetRuntimeOption(&OptionsRecord::SndShowBlanks, true);
   Run(Chan, "/ctcp #a sound bell");
   EXPECT_THAT(SentLines(), ElementsAre("PRIVMSG #a :\x01SOUND bell\x01"));
   EXPECT_THAT(Echoes(), ElementsAre("\x0bme "));

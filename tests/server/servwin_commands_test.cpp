@@ -227,7 +227,7 @@ TEST_F(Interpreter, MessagesEchoInTheSendingWindow) {
 }
 
 TEST_F(Interpreter, QuitUsesTheLogOffMessage) {
-  Win->FOptions.LogOffMsg = "bye all";
+  Win->SetRuntimeOption(&OptionsRecord::LogOffMsg, "bye all");
   Run(Win.get(), "/ison a b");
   Run(Win.get(), "/quit");
   EXPECT_TRUE(Win->FUserQuit);

@@ -146,8 +146,8 @@ TEST_F(WindowCommands, AQuestionMarkSearchesTheHelpAtThePartialKeyword) {
 
 TEST_F(WindowCommands, SaveWritesTheOptionsToTheProfile) {
   Win->FProfileFile = "window_commands.ini";
-  Win->FOptions.NoMsgInterrupts = true;
-  Win->FOptions.LogOffMsg = "saved by /save";
+  Win->SetRuntimeOption(&OptionsRecord::NoMsgInterrupts, true);
+  Win->SetRuntimeOption(&OptionsRecord::LogOffMsg, "saved by /save");
   Run(Win.get(), "/save");
   OptionsRecord read;
   LoadOptions("window_commands.ini", read);

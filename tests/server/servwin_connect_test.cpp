@@ -294,7 +294,7 @@ TEST_F(Registration, AHandTypedEntryThatRefusesIsNotRetriedForever) {
 }
 
 TEST_F(Registration, ALostConnectionReconnectsUnlessTheUserQuit) {
-  Win->FOptions.Reconnect = true;
+  Win->SetRuntimeOption(&OptionsRecord::Reconnect, true);
   Win->ConnectionText = "a.host:6667,7000";
   LogOn();
   Link().Connected = false;
@@ -370,10 +370,10 @@ TEST_F(Registration, LogonRunsTheAutoExecCommandsAndTheFirstIson) {
   WritePrivateProfileString("AutoExec", "auto2", "/PRIVMSG #first hello", profile);
   WritePrivateProfileString("AutoExec", "auto4", "/JOIN #never", profile);
   Win->FProfileFile = profile;
-  Win->FOptions.noEnabled = true;
-  Win->FOptions.NotifyList = std::make_shared<TStringList>();
-  Win->FOptions.NotifyList->Add("?bob!b@h");
-  Win->FOptions.NotifyList->Add("carol");
+  Win->SetRuntimeOption(&OptionsRecord::noEnabled, true);
+  Win->SetRuntimeOption(&OptionsRecord::NotifyList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().NotifyList->Add("?bob!b@h");
+  Win->RuntimeOptions().NotifyList->Add("carol");
   Connect();
   Receive(":s 001 me :hi\r\n:s 376 me :End\r\n");
   EXPECT_EQ(Link().Sent, "MODE me -isw\r\nJOIN #first\r\nPRIVMSG #first :hello\r\nISON bob carol \r\n");
@@ -384,8 +384,8 @@ TEST_F(Registration, LogonRunsTheAutoExecCommandsAndTheFirstIson) {
 }
 
 TEST_F(Registration, DisconnectSendsTheQuitMessageAndDoesNotReconnect) {
-  Win->FOptions.Reconnect = true;
-  Win->FOptions.LogOffMsg = "see you";
+  Win->SetRuntimeOption(&OptionsRecord::Reconnect, true);
+  Win->SetRuntimeOption(&OptionsRecord::LogOffMsg, "see you");
   LogOn();
   Win->DisconnectBtnClick();
   EXPECT_EQ(Link().Sent, "QUIT :see you\r\n");

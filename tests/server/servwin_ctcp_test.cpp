@@ -88,8 +88,8 @@ struct AnswerCase {
 };
 
 TEST_F(CtcpTest, KnownRequestsAreAnsweredWithOneNoticeToTheRequester) {
-  Win->FOptions.CTCPFinger = "Gone fishing";
-  Win->FOptions.CTCPUserInfo = "Just a user";
+  Win->SetRuntimeOption(&OptionsRecord::CTCPFinger, "Gone fishing");
+  Win->SetRuntimeOption(&OptionsRecord::CTCPUserInfo, "Just a user");
   const std::string help =
       "HELP Available CTCP Commands are: HELP, USERINFO, CLIENTINFO, VERSION, FINGER, DCC, SOUND, MEDIA";
   const std::vector<AnswerCase> cases = {
@@ -170,7 +170,7 @@ TEST_F(CtcpTest, PeerTextCannotAddALine) {
   std::string text = "\x01PING 1\rQUIT :bye\x01";
   EXPECT_TRUE(Win->HandleCTCP(code, "b@h", "bob", "me", text, false));
   EXPECT_EQ(text, "");
-  Win->FOptions.CTCPFinger = "line one\nQUIT :gone";
+  Win->SetRuntimeOption(&OptionsRecord::CTCPFinger, "line one\nQUIT :gone");
   Feed(Request("bob!b@h", "FINGER"));
   EXPECT_EQ(Sent(), Answer("bob", "PING 1") + Answer("bob", "FINGER line one"));
 
@@ -252,8 +252,8 @@ TEST_F(CtcpTest, IgnoredSenderRaisesOnIgnoreOnly) {
 }
 
 TEST_F(CtcpTest, FloodGuardDropsFastRepeatsFromOneHost) {
-  Win->FOptions.CTCPControl = true;
-  Win->FOptions.CTCPFloodRate = 2000;
+  Win->SetRuntimeOption(&OptionsRecord::CTCPControl, true);
+  Win->SetRuntimeOption(&OptionsRecord::CTCPFloodRate, 2000);
   EXPECT_EQ(Feed(Request("bob!b@flood.example", "PING 1")), std::vector<std::string>{Q("[bob PING]")});
   Tick += 2000;  // not more than the rate: dropped, the host marked
   EXPECT_EQ(Feed(Request("bob2!c@FLOOD.example", "PING 2")),
@@ -272,7 +272,7 @@ TEST_F(CtcpTest, FloodGuardDropsFastRepeatsFromOneHost) {
 }
 
 TEST_F(CtcpTest, FloodGuardSkipsSoundAndWaitsForItsOption) {
-  Win->FOptions.CTCPFloodRate = 2000;
+  Win->SetRuntimeOption(&OptionsRecord::CTCPFloodRate, 2000);
   int answered = 0;
   auto request = [&](const std::string& Body) {
     int code = 1;
@@ -285,7 +285,7 @@ TEST_F(CtcpTest, FloodGuardSkipsSoundAndWaitsForItsOption) {
   request("PING 2");
   EXPECT_EQ(answered, 2) << "the guard is off";
 
-  Win->FOptions.CTCPControl = true;
+  Win->SetRuntimeOption(&OptionsRecord::CTCPControl, true);
   View.Lines.clear();
   Tick += 100000;
   EXPECT_EQ(request("SOUND a.wav"), 25);
@@ -296,8 +296,8 @@ TEST_F(CtcpTest, FloodGuardSkipsSoundAndWaitsForItsOption) {
 }
 
 TEST_F(CtcpTest, TickCountWrapIsNoFlood) {
-  Win->FOptions.CTCPControl = true;
-  Win->FOptions.CTCPFloodRate = 2000;
+  Win->SetRuntimeOption(&OptionsRecord::CTCPControl, true);
+  Win->SetRuntimeOption(&OptionsRecord::CTCPFloodRate, 2000);
   Tick = 0xFFFFFF00u;
   Feed(Request("bob!b@h", "PING 1"));
   Tick = 5000;  // the counter wrapped: 5,000 and a bit later

@@ -91,7 +91,7 @@ TEST(StatusView, TheServerLogIsFramedAndHoldsNoControlCharacters) {
   const std::string file = folder + "/irc_example_net_x.log";  // the folder keeps its letter case
   {
     TServerWindow win("", &view);
-    win.FOptions.LogDir = folder;
+    win.SetRuntimeOption(&OptionsRecord::LogDir, folder);
     win.FServerHost = "IRC.Example:Net/x";
     win.MaintainLog(true);
     ASSERT_TRUE(win.FLogging);
@@ -139,7 +139,7 @@ TEST(StatusView, TheServerLogIsFramedAndHoldsNoControlCharacters) {
 TEST(StatusView, AnUnwritableLogIsReportedAndLeftClosed) {
   ActiveView view;
   TServerWindow win("", &view);
-  win.FOptions.LogDir = ProgramFolder() + "/no/such/folder";
+  win.SetRuntimeOption(&OptionsRecord::LogDir, ProgramFolder() + "/no/such/folder");
   win.FServerHost = "irc";
   win.MaintainLog(true);
   EXPECT_FALSE(win.FLogging);

@@ -123,9 +123,9 @@ TEST_F(Events, FindTargetWindowByNameKindAndConnection) {
 }
 
 TEST_F(Events, TheIgnoreList) {
-  Win->FOptions.IgnoreList = std::make_shared<TStringList>();
-  Win->FOptions.IgnoreList->Add("*!*@bad.host");
-  Win->FOptions.IgnoreList->Add("troll!*@*");
+  Win->SetRuntimeOption(&OptionsRecord::IgnoreList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().IgnoreList->Add("*!*@bad.host");
+  Win->RuntimeOptions().IgnoreList->Add("troll!*@*");
   struct Row {
     bool Enabled;
     std::string Address;
@@ -136,10 +136,10 @@ TEST_F(Events, TheIgnoreList) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Address);
-    Win->FOptions.igEnabled = r.Enabled;
+    Win->SetRuntimeOption(&OptionsRecord::igEnabled, r.Enabled);
     EXPECT_EQ(Win->IsIgnoredAddress(r.Address, false), r.Ignored);
   }
-  Win->FOptions.IgnoreList.reset();
+  Win->SetRuntimeOption(&OptionsRecord::IgnoreList, nullptr);
   EXPECT_FALSE(Win->IsIgnoredAddress("x!y@bad.host", false));
 }
 

@@ -187,7 +187,7 @@ TEST_F(ChannelEvents, InvitationsAndAutoJoin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Win->FOptions.AutoJoin = c.AutoJoin;
+    Win->SetRuntimeOption(&OptionsRecord::AutoJoin, c.AutoJoin);
     Router.EventDefault["ON INVITE"] = c.EventDefault;
     Link().Sent.clear();
     EXPECT_EQ(Feed(":bob!b@h INVITE me :" + c.Channel), c.Shown);

@@ -24,14 +24,14 @@ class Privmsg : public MessagesTest {
   void Run(const std::vector<PrivmsgCase>& Cases) {
     for (const PrivmsgCase& c : Cases) {
       SCOPED_TRACE(c.Name);
-      Win->FOptions = OptionsRecord{};
+      Win->OptionsForTesting() = OptionsRecord{};
       Router.Windows.clear();
       Router.EventDefault.clear();
       Router.CanCreate = true;
       Router.Ignored.clear();
       Router.Ctcp = nullptr;
       for (const std::string& w : c.Windows) Router.Windows.insert(LowerAscii(w));
-      if (c.Setup) c.Setup(Win->FOptions, Router);
+      if (c.Setup) c.Setup(Win->OptionsForTesting(), Router);
       EXPECT_EQ(Feed(c.Line), c.Shown);
       EXPECT_EQ(Router.Calls, c.Calls);
     }
@@ -189,7 +189,7 @@ TEST_F(Privmsg, PrivateNoticesGoWherePrivNoticeDestSays) {
 }
 
 TEST_F(Privmsg, ABeepForNoticesWhenAsked) {
-  Win->FOptions.BeepNotice = true;
+  Win->SetRuntimeOption(&OptionsRecord::BeepNotice, true);
   Feed(":bob!b@h NOTICE me :psst");
   Feed(":bob!b@h PRIVMSG me :not a notice");
   EXPECT_EQ(Prompts.Beeps, 1);

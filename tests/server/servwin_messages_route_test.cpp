@@ -110,9 +110,9 @@ TEST_F(DefaultRouting, EventsIgnoreListAndLookUpsAreTheConnections) {
   ASSERT_EQ(Scripts.Runs.size(), 1u);
   EXPECT_NE(Scripts.Runs[0].find("/echo hidden"), std::string::npos) << Scripts.Runs[0];
 
-  Win->FOptions.igEnabled = true;
-  Win->FOptions.IgnoreList = std::make_shared<TStringList>();
-  Win->FOptions.IgnoreList->Add("*!*@bad.host");
+  Win->SetRuntimeOption(&OptionsRecord::igEnabled, true);
+  Win->SetRuntimeOption(&OptionsRecord::IgnoreList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().IgnoreList->Add("*!*@bad.host");
   EXPECT_TRUE(Feed(":spam!s@bad.host PRIVMSG #nowin :buy now").empty());
   EXPECT_EQ(Feed(":fine!f@good.host PRIVMSG #nowin :hello"),
             (std::vector<std::string>{"\x01"

@@ -49,8 +49,8 @@ class NotifyTest : public MessagesTest {
   void SetUp() override {
     SetNotifyDisplay(&Display);
     MessagesTest::SetUp();
-    Win->FOptions.noEnabled = true;
-    Win->FOptions.NotifyList = std::make_shared<TStringList>();
+    Win->SetRuntimeOption(&OptionsRecord::noEnabled, true);
+    Win->SetRuntimeOption(&OptionsRecord::NotifyList, std::make_shared<TStringList>());
     Link().Sent.clear();
   }
   void TearDown() override {
@@ -58,8 +58,8 @@ class NotifyTest : public MessagesTest {
     SetNotifyDisplay(nullptr);
   }
   void List(std::initializer_list<const char*> Entries) {
-    Win->FOptions.NotifyList->Clear();
-    for (const char* e : Entries) Win->FOptions.NotifyList->Add(e);
+    Win->RuntimeOptions().NotifyList->Clear();
+    for (const char* e : Entries) Win->RuntimeOptions().NotifyList->Add(e);
   }
   std::vector<std::string> Sent() {
     std::vector<std::string> lines;
@@ -163,7 +163,7 @@ TEST_F(NotifyTest, AWhoisEntryAsksOnceAndAnAddressEntryRaisesTheEventOnlyWithThe
 
 TEST_F(NotifyTest, RedirectedLinesGoToTheCurrentWindowOrNowhere) {
   List({"bob"});
-  Win->FOptions.NotifyRedir = true;
+  Win->SetRuntimeOption(&OptionsRecord::NotifyRedir, true);
   RecordingTarget conversation(*Win);
   RecordingView otherView;
   auto other = MakeTestServerWindow(otherView, "elsewhere");

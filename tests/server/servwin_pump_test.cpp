@@ -137,7 +137,7 @@ const TPumpCase PumpCases[] = {
      }},
     {"the wait before a reconnect after a lost connection",
      [](ClosedInPump& T) {
-       T.Form->Server().FOptions.Reconnect = true;
+       T.Form->Server().SetRuntimeOption(&OptionsRecord::Reconnect, true);
        T.Form->Server().ConnectionText = "irc.test.local:6667,7000";
        T.Register();
        T.PostClose();

@@ -13,9 +13,9 @@ class OutgoingQueue : public ServerWindowTest {
  protected:
   // Flood control on, as after the options were applied to a registered window.
   void PacedLogOn(int Limit) {
-    Win->FOptions.FloodControl = true;
-    Win->FOptions.FloodDelay = 500;
-    Win->FOptions.FloodLimit = Limit;
+    Win->SetRuntimeOption(&OptionsRecord::FloodControl, true);
+    Win->SetRuntimeOption(&OptionsRecord::FloodDelay, 500);
+    Win->SetRuntimeOption(&OptionsRecord::FloodLimit, Limit);
     LogOn();
     Win->ApplyWindowOptions();
   }
@@ -72,7 +72,7 @@ TEST_F(OutgoingQueue, APacedQueueSendsBurstsThenEverySecondTick) {
 }
 
 TEST_F(OutgoingQueue, RightAfterLogonTheLimitIsZero) {
-  Win->FOptions.FloodControl = true;
+  Win->SetRuntimeOption(&OptionsRecord::FloodControl, true);
   LogOn();
   EXPECT_TRUE(Win->NoFloodTimer.Enabled());
   EXPECT_EQ(Win->FFloodLimit, 0);
@@ -129,7 +129,7 @@ TEST_F(OutgoingQueue, ThePingHandlerAnswersWithTheArgumentAsReceived) {
   Receive("PING :irc.test.local\r\n:irc PING irc\r\n");
   EXPECT_EQ(Link().Sent, "PONG :irc.test.local\r\nPONG irc\r\n");
   EXPECT_EQ(View.Count("\x01*** PING, PONG ***"), 2);
-  Win->FOptions.HidePingPong = true;
+  Win->SetRuntimeOption(&OptionsRecord::HidePingPong, true);
   Receive("PING :x\r\n");
   EXPECT_EQ(View.Count("\x01*** PING, PONG ***"), 2);
 }
@@ -163,13 +163,13 @@ TEST_F(OutgoingQueue, FloodValuesOutsideTheirRangeAreClampedWhenApplied) {
   };
   LogOn();
   for (const Case& c : cases) {
-    Win->FOptions.FloodControl = true;
-    Win->FOptions.FloodDelay = c.delay;
-    Win->FOptions.FloodLimit = c.limit;
+    Win->SetRuntimeOption(&OptionsRecord::FloodControl, true);
+    Win->SetRuntimeOption(&OptionsRecord::FloodDelay, c.delay);
+    Win->SetRuntimeOption(&OptionsRecord::FloodLimit, c.limit);
     Win->ApplyWindowOptions();
     EXPECT_EQ(Win->NoFloodTimer.Interval(), c.interval) << c.delay;
     EXPECT_EQ(Win->FFloodLimit, c.appliedLimit) << c.limit;
-    EXPECT_EQ(Win->FOptions.FloodDelay, c.interval) << "the options show what runs";
+    EXPECT_EQ(Win->RuntimeOptions().FloodDelay, c.interval) << "the options show what runs";
     const int before = SentLines();
     Win->SendRaw("PRIVMSG #a :paced");
     for (int tick = 0; tick < 4 && SentLines() == before; ++tick) Win->NoFloodTimerTimer();

@@ -10,7 +10,7 @@ using DccOffers = DccPairTest;
 
 TEST_F(DccOffers, PeerNamesStayInsideTheFolderAndBadOnesAreRefused) {
   FrontEnd.Answer = 2;  // cancel: only the question's target matters here
-  B->FOptions.AutoAcceptDcc = false;
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, false);
   auto offer = [&](const std::string& Args) {
     LinkOf(*B).Inbound +=
         ":al!u@h PRIVMSG bob :\x01"
@@ -22,8 +22,8 @@ TEST_F(DccOffers, PeerNamesStayInsideTheFolderAndBadOnesAreRefused) {
   offer("../x 2130706433 5000 10");
   offer("/etc/x 2130706433 5000 10");
   ASSERT_EQ(FrontEnd.Asked.size(), 2u);
-  EXPECT_EQ(FrontEnd.Asked[0], B->FOptions.DCCGetPath + "/x");
-  EXPECT_EQ(FrontEnd.Asked[1], B->FOptions.DCCGetPath + "/x");
+  EXPECT_EQ(FrontEnd.Asked[0], B->RuntimeOptions().DCCGetPath + "/x");
+  EXPECT_EQ(FrontEnd.Asked[1], B->RuntimeOptions().DCCGetPath + "/x");
   offer("-rf 2130706433 5000 10");
   EXPECT_TRUE(Shown(ViewB, "\x0fRefusing DCC SEND from al: a file name starting with \"-\""));
   offer("\"\" 2130706433 5000 10");
@@ -59,8 +59,8 @@ TEST_F(DccOffers, TheTimerTakesDccBeforeBioAndAsksWhenMoreThanFiveWait) {
 }
 
 TEST_F(DccOffers, ABioPageIsStoredUnderTheNicksName) {
-  B->FOptions.BioGetPath = Dir.path().toStdString();
-  B->FOptions.AutoAcceptDcc = true;
+  B->SetRuntimeOption(&OptionsRecord::BioGetPath, Dir.path().toStdString());
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, true);
   B->FBioOffers.push_back("abcdefghijkl!u@h SEND user.bio 2130706433 5000 10");
   B->DCCTimerTimer();
   bool found = false;

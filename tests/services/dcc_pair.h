@@ -46,10 +46,10 @@ class DccPairTest : public ::testing::Test {
     SetDccFrontEnd(&FrontEnd);
     A = Make(ViewA, "al");
     B = Make(ViewB, "bob");
-    B->FOptions.DCCGetPath = Dir.path().toStdString() + "/in";
-    std::filesystem::create_directories(B->FOptions.DCCGetPath);
-    A->FOptions.DCCGetPath = Dir.path().toStdString() + "/back";
-    std::filesystem::create_directories(A->FOptions.DCCGetPath);
+    B->SetRuntimeOption(&OptionsRecord::DCCGetPath, Dir.path().toStdString() + "/in");
+    std::filesystem::create_directories(B->RuntimeOptions().DCCGetPath);
+    A->SetRuntimeOption(&OptionsRecord::DCCGetPath, Dir.path().toStdString() + "/back");
+    std::filesystem::create_directories(A->RuntimeOptions().DCCGetPath);
   }
   void TearDown() override {
     CloseAllDccTransfers();
@@ -73,7 +73,7 @@ class DccPairTest : public ::testing::Test {
     link.Sent.clear();
     w->FLocalAddr = WsHtonl(0x7f000001);
     w->FLocalIP = "127.0.0.1";
-    w->FOptions.AutoAcceptDcc = true;
+    w->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, true);
     return w;
   }
   FakeLinkState& LinkOf(const TServerWindow& W) { return *Links[&W == A.get() ? 0 : 1]; }

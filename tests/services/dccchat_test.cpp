@@ -66,7 +66,7 @@ class DccChatTest : public ChannelTest {
 };
 
 TEST_F(DccChatTest, AcceptingSideConnectsToTheOfferedAddressAndOpens) {
-  Win->FOptions.DCCChatTimeout = 17;
+  Win->SetRuntimeOption(&OptionsRecord::DCCChatTimeout, 17);
   TMessageWindow* w = CreateDccChatWindow(*Win, "bob!bu@bob.host", false, "167838211 4000");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Kind(), TWindowKind::DccChat);
@@ -257,10 +257,10 @@ TEST_F(DccChatTest, TimeOutOfTheAttemptIsAnErrorLineAndTheWindowStays) {
 }
 
 TEST_F(DccChatTest, TheLogIsTheNicksDccFile) {
-  Win->FOptions.LogDCCChats = true;
+  Win->SetRuntimeOption(&OptionsRecord::LogDCCChats, true);
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString();
-  Win->FOptions.LogDir = folder;
+  Win->SetRuntimeOption(&OptionsRecord::LogDir, folder);
   TMessageWindow& w = Accepted();
   EXPECT_TRUE(w.FLogging);
   EXPECT_EQ(w.FLogFileName, folder + "/bob.dcc");

@@ -28,10 +28,10 @@ TEST_F(DccTransfer, SendWithAcknowledgementsAndTSendArriveByteIdentical) {
     std::string cmd = std::string(tsend ? "/DCC TSEND" : "/DCC SEND") + " bob " + Path(name);
     A->ExecuteCommand(nullptr, cmd);
     ASSERT_TRUE(RunUntil([&] { return NoTransfers(); })) << tsend;
-    EXPECT_EQ(ReadFile(B->FOptions.DCCGetPath + "/" + name), bytes) << tsend;
+    EXPECT_EQ(ReadFile(B->RuntimeOptions().DCCGetPath + "/" + name), bytes) << tsend;
     EXPECT_TRUE(Shown(ViewA, "DCC Send of " + name + " to bob completed successfully"));
-    EXPECT_TRUE(Shown(
-        ViewB, "DCC get of " + B->FOptions.DCCGetPath + "/" + name + " from al completed successfully"));
+    EXPECT_TRUE(Shown(ViewB, "DCC get of " + B->RuntimeOptions().DCCGetPath + "/" + name +
+                                 " from al completed successfully"));
   }
   // The offer, and the notice after it.
   ASSERT_GE(Relayed.size(), 2u);
@@ -46,12 +46,12 @@ TEST_F(DccTransfer, SendWithAcknowledgementsAndTSendArriveByteIdentical) {
 TEST_F(DccTransfer, ReceiverResumesAPartialFile) {
   const std::string bytes = RandomBytes(2 * 1048576 + 5, 3);
   WriteFile(Path("r.bin"), bytes);
-  WriteFile(B->FOptions.DCCGetPath + "/r.bin", bytes.substr(0, 700000));
+  WriteFile(B->RuntimeOptions().DCCGetPath + "/r.bin", bytes.substr(0, 700000));
   FrontEnd.Answer = 4;  // IDRETRY: resume
   std::string cmd = "/DCC SEND bob " + Path("r.bin");
   A->ExecuteCommand(nullptr, cmd);
   ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
-  EXPECT_EQ(ReadFile(B->FOptions.DCCGetPath + "/r.bin"), bytes);
+  EXPECT_EQ(ReadFile(B->RuntimeOptions().DCCGetPath + "/r.bin"), bytes);
   bool resume = false, accept = false;
   for (const auto& l : Relayed) {
     resume |= l.find(
@@ -84,7 +84,7 @@ TEST_F(DccTransfer, ResumeAndAcceptOnlyFromTheTransfersNickAndPosition) {
   EXPECT_TRUE(Shown(ViewA, "No resume server window found running on port " + port));
   EXPECT_EQ(send->Sent(), 0);
   // The receive waits for ACCEPT at 3000 only.
-  WriteFile(B->FOptions.DCCGetPath + "/q.bin", bytes.substr(0, 3000));
+  WriteFile(B->RuntimeOptions().DCCGetPath + "/q.bin", bytes.substr(0, 3000));
   FrontEnd.Answer = 4;
   LinkOf(*B).Inbound +=
       ":al!u@h PRIVMSG bob :\x01"
@@ -123,8 +123,8 @@ TEST_F(DccTransfer, PastFourGibibytesOnlyTheTailTravels) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), int64_t(4) << 30), ssize_t(tail.size()));
     ::close(fd);
-    ASSERT_EQ(::truncate((B->FOptions.DCCGetPath + "/big.bin").c_str(), 0), -1);  // not there yet
-    const int part = ::open((B->FOptions.DCCGetPath + "/big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(::truncate((B->RuntimeOptions().DCCGetPath + "/big.bin").c_str(), 0), -1);  // not there yet
+    const int part = ::open((B->RuntimeOptions().DCCGetPath + "/big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(part, 0);
     ASSERT_EQ(::ftruncate(part, partial), 0);
     ::close(part);
@@ -134,10 +134,10 @@ TEST_F(DccTransfer, PastFourGibibytesOnlyTheTailTravels) {
   A->ExecuteCommand(nullptr, cmd);
   ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
   struct stat st;
-  ASSERT_EQ(::stat((B->FOptions.DCCGetPath + "/big.bin").c_str(), &st), 0);
+  ASSERT_EQ(::stat((B->RuntimeOptions().DCCGetPath + "/big.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, size);
   std::string got(tail.size() + 1048576, '\0');
-  const int fd = ::open((B->FOptions.DCCGetPath + "/big.bin").c_str(), O_RDONLY);
+  const int fd = ::open((B->RuntimeOptions().DCCGetPath + "/big.bin").c_str(), O_RDONLY);
   ASSERT_EQ(::pread(fd, got.data(), got.size(), partial), ssize_t(got.size()));
   ::close(fd);
   EXPECT_EQ(got.substr(0, 1048576), std::string(1048576, '\0'));
@@ -162,7 +162,7 @@ TEST_F(DccTransfer, AFileThatCannotBeReadIsAFailedSend) {
 
 TEST_F(DccTransfer, AnOfferNobodyTakesTimesOutAsFailed) {
   WriteFile(Path("w.bin"), "12345");
-  A->FOptions.DCCFileTimeout = 0;
+  A->SetRuntimeOption(&OptionsRecord::DCCFileTimeout, 0);
   ASSERT_NE(CreateDccSend(*A, "nobody", Path("w.bin"), false, false), nullptr);
   CheckDccSendTimeOuts();
   ProcessMessages();
@@ -181,7 +181,7 @@ TEST_F(DccTransfer, AFastReceiverIsServedInPlaceAndTheLoopStillHasItsTurns) {
     SCOPED_TRACE(t.pauseMs);
     const std::string bytes = RandomBytes(t.inPlace ? 8 * 1048576 : 64 * 1024, 9);
     WriteFile(Path("fast.bin"), bytes);
-    A->FOptions.DCCBufSize = 1024;
+    A->SetRuntimeOption(&OptionsRecord::DCCBufSize, 1024);
     auto* send = new TDccSend(*A, "bob", Path("fast.bin"), false, false);
     ASSERT_TRUE(send->Start());
     std::string got;
@@ -286,7 +286,7 @@ TEST_F(DccTransferEvents, CompletionRaisesEventsAndRunsTheMappedProgramWithAnArg
   A->ExecuteCommand(nullptr, cmd);
   ASSERT_TRUE(RunUntil([&] { return NoTransfers(); }));
   // Offered as a_b;rm.txt (blanks filled), stored under that name.
-  const std::string target = B->FOptions.DCCGetPath + "/a_b;rm.txt";
+  const std::string target = B->RuntimeOptions().DCCGetPath + "/a_b;rm.txt";
   const auto* done = Router.Find("ON DCCDONE");
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->Nick, "al");
@@ -309,7 +309,7 @@ TEST_F(DccTransferEvents, AWriteErrorEndsTheReceiveAsFailed) {
     }
   } full;
   SetDccFrontEnd(&full);
-  B->FOptions.AutoAcceptDcc = false;
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, false);
   // 1 MiB fails in the middle; 1000 bytes fit the file's buffer whole, so
   // the failure comes only when the last bytes are flushed: the receive is
   // failed all the same, and the final count is never acknowledged.

@@ -65,9 +65,9 @@ class MediaRequestTest : public ServerWindowTest {
     Map.Add("mp3 sh||/usr/bin/player");
     SetExtMapList(&Map);
     LogOn();
-    Win->FOptions.SoundEnabled = true;
-    Win->FOptions.SoundPath = Sounds;
-    Win->FOptions.SndFilenotfound = true;
+    Win->SetRuntimeOption(&OptionsRecord::SoundEnabled, true);
+    Win->SetRuntimeOption(&OptionsRecord::SoundPath, Sounds);
+    Win->SetRuntimeOption(&OptionsRecord::SndFilenotfound, true);
     View.Lines.clear();
   }
   void TearDown() override {
@@ -199,17 +199,17 @@ TEST_F(MediaRequestTest, ALocalPlayTakesAPathOrAName) {
 }
 
 TEST_F(MediaRequestTest, OptionsSwitchPlayingAndTheMissingFileLine) {
-  Win->FOptions.NoSoundOverlap = true;
+  Win->SetRuntimeOption(&OptionsRecord::NoSoundOverlap, true);
   PeerRequest("MEDIA clip.mid");
   EXPECT_EQ(Outputs.Played, std::vector<std::string>{"media bob " + Sounds + "/clip.mid no-overlap"});
 
-  Win->FOptions.SndFilenotfound = false;
+  Win->SetRuntimeOption(&OptionsRecord::SndFilenotfound, false);
   View.Lines.clear();
   PeerRequest("SOUND nothing");
   EXPECT_TRUE(View.Lines.empty());
   EXPECT_EQ(Router.Fired.back().substr(0, 10), "ON NOSOUND");  // whatever the option says
 
-  Win->FOptions.SoundEnabled = false;
+  Win->SetRuntimeOption(&OptionsRecord::SoundEnabled, false);
   Outputs.Played.clear();
   Router.Fired.clear();
   PeerRequest("SOUND ding");

@@ -239,7 +239,7 @@ TEST_F(VideoOffers, TheCommandSendsTheOfferAndAnAcceptedOfferLogsInWithTheNick) 
   A->ExecuteCommand(nullptr, cmd);
   cmd = "/DCC VIDEO bob 90";
   A->ExecuteCommand(nullptr, cmd);
-  B->FOptions.AutoAcceptDccChat = false;
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDccChat, false);
   Prompts.BoxAnswers = {IDNO, IDYES};
   Relay();
   EXPECT_NE(std::find(Relayed.begin(), Relayed.end(),

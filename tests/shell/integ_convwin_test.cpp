@@ -107,8 +107,8 @@ TEST_F(ConversationFormsInMain, APrivateMessageOpensAQueryWhoseTabFollowsThePart
 }
 
 TEST_F(ConversationFormsInMain, WithoutMessageInterruptsANewQueryLeavesTheFocusWhereItWas) {
-  Server->Server().FOptions.NoMsgInterrupts = true;
-  Server->Server().FOptions.DedicatedMsgWins = true;
+  Server->Server().SetRuntimeOption(&OptionsRecord::NoMsgInterrupts, true);
+  Server->Server().SetRuntimeOption(&OptionsRecord::DedicatedMsgWins, true);
   Activate(Server);
   ASSERT_EQ(Form->CurrentTabWindow(), Server);
   Receive(":pal!p@h PRIVMSG me :psst\r\n");
@@ -170,7 +170,7 @@ TEST_F(NewWindowsAndTheKeyboard, AQueryWhileAnotherProgramIsInFrontComesUpMinimi
 }
 
 TEST_F(NewWindowsAndTheKeyboard, WithoutMessageInterruptsTheFocusStaysWhereItWas) {
-  Server->Server().FOptions.NoMsgInterrupts = true;
+  Server->Server().SetRuntimeOption(&OptionsRecord::NoMsgInterrupts, true);
   Receive(":pal!p@h PRIVMSG me :psst\r\n");
   test::PumpFor(20);
   TMessageWindowForm* query = Conversation("pal");
@@ -215,7 +215,7 @@ TEST_F(ConversationFormsInMain, AMessageThatTheIncomingEventSuppressesOpensNoWin
 }
 
 TEST_F(ConversationFormsInMain, APrivateNoticeForTheCurrentWindowReachesTheWindowThatWasCurrent) {
-  Server->Server().FOptions.PrivNoticeDest = 2;
+  Server->Server().SetRuntimeOption(&OptionsRecord::PrivNoticeDest, 2);
   Receive(":me!user@host JOIN :#chan\r\n");
   TMessageWindowForm* chan = Conversation("#chan");
   ASSERT_NE(chan, nullptr);

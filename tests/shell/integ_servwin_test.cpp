@@ -230,7 +230,7 @@ TEST_F(ServerFormsInMain, AfterAResizeNewLinesStillScrollIn) {
   for (bool wrap : {false, true}) {
     CreateForm();
     TServerWindowForm* f = NewServer();
-    f->Server().FOptions.AutoWrap = wrap;
+    f->Server().SetRuntimeOption(&OptionsRecord::AutoWrap, wrap);
     QMdiSubWindow* sub = Form->SubWindowOf(f);
     sub->resize(500, 400);
     test::PumpFor(20);

@@ -7,6 +7,7 @@
 #include "shell/ui/main.h"
 
 #include "support/test_support.h"
+#include "support/utility_ini_file.h"
 
 #include <QCloseEvent>
 #include <QImage>
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 
 namespace vemba::test {
@@ -51,18 +50,6 @@ inline int RedPixelsInTab(TMainForm& Form, int Index) {
       if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
     }
   return red;
-}
-
-inline std::string UtilityIniPath() { return ProgramFolder() + UtilityIniName; }
-
-inline void WriteUtilityIni(const std::string& Text) {
-  std::ofstream(UtilityIniPath(), std::ios::binary | std::ios::trunc) << Text;
-  ResetProfileCache();
-}
-
-inline void RemoveUtilityIni() {
-  std::remove(UtilityIniPath().c_str());
-  ResetProfileCache();
 }
 
 class MainWindowFixture : public ::testing::Test {

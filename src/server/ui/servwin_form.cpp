@@ -95,7 +95,7 @@ TServerWindowForm::TServerWindowForm(const std::string& ProfileFile, QWidget* Pa
       FServer(std::make_unique<TServerWindow>(ProfileFile, this)) {
   FormCreate();
   FServer->InitServerWindow();
-  statusview::SetUseTimeStamps(TextScroller1, FServer->FOptions.Usetimestamps);
+  statusview::SetUseTimeStamps(TextScroller1, FServer->RuntimeOptions().Usetimestamps);
   FServer->LoadServerScripts(false);
   statusview::RefreshColors(TextScroller1, FServer->FProfileFile);
   FTabCaption = FServer->Caption;
@@ -320,7 +320,7 @@ void TServerWindowForm::NetworkComboChange() {
 }
 
 void TServerWindowForm::ApplyViewOptions() {
-  const OptionsRecord& o = FServer->FOptions;
+  const OptionsRecord& o = FServer->RuntimeOptions();
   TFontDesc desc;
   try {
     ParseFontString(o.ServerFont, desc);
@@ -336,7 +336,7 @@ void TServerWindowForm::ApplyViewOptions() {
 void TServerWindowForm::AdjustEditHeight() {
   const int h = QFontMetrics(CmdLineEdit->font()).height();
   const int s = QFontMetrics(QApplication::font()).height();
-  CmdLinePanel->setFixedHeight(SetEditHeight(&FServer->FOptions, h, s, 1));
+  CmdLinePanel->setFixedHeight(SetEditHeight(&FServer->RuntimeOptions(), h, s, 1));
 }
 
 // --- Life cycle ---------------------------------------------------------------------
@@ -515,7 +515,7 @@ void TServerWindowForm::AddPCharLine(const std::string& Text) { statusview::AddL
 
 void TServerWindowForm::TextScroller1Resize() {
   if (!FServer) return;
-  if (FServer->FOptions.AutoWrap) statusview::Rewrap(TextScroller1);
+  if (FServer->RuntimeOptions().AutoWrap) statusview::Rewrap(TextScroller1);
   // A resize moves the end of the view: it is followed again, or new lines
   // would come in below the visible rows.
   statusview::ScrollToEnd(TextScroller1);

@@ -455,12 +455,12 @@ void OpenDccFileSender(TServerWindow& Server, TCommandSender Window, const std::
   TDCCFileWindow& w = *TheWindow();
   if (w.isVisible()) w.reject();
   if (!w.SendPathApplied) {
-    if (!Server.FOptions.DCCSendPath.empty()) w.SetDirectory(Server.FOptions.DCCSendPath);
+    if (!Server.RuntimeOptions().DCCSendPath.empty()) w.SetDirectory(Server.RuntimeOptions().DCCSendPath);
     w.SendPathApplied = true;
   }
   const bool dragDrop = Mode == TDccSenderMode::DragDrop ||
                         ((Mode == TDccSenderMode::Options || Mode == TDccSenderMode::StatusView) &&
-                         Server.FOptions.UseDCCDragnDrop);
+                         Server.RuntimeOptions().UseDCCDragnDrop);
   if (dragDrop) {
     w.SetDragDropMode(true);
     w.setModal(false);

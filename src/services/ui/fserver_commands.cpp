@@ -99,7 +99,7 @@ void Bio(TCommandCall& C) {
     file = "user.bio";
     QualifyFileName("", file);
   } else {
-    file = BioFileForWord(C.Server.FOptions.BioGetPath, C.NextWord());
+    file = BioFileForWord(C.Server.RuntimeOptions().BioGetPath, C.NextWord());
   }
   if (direction == 0 || direction == 1) C.Server.DisplayMessage("\x01[" + nick + "] BIO " + word);
   if (direction == 0) CreateDccSend(C.Server, nick, file, true, false);
@@ -107,7 +107,7 @@ void Bio(TCommandCall& C) {
 
 // /BIOVIEW [name]
 void BioView(TCommandCall& C) {
-  const std::string folder = C.Server.FOptions.BioGetPath;
+  const std::string folder = C.Server.RuntimeOptions().BioGetPath;
   if (C.RestEmpty()) {
     ShowBioDialog(folder, "");
     return;

@@ -28,7 +28,7 @@ void InstallFileServerSubsystem(const TFileServerMounts& M) {
     QObject::connect(bio, &QAction::triggered, bio, [] {
       GuardedCall([] {
         const auto& servers = TServerWindow::ServerWindows();
-        ShowBioDialog(servers.empty() ? std::string() : servers.front()->FOptions.BioGetPath, "");
+        ShowBioDialog(servers.empty() ? std::string() : servers.front()->RuntimeOptions().BioGetPath, "");
       });
     });
     QAction* server = M.Tools->addAction(QStringLiteral("File &Server..."));

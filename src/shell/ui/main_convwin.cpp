@@ -70,7 +70,7 @@ class TMainChannelRouter final : public TChannelRouter {
       if (!MainForm) return nullptr;
       TServerWindowForm* server = FormOf(*MainForm, Server);
       if (!server) return nullptr;
-      const bool tile = Kind == TWindowKind::Channel && Server.FOptions.AutoTile;
+      const bool tile = Kind == TWindowKind::Channel && Server.RuntimeOptions().AutoTile;
       auto* form = dynamic_cast<TMessageWindowForm*>(
           MainForm->NewMessageWindow(server, Name, Kind, tile, StateOfMode(Mode)));
       return form ? &form->Window() : nullptr;

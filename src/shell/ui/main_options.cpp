@@ -19,7 +19,7 @@ void TMainForm::PreferencesClick() {
   std::unique_ptr<TOptionsDialog> owned(TOptionsDialog::CreateWithFile(this, server.FProfileFile));
   TOptionsDialog& dialog = *owned;
   try {
-    OptionsToDialog(dialog, server.FOptions);
+    OptionsToDialog(dialog, server.RuntimeOptions());
   } catch (const EConvertError& e) {
     Prompts().MessageBox("The font settings of " +
                              (server.FProfileFile.empty() ? "the default profile" : server.FProfileFile) +
@@ -38,7 +38,7 @@ void TMainForm::PreferencesClick() {
   }
   if (!ok || guard.expired() || !alive) return;
   // The dialog wrote the profile; the live record takes the same values.
-  OptionsRecord options = server.FOptions;
+  OptionsRecord options = server.RuntimeOptions();
   DialogToOptions(dialog, options);
   server.SetOptions(options);
 }

@@ -97,8 +97,8 @@ TEST_F(FormTest, KindsDifferInPaneInputAndPreset) {
 }
 
 TEST_F(FormTest, NamesPaneSideAndWidthFollowTheOptions) {
-  Win->FOptions.LeftNickList = true;
-  Win->FOptions.WideNickList = true;
+  Win->SetRuntimeOption(&OptionsRecord::LeftNickList, true);
+  Win->SetRuntimeOption(&OptionsRecord::WideNickList, true);
   auto* f = Make(TWindowKind::Channel, "#c");
   f->resize(600, 300);
   f->show();
@@ -149,7 +149,7 @@ TEST_F(FormTest, KickedWindowClosesAfterTheHandlerWithoutPart) {
 }
 
 TEST_F(FormTest, ChannelWindowPicture) {
-  Win->FOptions.UseOpPanel = true;
+  Win->SetRuntimeOption(&OptionsRecord::UseOpPanel, true);
   auto* f = Make(TWindowKind::Channel, "#vemba");
   f->resize(640, 400);
   f->show();

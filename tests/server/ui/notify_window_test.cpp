@@ -132,8 +132,8 @@ TEST_F(NotifyWindowCommands, TheMenuNeedsASelectedNickAndRunsItsCommandsOnItsNet
   Window.NotifyOutlineDblClick();
   EXPECT_THAT(Router.Calls, IsEmpty()) << "a network's item is no one to talk to";
 
-  Win->FOptions.NotifyList = std::make_shared<TStringList>();
-  Win->FOptions.NotifyList->Add("bob");
+  Win->SetRuntimeOption(&OptionsRecord::NotifyList, std::make_shared<TStringList>());
+  Win->RuntimeOptions().NotifyList->Add("bob");
   Select(Window, "TestNet", 0);
   Window.Update1->trigger();
   EXPECT_EQ(Sent(), "ISON bob \r\n");

@@ -130,7 +130,7 @@ TEST_F(ServerForm, ServerMenuItemsRunTheirQueries) {
 
 TEST_F(ServerForm, ClosingWhileConnectedSaysQuitAndFreesTheWindow) {
   LogOn();
-  Form->Server().FOptions.LogOffMsg = "see you";
+  Form->Server().SetRuntimeOption(&OptionsRecord::LogOffMsg, "see you");
   QPointer<TServerWindowForm> f = Form;
   Area.closeAllSubWindows();
   EXPECT_EQ(Link().Sent, "QUIT :see you\r\n");

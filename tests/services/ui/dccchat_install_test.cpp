@@ -70,7 +70,7 @@ class DccChatInstalled : public ConversationFormsInMain {
     Dir = Files.path().toStdString();
     test::WriteFileBytes(Dir + "/a file.txt", "abc");
     test::WriteFileBytes(Dir + "/b.bin", "12");
-    Server->Server().FOptions.DCCSendPath = Dir;
+    Server->Server().SetRuntimeOption(&OptionsRecord::DCCSendPath, Dir);
   }
   void TearDown() override {
     RegisterCommandHandler("DCC", nullptr);

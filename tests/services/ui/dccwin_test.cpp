@@ -24,7 +24,7 @@ std::vector<TDCCTransferWindow*> TransferWindows() {
 }
 
 TEST_F(DccWindows, TheConfirmDialogShowsAnExistingTargetAndRenames) {
-  const std::string target = B->FOptions.DCCGetPath + "/have.txt";
+  const std::string target = B->RuntimeOptions().DCCGetPath + "/have.txt";
   WriteFile(target, "12345");
   std::string name = target;
   TDCCConfirmWindow dialog(nullptr, "al", name);
@@ -37,9 +37,9 @@ TEST_F(DccWindows, TheConfirmDialogShowsAnExistingTargetAndRenames) {
   dialog.show();
   dialog.grab().save(QString(VEMBA32_BINARY_DIR) + "/dcc_confirm.png");
   // Rename to a file that is not there: resume goes, the group hides.
-  Prompts.SaveAnswers.push_back(B->FOptions.DCCGetPath + "/new.txt");
+  Prompts.SaveAnswers.push_back(B->RuntimeOptions().DCCGetPath + "/new.txt");
   dialog.RenameBtn->click();
-  EXPECT_EQ(name, B->FOptions.DCCGetPath + "/new.txt");
+  EXPECT_EQ(name, B->RuntimeOptions().DCCGetPath + "/new.txt");
   EXPECT_EQ(dialog.FileNameLabel->text().toStdString(), name);
   EXPECT_FALSE(dialog.ResumeBtn->isEnabled());
   EXPECT_TRUE(dialog.ExistingGroup->isHidden());
@@ -51,7 +51,7 @@ TEST_F(DccWindows, TheConfirmDialogShowsAnExistingTargetAndRenames) {
 
 TEST_F(DccWindows, AnOfferTypedAsACommandRunsInTransferWindowsBothSides) {
   InstallDccWindows();
-  B->FOptions.AutoAcceptDcc = false;
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDcc, false);
   const std::string bytes = RandomBytes(1048576, 9);
   WriteFile(Path("w.bin"), bytes);
   // The receiver's question is answered with Accept once it is up.
@@ -71,7 +71,7 @@ TEST_F(DccWindows, AnOfferTypedAsACommandRunsInTransferWindowsBothSides) {
       }
     return NoTransfers();
   }));
-  EXPECT_EQ(ReadFile(B->FOptions.DCCGetPath + "/w.bin"), bytes);
+  EXPECT_EQ(ReadFile(B->RuntimeOptions().DCCGetPath + "/w.bin"), bytes);
   ProcessMessages();
   EXPECT_TRUE(TransferWindows().empty());
 }

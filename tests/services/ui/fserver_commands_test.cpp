@@ -30,7 +30,7 @@ class FileServerCommands : public CommandTest {
     Win->FLocalIP = "127.0.0.1";
     Win->FNetworkName = "TestNet";
     Root = Dir.path().toStdString();
-    Win->FOptions.BioGetPath = Root;
+    Win->SetRuntimeOption(&OptionsRecord::BioGetPath, Root);
   }
   void TearDown() override {
     delete FileServerWindow();

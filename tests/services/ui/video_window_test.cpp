@@ -55,7 +55,7 @@ class VideoWindowTest : public DccPairTest {
 TEST_F(VideoWindowTest, AnAcceptedOfferOpensTheWindowThatShowsTheServersFrames) {
   ASSERT_TRUE(Server.Listen());
   VideoServerPort() = Server.Port();
-  B->FOptions.AutoAcceptDccChat = true;
+  B->SetRuntimeOption(&OptionsRecord::AutoAcceptDccChat, true);
   std::string cmd = "/DCC VIDEO bob";
   A->ExecuteCommand(nullptr, cmd);
   Relay();

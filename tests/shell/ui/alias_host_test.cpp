@@ -70,7 +70,7 @@ TEST_F(AliasCommandsInMain, SetTypedInTheStatusWindowChangesTheWindows) {
   Type(Server->CmdLineEdit, "/SET cliptext a b c");
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a b c");
   Type(Server->CmdLineEdit, "/SET flood on");
-  EXPECT_TRUE(Server->Server().FOptions.FloodControl);
+  EXPECT_TRUE(Server->Server().RuntimeOptions().FloodControl);
   EXPECT_NE(StatusText().find("FLOOD is set ON"), std::string::npos) << StatusText();
 }
 

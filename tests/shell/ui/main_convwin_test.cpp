@@ -105,12 +105,12 @@ TEST_F(TornOffWindows, ApplyWindowOptionsReachesTheStatusViewAndEveryConversatio
   const int foreignLines = foreign->TextScroller1->MaxLines();
   const int foreignPoints = foreign->TextScroller1->TextFont().pointSize();
 
-  OptionsRecord& o = Server->Server().FOptions;
-  const bool glyphs = !o.EnhEvents;
-  o.EnhEvents = glyphs;
-  o.ScrollBufSz = 300;
-  o.ServerFont = "Liberation Mono,13,0000";
-  o.ChannelFont = "Liberation Sans,15,0000";
+  TServerWindow& s = Server->Server();
+  const bool glyphs = !s.RuntimeOptions().EnhEvents;
+  s.SetRuntimeOption(&OptionsRecord::EnhEvents, glyphs);
+  s.SetRuntimeOption(&OptionsRecord::ScrollBufSz, 300);
+  s.SetRuntimeOption(&OptionsRecord::ServerFont, "Liberation Mono,13,0000");
+  s.SetRuntimeOption(&OptionsRecord::ChannelFont, "Liberation Sans,15,0000");
   Server->Server().ApplyWindowOptions();
 
   TTextScroller* status = Server->TextScroller1;
@@ -137,7 +137,7 @@ TEST_F(TornOffWindows, AServerWindowClosedWhileItsOptionsApplyGoesOnlyAfterwards
         if (server) server->CloseWindow();
       },
       Qt::QueuedConnection);
-  Server->Server().FOptions.ScrollBufSz = 200;
+  Server->Server().SetRuntimeOption(&OptionsRecord::ScrollBufSz, 200);
   Server->Server().ApplyWindowOptions();
   ASSERT_FALSE(server.isNull()) << "the window is still there when the call returns";
   EXPECT_EQ(Server->TextScroller1->MaxLines(), 200);

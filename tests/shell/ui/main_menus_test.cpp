@@ -390,15 +390,15 @@ TEST_F(ConnectionMenus, ColorsGoToEveryViewOfTheConnectionAndToItsProfile) {
 // closing line, before the program is gone.
 TEST_F(ConnectionMenus, ExitSaysQuitOnEveryConnectionAndClosesTheLogs) {
   TServerWindow& s = Server->Server();
-  s.FOptions.LogOffMsg = "gone for tea";
-  s.FOptions.LogDir = LogDir;
-  s.FOptions.LogChannels = true;
+  s.SetRuntimeOption(&OptionsRecord::LogOffMsg, "gone for tea");
+  s.SetRuntimeOption(&OptionsRecord::LogDir, LogDir);
+  s.SetRuntimeOption(&OptionsRecord::LogChannels, true);
   s.MaintainLog(true);
   ASSERT_NE(Join("#chan"), nullptr);
   const std::shared_ptr<test::FakeLinkState> first = Links.back();
   QPointer<TServerWindowForm> second = SecondServer();
   const std::shared_ptr<test::FakeLinkState> other = Links.back();
-  second->Server().FOptions.LogOffMsg = "bye from the other";
+  second->Server().SetRuntimeOption(&OptionsRecord::LogOffMsg, "bye from the other");
   Form->TearOff(second, "other");
   ASSERT_TRUE(Form->IsTornOff(second));
   ASSERT_EQ(LogFiles().size(), 2u);

@@ -110,7 +110,7 @@ TEST_F(PreferencesInMain, OptionsPreferencesSavesTheChangeToTheProfileAndTheOpen
   EXPECT_EQ(Key(Profile, "Advanced", "FloodDelay"), "800");
   // ...and taken by the connection and its open windows.
   const TServerWindow& s = Server->Server();
-  EXPECT_TRUE(s.FOptions.LeftNickList);
+  EXPECT_TRUE(s.RuntimeOptions().LeftNickList);
   EXPECT_EQ(Server->TextScroller1->MaxLines(), 300);
   EXPECT_EQ(chan->TextScroller1->MaxLines(), 300);
   EXPECT_EQ(chan->Splitter->indexOf(chan->ChannelPane), 0) << "the names list moved to the left";
@@ -142,8 +142,8 @@ TEST_F(PreferencesInMain, TheToolbarButtonAndCtrlAltOOpenTheDialogToo) {
 }
 
 TEST_F(PreferencesInMain, CancelLeavesTheProfileAndTheOpenWindowAsTheyWere) {
-  Server->Server().FOptions.HighlightList->Add("word");
-  const TOptionList lists = Server->Server().FOptions.HighlightList;
+  Server->Server().RuntimeOptions().HighlightList->Add("word");
+  const TOptionList lists = Server->Server().RuntimeOptions().HighlightList;
   Prompts.InputAnswers.push_back("another");
   ASSERT_TRUE(WithDialog([&] { Form->Preferences1->trigger(); },
                          [&](TOptionsDialog& d) {
@@ -156,7 +156,7 @@ TEST_F(PreferencesInMain, CancelLeavesTheProfileAndTheOpenWindowAsTheyWere) {
                            d.CancelBtn->click();
                          }));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Profile))) << "nothing is written";
-  const OptionsRecord& o = Server->Server().FOptions;
+  const OptionsRecord& o = Server->Server().RuntimeOptions();
   EXPECT_FALSE(o.LeftNickList);
   EXPECT_EQ(o.ScrollBufSz, 128);
   EXPECT_EQ(o.HighlightList, lists);
@@ -188,7 +188,7 @@ TEST_F(PreferencesInMain, BadNumbersAreCorrectedWithOneMessageAndTheCorrectedVal
 }
 
 TEST_F(PreferencesInMain, AFontStringThatCannotBeReadIsReportedAndNoDialogOpens) {
-  Server->Server().FOptions.ChannelFont = "Arial,big,0000";
+  Server->Server().SetRuntimeOption(&OptionsRecord::ChannelFont, "Arial,big,0000");
   Activate(Server);
   Form->Preferences1->trigger();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -235,8 +235,8 @@ TEST_F(PreferencesInMain, WithAChannelWindowActiveItEditsThatChannelsConnection)
                            }));
     EXPECT_EQ(opened, file);
   }
-  EXPECT_TRUE(other->Server().FOptions.WideNickList);
-  EXPECT_FALSE(Server->Server().FOptions.WideNickList) << "chosen twice: on, then off again";
+  EXPECT_TRUE(other->Server().RuntimeOptions().WideNickList);
+  EXPECT_FALSE(Server->Server().RuntimeOptions().WideNickList) << "chosen twice: on, then off again";
   EXPECT_EQ(Key(Profile, "General", "WideNickList"), "0");
   EXPECT_EQ(Key(otherProfile, "General", "WideNickList"), "1");
 }
