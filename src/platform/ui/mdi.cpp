@@ -4,6 +4,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QtWidgets/private/qmdisubwindow_p.h>
+
+#include <vector>
 
 namespace vemba {
 namespace {
@@ -24,6 +28,35 @@ void ForwardFocusChange(QWidget* Old, QWidget* Now) {
       QMetaObject::invokeMethod(sub, FocusSlot, Qt::DirectConnection, Q_ARG(QWidget*, Old),
                                 Q_ARG(QWidget*, Now));
   }
+}
+
+QMdiSubWindowPrivate* PrivateOf(QMdiSubWindow* Sub) {
+  return static_cast<QMdiSubWindowPrivate*>(QObjectPrivate::get(Sub));
+}
+
+// The sub-windows held out of the area's deactivation walk now running, one
+// list per walk (a walk may start another).
+std::vector<std::vector<QPointer<QMdiSubWindow>>> HeldWalks;
+
+// Before the area deactivates all sub-windows for Next: hold back those the
+// walk has nothing to do for (neither active nor maximised), so that it
+// neither lays out nor repaints their title bars. A held sub-window ignores
+// activation changes until the walk is over.
+void HoldInactive(QMdiArea* Area, QMdiSubWindow* Next) {
+  std::vector<QPointer<QMdiSubWindow>>& held = HeldWalks.emplace_back();
+  for (QMdiSubWindow* sub : Area->subWindowList()) {
+    QMdiSubWindowPrivate* d = PrivateOf(sub);
+    if (sub == Next || d->isActive || !d->activationEnabled || sub->isMaximized()) continue;
+    d->activationEnabled = false;
+    held.emplace_back(sub);
+  }
+}
+
+void ReleaseInactive() {
+  if (HeldWalks.empty()) return;
+  for (const QPointer<QMdiSubWindow>& sub : HeldWalks.back())
+    if (sub) PrivateOf(sub)->activationEnabled = true;
+  HeldWalks.pop_back();
 }
 
 }  // namespace
@@ -52,6 +85,13 @@ void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub) {
                            (New & Qt::WindowMinimized) && !Sub->isShaded())
                          Sub->lower();
                      });
+  }
+  // The area's walk runs between the hold and the release, in the order of
+  // the connections.
+  if (QObject::disconnect(Sub, SIGNAL(aboutToActivate()), Area, SLOT(_q_deactivateAllWindows()))) {
+    QObject::connect(Sub, &QMdiSubWindow::aboutToActivate, Area, [Area, Sub] { HoldInactive(Area, Sub); });
+    QObject::connect(Sub, SIGNAL(aboutToActivate()), Area, SLOT(_q_deactivateAllWindows()));
+    QObject::connect(Sub, &QMdiSubWindow::aboutToActivate, Area, &ReleaseInactive);
   }
   // Only a hook that was there is replaced; a Qt without it keeps its own.
   if (Area->property(ForwardsFocus).toBool() &&
