@@ -4,9 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QtWidgets/private/qmdisubwindow_p.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vemba {
@@ -35,28 +35,34 @@ QMdiSubWindowPrivate* PrivateOf(QMdiSubWindow* Sub) {
 }
 
 // The sub-windows held out of the area's deactivation walk now running, one
-// list per walk (a walk may start another).
-std::vector<std::vector<QPointer<QMdiSubWindow>>> HeldWalks;
+// list per walk (a walk may start another). A sub-window that goes while
+// held leaves its list.
+std::vector<std::vector<QMdiSubWindow*>> HeldWalks;
 
 // Before the area deactivates all sub-windows for Next: hold back those the
 // walk has nothing to do for (neither active nor maximised), so that it
 // neither lays out nor repaints their title bars. A held sub-window ignores
 // activation changes until the walk is over.
 void HoldInactive(QMdiArea* Area, QMdiSubWindow* Next) {
-  std::vector<QPointer<QMdiSubWindow>>& held = HeldWalks.emplace_back();
+  std::vector<QMdiSubWindow*>& held = HeldWalks.emplace_back();
   for (QMdiSubWindow* sub : Area->subWindowList()) {
+    if (sub == Next) continue;
     QMdiSubWindowPrivate* d = PrivateOf(sub);
-    if (sub == Next || d->isActive || !d->activationEnabled || sub->isMaximized()) continue;
+    if (!d->activationEnabled || d->isActive || d->isMaximizeMode || sub->isMaximized()) continue;
     d->activationEnabled = false;
-    held.emplace_back(sub);
+    held.push_back(sub);
   }
 }
 
 void ReleaseInactive() {
   if (HeldWalks.empty()) return;
-  for (const QPointer<QMdiSubWindow>& sub : HeldWalks.back())
-    if (sub) PrivateOf(sub)->activationEnabled = true;
+  for (QMdiSubWindow* sub : HeldWalks.back()) PrivateOf(sub)->activationEnabled = true;
   HeldWalks.pop_back();
+}
+
+void ForgetHeld(QObject* Gone) {
+  for (std::vector<QMdiSubWindow*>& held : HeldWalks)
+    held.erase(std::remove(held.begin(), held.end(), Gone), held.end());
 }
 
 }  // namespace
@@ -92,6 +98,7 @@ void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub) {
     QObject::connect(Sub, &QMdiSubWindow::aboutToActivate, Area, [Area, Sub] { HoldInactive(Area, Sub); });
     QObject::connect(Sub, SIGNAL(aboutToActivate()), Area, SLOT(_q_deactivateAllWindows()));
     QObject::connect(Sub, &QMdiSubWindow::aboutToActivate, Area, &ReleaseInactive);
+    QObject::connect(Sub, &QObject::destroyed, &ForgetHeld);
   }
   // Only a hook that was there is replaced; a Qt without it keeps its own.
   if (Area->property(ForwardsFocus).toBool() &&
