@@ -96,6 +96,7 @@ class TWindowTabBar : public QTabBar {
   int IndexOfObject(const QWidget* Form) const;
   void AddTab(QWidget* Form, const QString& Caption);
   void DeleteTab(int Index);
+  void SetTabCaption(int Index, const QString& Caption);
   // The selected tab; -1 when none is selected.
   int TabIndex() const { return FTabIndex; }
   void SetTabIndex(int Index);
@@ -105,12 +106,14 @@ class TWindowTabBar : public QTabBar {
   void mousePressEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   // The tab bar lays out every tab whenever one is added; the size of a
-  // caption is measured once.
+  // caption is measured once, and each tab keeps its own so that a layout
+  // looks at no caption.
   QSize tabSizeHint(int Index) const override;
   void changeEvent(QEvent* Event) override;
 
  private:
   mutable QHash<QString, QSize> FSizeHints;
+  mutable std::vector<QSize> FTabSizes;  // by tab; invalid until measured
   TMainForm* FOwner;
   std::vector<QPointer<QWidget>> FObjects;
   // Each listed window's tab, so that selecting, renaming and marking a tab

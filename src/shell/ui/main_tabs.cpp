@@ -89,6 +89,7 @@ void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
   // A window has one tab; a second add leaves the first where it is.
   if (!Form || !FIndexes.emplace(Form, static_cast<int>(FObjects.size())).second) return;
   FObjects.emplace_back(Form);
+  FTabSizes.emplace_back();
   addTab(Caption);
   if (FObjects.size() == 1) FTabIndex = -1;
   // A window that goes without removing its tab loses it all the same, so no
@@ -112,6 +113,7 @@ void TWindowTabBar::DeleteTab(int Index) {
     ++it;
   }
   FObjects.erase(FObjects.begin() + Index);
+  FTabSizes.erase(FTabSizes.begin() + Index);
   removeTab(Index);
   if (Index == FTabIndex)
     FTabIndex = -1;
@@ -127,15 +129,28 @@ void TWindowTabBar::SetTabIndex(int Index) {
   update();
 }
 
+void TWindowTabBar::SetTabCaption(int Index, const QString& Caption) {
+  if (Index < 0 || Index >= count()) return;
+  if (Index < static_cast<int>(FTabSizes.size())) FTabSizes[static_cast<std::size_t>(Index)] = QSize();
+  setTabText(Index, Caption);
+}
+
 QSize TWindowTabBar::tabSizeHint(int Index) const {
+  const bool own = Index >= 0 && Index < static_cast<int>(FTabSizes.size());
+  if (own && FTabSizes[static_cast<std::size_t>(Index)].isValid())
+    return FTabSizes[static_cast<std::size_t>(Index)];
   const QString text = tabText(Index);
   auto it = FSizeHints.constFind(text);
   if (it == FSizeHints.constEnd()) it = FSizeHints.insert(text, QTabBar::tabSizeHint(Index));
+  if (own) FTabSizes[static_cast<std::size_t>(Index)] = *it;
   return *it;
 }
 
 void TWindowTabBar::changeEvent(QEvent* Event) {
-  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) FSizeHints.clear();
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
+    FSizeHints.clear();
+    std::fill(FTabSizes.begin(), FTabSizes.end(), QSize());
+  }
   QTabBar::changeEvent(Event);
 }
 
@@ -206,7 +221,7 @@ void TMainForm::RenameWindowTab(QWidget* Form, const std::string& Caption) {
   if (i < 0) return;
   QString text = DisplayText(Caption);
   Form->setWindowTitle(text);
-  WindowTabs->setTabText(i, text);
+  WindowTabs->SetTabCaption(i, text);
 }
 
 void TMainForm::SelectWindowTab(QWidget* Form) {
