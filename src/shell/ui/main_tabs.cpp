@@ -179,7 +179,8 @@ QSize TWindowTabBar::tabSizeHint(int Index) const {
   const bool own = Index >= 0 && Index < static_cast<int>(FTabSizes.size());
   if (own && FTabSizes[static_cast<std::size_t>(Index)].isValid())
     return FTabSizes[static_cast<std::size_t>(Index)];
-  const QString text = tabText(Index);
+  // The bar's own text: the bar asks while it lays out, when no tab may join.
+  const QString text = QTabBar::tabText(Index);
   auto it = FSizeHints.constFind(text);
   if (it == FSizeHints.constEnd()) it = FSizeHints.insert(text, QTabBar::tabSizeHint(Index));
   if (own) FTabSizes[static_cast<std::size_t>(Index)] = *it;
