@@ -54,7 +54,11 @@ std::string WithoutSlash(std::string Folder) {
   return Folder;
 }
 
-std::string TwoDigits(long long N) { return (N < 10 ? "0" : "") + std::to_string(N); }
+std::string TwoDigits(long long N) {
+  std::string digits = std::to_string(N);
+  if (N < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
 
 // Minutes padded with blanks to the panel's three cells.
 std::string MinutesText(long long Minutes) {
@@ -366,8 +370,9 @@ void TIrcMediaPlayer::PlayFile(const std::string& Nick, const std::string& FileN
   if (NoOverlap && Device->State() == TMediaDevice::TState::Playing) return;
   Timer1.SetEnabled(false);
   const size_t slash = FileName.find_last_of('/');
-  FileNamePanel->SetCaption(
-      " " + AsciiLowerCase(slash == std::string::npos ? FileName : FileName.substr(slash + 1)));
+  std::string caption = " ";
+  caption += AsciiLowerCase(slash == std::string::npos ? FileName : FileName.substr(slash + 1));
+  FileNamePanel->SetCaption(caption);
   SendersNickPanel->SetCaption(" " + Nick);
   Device->Stop();
   Device->SetFile(PathText(FileName));
@@ -397,8 +402,7 @@ void TIrcMediaPlayer::Timer1Timer() {
     TimePanel->SetCaption("  0");
     return;
   }
-  const long long remaining =
-      std::max<long long>(0, (Device->DurationMs() - Device->PositionMs()) / 1000);
+  const long long remaining = std::max<long long>(0, (Device->DurationMs() - Device->PositionMs()) / 1000);
   TimePanel2->SetCaption(TwoDigits(remaining % 60));
   TimePanel->SetCaption(MinutesText(remaining / 60));
 }
