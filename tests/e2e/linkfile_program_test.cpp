@@ -214,7 +214,8 @@ TEST_F(ProgramLinkE2E, TheFirstSoundLoadsTheMediaEngineAndTheStartDoesNot) {
   const std::string sounds = Folder.Path("sounds");
   QDir().mkpath(QString::fromStdString(sounds));
   ASSERT_TRUE(WriteSilentWav(sounds + "/ding.wav", 300));
-  std::ofstream(DefaultProfileFile(), std::ios::app) << "[Sound]\r\nEnabled=1\r\nSoundPath=" << sounds << "\r\n";
+  std::ofstream(DefaultProfileFile(), std::ios::app)
+      << "[Sound]\r\nEnabled=1\r\nSoundPath=" << sounds << "\r\n";
   WatchChannel("media");
   QProcess& p = Start({QString::fromStdString(Link("media.lnk", "media"))});
   ASSERT_TRUE(SeesJoin("hearer", "media")) << ErrorsOf(p) << Server.Output();

@@ -369,7 +369,7 @@ class TMainForm : public QMainWindow {
 
   std::unique_ptr<QPrinter> FPrinter;
   QMdiArea* FMdiArea = nullptr;
-  QObject* FDesktopProcedure = nullptr;  // gone before the members it reads
+  QObject* FDesktopProcedure = nullptr;       // gone before the members it reads
   std::unique_ptr<TMediaDevice> FWavePlayer;  // opened on the first sound
   std::string FWaveFile;
   bool FWaveReachedEnd = false;

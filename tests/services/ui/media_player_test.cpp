@@ -139,8 +139,7 @@ TEST_F(MediaPlayerTest, ASpokenWavPlaysToTheEnd) {
       },
       10000));
   EXPECT_EQ(Caption(player.TrackPanel), "01");
-  ASSERT_TRUE(
-      PumpUntil([&] { return Engine(player)->mediaStatus() == QMediaPlayer::EndOfMedia; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return Engine(player)->mediaStatus() == QMediaPlayer::EndOfMedia; }, 20000));
   EXPECT_EQ(Engine(player)->error(), QMediaPlayer::NoError);
   // The next tick finds the device stopped: the timer ends and the time rests.
   ASSERT_TRUE(PumpUntil([&] { return !player.Timer1.Enabled(); }, 3000));
