@@ -117,6 +117,7 @@ void TMessageWindow::UpdateCaption() {
       FCaption = FTarget;
       break;
   }
+  TargetWindowRenamed(this);
   if (FView) FView->CaptionChanged();
 }
 

@@ -295,6 +295,9 @@ class TTargetWindow {
 };
 void RegisterTargetWindow(TTargetWindow* Window);
 void UnregisterTargetWindow(TTargetWindow* Window);
+// A registered window's caption changed: the registry looks its name up
+// again (FindTargetWindow finds windows by name through an index).
+void TargetWindowRenamed(TTargetWindow* Window);
 // Every registered conversation window: torn-off windows first, then the
 // others, each in the order they registered.
 std::vector<TTargetWindow*> TargetWindows();

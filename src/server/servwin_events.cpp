@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace vemba {
 
@@ -32,20 +33,80 @@ TAutomation& Automation() { return *CurrentAutomation; }
 
 // --- Conversation-window registry -------------------------------------------------
 
+namespace {
+
+// The first word of a caption, cut at NUL or blank.
+std::string CaptionName(const std::string& Caption) {
+  size_t end = Caption.find_first_of(std::string(" \0", 2));
+  return Caption.substr(0, end);
+}
+
+// The key of a name in the index: equal keys for names SameText holds equal.
+std::string NameKey(const std::string& Name) { return AsciiLowerCase(Name); }
+
+bool EndsWith(const std::string& S, const char* Tail) {
+  size_t n = std::char_traits<char>::length(Tail);
+  return S.size() >= n && S.compare(S.size() - n, n, Tail) == 0;
+}
+
+// Each window's place in the order of registration and the name it is
+// indexed under; the windows of a name in the order they registered.
+struct TRegistered {
+  unsigned long long Order;
+  std::string Key;
+};
+std::unordered_map<const TTargetWindow*, TRegistered> RegisteredWindows;
+std::unordered_map<std::string, std::vector<TTargetWindow*>> WindowsByName;
+unsigned long long NextOrder = 0;
+
+void IndexUnder(TTargetWindow* Window, const TRegistered& Entry) {
+  std::vector<TTargetWindow*>& named = WindowsByName[Entry.Key];
+  auto at = std::find_if(named.begin(), named.end(),
+                         [&](const TTargetWindow* w) { return RegisteredWindows.at(w).Order > Entry.Order; });
+  named.insert(at, Window);
+}
+
+void Unindex(const TTargetWindow* Window, const std::string& Key) {
+  auto it = WindowsByName.find(Key);
+  if (it == WindowsByName.end()) return;
+  std::erase(it->second, Window);
+  if (it->second.empty()) WindowsByName.erase(it);
+}
+
+}  // namespace
+
 void RegisterTargetWindow(TTargetWindow* Window) {
-  if (Window && !IsTargetWindow(Window)) TargetRegistry.push_back(Window);
+  if (!Window || IsTargetWindow(Window)) return;
+  TargetRegistry.push_back(Window);
+  const TRegistered& entry =
+      RegisteredWindows.emplace(Window, TRegistered{NextOrder++, NameKey(CaptionName(Window->Caption()))})
+          .first->second;
+  IndexUnder(Window, entry);
 }
 
 void UnregisterTargetWindow(TTargetWindow* Window) {
+  auto it = RegisteredWindows.find(Window);
+  if (it != RegisteredWindows.end()) {
+    Unindex(Window, it->second.Key);
+    RegisteredWindows.erase(it);
+  }
   TargetRegistry.erase(std::remove(TargetRegistry.begin(), TargetRegistry.end(), Window),
                        TargetRegistry.end());
   // No /TIMER timer outlives the window it was made in.
   for (TServerWindow* s : TServerWindow::ServerWindows()) s->KillWindowTimers(Window);
 }
 
-bool IsTargetWindow(const TTargetWindow* Window) {
-  return std::find(TargetRegistry.begin(), TargetRegistry.end(), Window) != TargetRegistry.end();
+void TargetWindowRenamed(TTargetWindow* Window) {
+  auto it = RegisteredWindows.find(Window);
+  if (it == RegisteredWindows.end()) return;
+  std::string key = NameKey(CaptionName(Window->Caption()));
+  if (key == it->second.Key) return;
+  Unindex(Window, it->second.Key);
+  it->second.Key = std::move(key);
+  IndexUnder(Window, it->second);
 }
+
+bool IsTargetWindow(const TTargetWindow* Window) { return RegisteredWindows.count(Window) != 0; }
 
 std::vector<TTargetWindow*> TargetWindows() {
   std::vector<TTargetWindow*> out;
@@ -56,30 +117,17 @@ std::vector<TTargetWindow*> TargetWindows() {
   return out;
 }
 
-namespace {
-
-// The first word of a caption, cut at NUL or blank.
-std::string CaptionName(const std::string& Caption) {
-  size_t end = Caption.find_first_of(std::string(" \0", 2));
-  return Caption.substr(0, end);
-}
-
-bool EndsWith(const std::string& S, const char* Tail) {
-  size_t n = std::char_traits<char>::length(Tail);
-  return S.size() >= n && S.compare(S.size() - n, n, Tail) == 0;
-}
-
-}  // namespace
-
 TFoundWindow TServerWindow::FindTargetWindow(const std::string& Name, bool Dcc) const {
   const std::string name = Dcc ? "DCC-" + Name : Name;
+  static const std::vector<TTargetWindow*> None;
+  auto named = WindowsByName.find(NameKey(name));
+  const std::vector<TTargetWindow*>& windows = named == WindowsByName.end() ? None : named->second;
   auto matches = [&](TTargetWindow* w) {
     if (w->ServerWindow() != this) return false;
     if (Dcc && w->Kind() != TWindowKind::DccChat) return false;
     return SameText(CaptionName(w->Caption()), name);
   };
   TFoundWindow found;
-  std::vector<TTargetWindow*> windows = TargetWindows();
   for (TTargetWindow* w : windows)
     if (w->TornOff() && matches(w)) return found.Window = w, found;
   // Among the MDI children a server window comes before the conversation

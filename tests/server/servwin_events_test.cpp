@@ -122,6 +122,55 @@ TEST_F(Events, FindTargetWindowByNameKindAndConnection) {
   EXPECT_FALSE(Win->FindTargetWindow("irc.test.local", true));
 }
 
+// A conversation window whose name changes, as a query's does on NICK.
+class RenamedTarget final : public TTargetWindow {
+ public:
+  RenamedTarget(TServerWindow* Server, std::string Name) : FServer(Server), FName(std::move(Name)) {
+    RegisterTargetWindow(this);
+  }
+  ~RenamedTarget() override { UnregisterTargetWindow(this); }
+  void Rename(std::string Name) {
+    FName = std::move(Name);
+    TargetWindowRenamed(this);
+  }
+  TServerWindow* ServerWindow() const override { return FServer; }
+  std::string Target() const override { return FName; }
+  TWindowKind Kind() const override { return TWindowKind::Query; }
+
+ private:
+  TServerWindow* FServer;
+  std::string FName;
+};
+
+TEST_F(Events, FindTargetWindowFollowsRenamesAndCloses) {
+  auto first = std::make_unique<RenamedTarget>(Win.get(), "bob");
+  RenamedTarget later(Win.get(), "ann");
+  auto gone = std::make_unique<RenamedTarget>(Win.get(), "eve");
+  gone.reset();
+  first->Rename("Robert topic words");  // the name is the caption's first word
+  struct Row {
+    std::string Name;
+    TTargetWindow* Found;
+  } rows[] = {
+      {"bob", nullptr}, {"ROBERT", first.get()}, {"robert topic", nullptr}, {"Ann", &later}, {"eve", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(Win->FindTargetWindow(r.Name).Window, r.Found);
+  }
+  // Two windows by one name: the one that registered first is found, however
+  // they came by the name.
+  later.Rename("robert");
+  EXPECT_EQ(Win->FindTargetWindow("robert").Window, first.get());
+  first->Rename("bob");
+  EXPECT_EQ(Win->FindTargetWindow("robert").Window, &later);
+  first->Rename("ROBERT");
+  EXPECT_EQ(Win->FindTargetWindow("robert").Window, first.get());
+  first.reset();
+  EXPECT_EQ(Win->FindTargetWindow("robert").Window, &later);
+  EXPECT_TRUE(IsTargetWindow(&later));
+}
+
 TEST_F(Events, TheIgnoreList) {
   Win->SetRuntimeOption(&OptionsRecord::IgnoreList, std::make_shared<TStringList>());
   Win->RuntimeOptions().IgnoreList->Add("*!*@bad.host");

@@ -13,8 +13,13 @@
 //   plain raise. The system menu loses its "Stay on Top" item (it would sink
 //   the window below all others), and a minimised window goes under the
 //   others when it stops being the active one, as QMdiArea puts it.
-// What is left is QMdiArea's own walk over all sub-windows on each
-// activation, which deactivates each one.
+// - every activation walks all sub-windows and deactivates each, laying out
+//   and repainting the title bar of every inactive one; while the walk runs,
+//   the sub-windows it has nothing to do for (neither active nor maximised)
+//   are held out of activation changes, so it passes them by. (This reaches
+//   into QMdiSubWindow's private state, from Qt's private headers.)
+// - a menu bar inside a sub-window filters the events of every widget up to
+//   the main window; each one lets go of the area and the main window.
 
 #include <Qt>
 

@@ -96,6 +96,14 @@ class TWindowTabBar : public QTabBar {
   int IndexOfObject(const QWidget* Form) const;
   void AddTab(QWidget* Form, const QString& Caption);
   void DeleteTab(int Index);
+  void SetTabCaption(int Index, const QString& Caption);
+  // Tabs added while messages are handled join the bar together once
+  // control is back in the event loop (before anything is painted): the bar
+  // lays out all its tabs on each insert. These see the added tabs at once.
+  int count() const;
+  QString tabText(int Index) const;
+  QRect tabRect(int Index) const;
+  int tabAt(const QPoint& At) const;
   // The selected tab; -1 when none is selected.
   int TabIndex() const { return FTabIndex; }
   void SetTabIndex(int Index);
@@ -105,12 +113,17 @@ class TWindowTabBar : public QTabBar {
   void mousePressEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   // The tab bar lays out every tab whenever one is added; the size of a
-  // caption is measured once.
+  // caption is measured once, and each tab keeps its own so that a layout
+  // looks at no caption.
   QSize tabSizeHint(int Index) const override;
   void changeEvent(QEvent* Event) override;
 
  private:
   mutable QHash<QString, QSize> FSizeHints;
+  mutable std::vector<QSize> FTabSizes;  // by tab; invalid until measured
+  // The captions of the last tabs of FObjects, not in the bar yet.
+  std::vector<QString> FPending;
+  void FlushTabs(bool Painting = false);
   TMainForm* FOwner;
   std::vector<QPointer<QWidget>> FObjects;
   // Each listed window's tab, so that selecting, renaming and marking a tab

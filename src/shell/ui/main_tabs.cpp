@@ -89,8 +89,12 @@ void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
   // A window has one tab; a second add leaves the first where it is.
   if (!Form || !FIndexes.emplace(Form, static_cast<int>(FObjects.size())).second) return;
   FObjects.emplace_back(Form);
-  addTab(Caption);
+  FTabSizes.emplace_back();
   if (FObjects.size() == 1) FTabIndex = -1;
+  FPending.push_back(Caption);
+  if (FPending.size() == 1)
+    QMetaObject::invokeMethod(
+        this, [this] { FlushTabs(); }, Qt::QueuedConnection);
   // A window that goes without removing its tab loses it all the same, so no
   // tab ever names a window that is gone.
   connect(Form, &QObject::destroyed, this, [this](QObject* Gone) {
@@ -100,8 +104,43 @@ void TWindowTabBar::AddTab(QWidget* Form, const QString& Caption) {
   update();
 }
 
+void TWindowTabBar::FlushTabs(bool Painting) {
+  if (FPending.empty()) return;
+  std::vector<QString> captions;
+  captions.swap(FPending);
+  // Hidden, the bar defers its layout until it is shown again: one layout
+  // for all the tabs. Nothing is painted in between.
+  const bool batch = captions.size() > 1 && !Painting && isVisible();
+  if (batch) setVisible(false);
+  for (const QString& caption : captions) addTab(caption);
+  if (batch) setVisible(true);
+  if (FTabIndex >= 0 && currentIndex() != FTabIndex) setCurrentIndex(FTabIndex);
+  update();
+}
+
+int TWindowTabBar::count() const {
+  const_cast<TWindowTabBar*>(this)->FlushTabs();
+  return QTabBar::count();
+}
+
+QString TWindowTabBar::tabText(int Index) const {
+  const_cast<TWindowTabBar*>(this)->FlushTabs();
+  return QTabBar::tabText(Index);
+}
+
+QRect TWindowTabBar::tabRect(int Index) const {
+  const_cast<TWindowTabBar*>(this)->FlushTabs();
+  return QTabBar::tabRect(Index);
+}
+
+int TWindowTabBar::tabAt(const QPoint& At) const {
+  const_cast<TWindowTabBar*>(this)->FlushTabs();
+  return QTabBar::tabAt(At);
+}
+
 void TWindowTabBar::DeleteTab(int Index) {
   if (Index < 0 || Index >= static_cast<int>(FObjects.size())) return;
+  FlushTabs();
   // Closing renumbers the tabs after it; opening never does.
   for (auto it = FIndexes.begin(); it != FIndexes.end();) {
     if (it->second == Index) {
@@ -112,6 +151,7 @@ void TWindowTabBar::DeleteTab(int Index) {
     ++it;
   }
   FObjects.erase(FObjects.begin() + Index);
+  FTabSizes.erase(FTabSizes.begin() + Index);
   removeTab(Index);
   if (Index == FTabIndex)
     FTabIndex = -1;
@@ -121,26 +161,43 @@ void TWindowTabBar::DeleteTab(int Index) {
 }
 
 void TWindowTabBar::SetTabIndex(int Index) {
-  if (Index < -1 || Index >= count()) return;
+  if (Index < -1 || Index >= static_cast<int>(FObjects.size())) return;
   FTabIndex = Index;
-  if (Index >= 0 && currentIndex() != Index) setCurrentIndex(Index);
+  // A tab still to join the bar is made current when it joins.
+  if (FPending.empty() && Index >= 0 && currentIndex() != Index) setCurrentIndex(Index);
   update();
 }
 
+void TWindowTabBar::SetTabCaption(int Index, const QString& Caption) {
+  FlushTabs();
+  if (Index < 0 || Index >= count()) return;
+  if (Index < static_cast<int>(FTabSizes.size())) FTabSizes[static_cast<std::size_t>(Index)] = QSize();
+  setTabText(Index, Caption);
+}
+
 QSize TWindowTabBar::tabSizeHint(int Index) const {
-  const QString text = tabText(Index);
+  const bool own = Index >= 0 && Index < static_cast<int>(FTabSizes.size());
+  if (own && FTabSizes[static_cast<std::size_t>(Index)].isValid())
+    return FTabSizes[static_cast<std::size_t>(Index)];
+  // The bar's own text: the bar asks while it lays out, when no tab may join.
+  const QString text = QTabBar::tabText(Index);
   auto it = FSizeHints.constFind(text);
   if (it == FSizeHints.constEnd()) it = FSizeHints.insert(text, QTabBar::tabSizeHint(Index));
+  if (own) FTabSizes[static_cast<std::size_t>(Index)] = *it;
   return *it;
 }
 
 void TWindowTabBar::changeEvent(QEvent* Event) {
-  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) FSizeHints.clear();
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
+    FSizeHints.clear();
+    std::fill(FTabSizes.begin(), FTabSizes.end(), QSize());
+  }
   QTabBar::changeEvent(Event);
 }
 
 void TWindowTabBar::paintEvent(QPaintEvent* Event) {
   // Painting never opens a box; a failure here only skips the tab.
+  FlushTabs(true);
   QStylePainter p(this);
   for (int i = 0; i < count(); ++i) {
     if (!tabRect(i).intersects(Event->rect())) continue;
@@ -206,7 +263,7 @@ void TMainForm::RenameWindowTab(QWidget* Form, const std::string& Caption) {
   if (i < 0) return;
   QString text = DisplayText(Caption);
   Form->setWindowTitle(text);
-  WindowTabs->setTabText(i, text);
+  WindowTabs->SetTabCaption(i, text);
 }
 
 void TMainForm::SelectWindowTab(QWidget* Form) {

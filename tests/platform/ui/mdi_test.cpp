@@ -12,9 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -152,6 +155,82 @@ TEST_F(TunedMdiArea, AnOlderWindowActivatedComesOnTopAndAMinimisedOneGoesUnderWh
   EXPECT_EQ(TopMost(), Subs[9]);
   for (int i : {0, 5, 19}) EXPECT_TRUE(Under(Subs[4], Subs[size_t(i)])) << i;
   EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{Subs[9]});
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  int Paints = 0;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Paints;
+    return QObject::eventFilter(Watched, Event);
+  }
+};
+
+TEST_F(TunedMdiArea, OpeningAWindowRepaintsOnlyTheOneItDeactivates) {
+  QMdiSubWindow* aside = Open("aside");
+  aside->setGeometry(0, 0, 160, 100);
+  QMdiSubWindow* previous = Open("previous");
+  previous->setGeometry(0, 200, 160, 100);
+  QApplication::processEvents();
+  PaintCounter asidePaints, previousPaints;
+  aside->installEventFilter(&asidePaints);
+  previous->installEventFilter(&previousPaints);
+
+  auto* edit = new QLineEdit;
+  QMdiSubWindow* next = Area->addSubWindow(edit, MdiSubWindowFlags);
+  AdoptMdiSubWindow(Area, next);
+  next->setGeometry(400, 300, 160, 100);
+  next->show();
+  QApplication::processEvents();
+  ASSERT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{next});
+  EXPECT_GT(previousPaints.Paints, 0) << "its title bar shows it inactive";
+  EXPECT_EQ(asidePaints.Paints, 0) << "it was inactive before and after";
+  // Held out of the walk only while it runs: the window still activates.
+  aside->widget()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{aside});
+}
+
+// A menu bar that counts the events it is shown of each object.
+class WatchingMenuBar : public QMenuBar {
+ public:
+  using QMenuBar::QMenuBar;
+  std::map<const QObject*, int> Seen;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::User) ++Seen[Watched];
+    return QMenuBar::eventFilter(Watched, Event);
+  }
+};
+
+TEST_F(TunedMdiArea, AMenuBarInASubWindowWatchesItsFormButNotTheFrame) {
+  std::vector<WatchingMenuBar*> bars;
+  std::vector<QWidget*> forms;
+  for (int i = 0; i < 3; ++i) {
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    auto* bar = new WatchingMenuBar(form);
+    bar->addMenu("&Channel");
+    layout->setMenuBar(bar);
+    layout->addWidget(new QLineEdit);
+    QMdiSubWindow* sub = Area->addSubWindow(form, MdiSubWindowFlags);
+    AdoptMdiSubWindow(Area, sub);
+    sub->show();
+    QApplication::processEvents();
+    bars.push_back(bar);
+    forms.push_back(form);
+  }
+  for (QObject* o :
+       std::initializer_list<QObject*>{forms[0], forms[1], forms[2], Area->viewport(), Area, Main.get()}) {
+    QEvent event(QEvent::User);
+    QApplication::sendEvent(o, &event);
+  }
+  for (size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bars[i]->Seen[forms[i]], 1) << "its own form";
+    for (const QObject* frame : std::initializer_list<const QObject*>{Area->viewport(), Area, Main.get()})
+      EXPECT_EQ(bars[i]->Seen[frame], 0);
+  }
 }
 
 TEST_F(TunedMdiArea, TheSystemMenuHasNoStayOnTopItem) {

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,60 @@ TEST_F(ForcedJoins, EachNewWindowIsActiveWithItsTabAndThePreviousOneIsNot) {
   EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(opened[7]));
   EXPECT_EQ(ShownActive(), std::vector<QMdiSubWindow*>{SubOf(opened[7])});
   EXPECT_EQ(Form->CurrentTabWindow(), opened[7]);
+}
+
+TEST_F(ForcedJoins, ManyWindowsOpenedInOneReadHaveTheirTabsAtOnceInOrder) {
+  QApplication::setActiveWindow(Form.get());
+  std::string burst;
+  for (int i = 0; i < 40; ++i) burst += ":me!user@host JOIN :#burst" + std::to_string(i) + "\r\n";
+  Links.back()->Inbound += burst;
+  Links.back()->Events.OnRead();
+  // Still inside the read's handling: every window has its tab, in order.
+  ASSERT_EQ(Form->WindowTabs->count(), 41);  // the server window's and the forty
+  for (int i = 0; i < 40; ++i) {
+    TMessageWindowForm* w = Conversation("#burst" + std::to_string(i));
+    ASSERT_NE(w, nullptr) << i;
+    EXPECT_EQ(TabOf(w), i + 1) << i;
+    EXPECT_EQ(TabText(w), QString("#burst%1").arg(i));
+  }
+  TMessageWindowForm* last = Conversation("#burst39");
+  EXPECT_EQ(Form->CurrentTabWindow(), last);
+  test::PumpFor(10);
+  EXPECT_EQ(Form->WindowTabs->currentIndex(), TabOf(last));
+  EXPECT_FALSE(Form->WindowTabs->isHidden());
+  // Laid out one after the other.
+  for (int i = 1; i < Form->WindowTabs->count(); ++i)
+    EXPECT_LE(Form->WindowTabs->tabRect(i - 1).right(), Form->WindowTabs->tabRect(i).left()) << i;
+  // A click on a tab of the burst selects its window.
+  TMessageWindowForm* third = Conversation("#burst2");
+  QTest::mouseClick(Form->WindowTabs, Qt::LeftButton, {}, Form->WindowTabs->tabRect(TabOf(third)).center());
+  test::PumpFor(10);
+  EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(third));
+}
+
+TEST_F(ForcedJoins, AQueryRenamedByNickIsFoundByItsNewNameOnly) {
+  Receive(":bob!b@h PRIVMSG me :hello\r\n");
+  TMessageWindowForm* query = Conversation("bob");
+  ASSERT_NE(query, nullptr);
+  TServerWindow& server = Server->Server();
+  EXPECT_EQ(server.FindTargetWindow("BOB").Window, &query->Window());
+  Receive(":bob!b@h NICK :Robert\r\n");
+  ASSERT_EQ(query->Window().Target(), "Robert");
+  EXPECT_EQ(server.FindTargetWindow("robert").Window, &query->Window());
+  EXPECT_FALSE(server.FindTargetWindow("bob"));
+  // A new query by the old name is a window of its own.
+  Receive(":bob!b@h PRIVMSG me :again\r\n");
+  TMessageWindowForm* second = Conversation("bob");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, query);
+  EXPECT_EQ(server.FindTargetWindow("bob").Window, &second->Window());
+  EXPECT_EQ(server.FindTargetWindow("Robert").Window, &query->Window());
+  // Closed, it is not found any more.
+  QPointer<TMessageWindowForm> gone(query);
+  Form->CloseWindow(query);
+  ASSERT_TRUE(Gone(gone));
+  EXPECT_FALSE(server.FindTargetWindow("Robert"));
+  EXPECT_EQ(server.FindTargetWindow("bob").Window, &second->Window());
 }
 
 TEST_F(ForcedJoins, AServerWindowOfTheConnectDialogOpensItsChannelsToo) {
