@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,16 @@ THead ScanHead(const char* Line, size_t Size) {
   THead head;
   size_t done = 0;
 #if defined(__SSE2__)
+  if (Size >= THead::Width) {
+    // The usual line: four whole blocks.
+    uint32_t bangs[4];
+    const uint64_t d0 = DelimBits(Line, bangs[0]), d1 = DelimBits(Line + 16, bangs[1]),
+                   d2 = DelimBits(Line + 32, bangs[2]), d3 = DelimBits(Line + 48, bangs[3]);
+    head.Delims = d0 | d1 << 16 | d2 << 32 | d3 << 48;
+    head.Bangs =
+        uint64_t(bangs[0]) | uint64_t(bangs[1]) << 16 | uint64_t(bangs[2]) << 32 | uint64_t(bangs[3]) << 48;
+    return head;
+  }
   if (Size >= BlockSize) {
     for (size_t at = 0; at < THead::Width && at < Size; at += BlockSize) {
       uint32_t bangs = 0, delims = 0;
@@ -286,24 +297,38 @@ struct TRouteWord {
 };
 
 // The words of the command table whose id has a handler (PRIVMSG and MSG,
-// PART and LEAVE, ...), each of at most eight bytes: every received line's
-// word is matched against these few numbers instead of walking the whole
-// table, the most frequent (PRIVMSG and NOTICE) first.
+// PART and LEAVE, ...), each of at most eight bytes, by their packed form:
+// slot (Key * Multiplier) >> 58 holds the only word that key can be, so
+// every received line's word costs one multiplication and one compare.
 struct TRouteWords {
-  std::array<TRouteWord, 32> Words{};
-  size_t Count = 0;
+  std::array<TRouteWord, 64> Slots{};
+  uint64_t Multiplier = 0;
+  size_t Slot(uint64_t Key) const { return size_t((Key * Multiplier) >> 58); }
 };
 
 TRouteWords MakeRouteWords() {
-  TRouteWords out;
+  std::vector<TRouteWord> words;
   for (const TWordRoute& r : WordRoutes)
     for (const TKeywordRec& rec : CommandTable) {
       if (rec.Code != r.Id) continue;
       // A longer name could never match a word packed into eight bytes.
-      if (rec.Name.size() > 8 || out.Count == out.Words.size()) std::abort();
-      out.Words[out.Count++] = {PackWord(rec.Name, 0), uint8_t(rec.Name.size()), r.Route};
+      if (rec.Name.size() > 8) std::abort();
+      words.push_back({PackWord(rec.Name, 0), uint8_t(rec.Name.size()), r.Route});
     }
-  return out;
+  // Odd multipliers of a fixed sequence until each word has a slot of its
+  // own: for so few words in 64 slots, a few tries.
+  TRouteWords out;
+  for (uint64_t seed = 1;; ++seed) {
+    out.Slots.fill({});
+    out.Multiplier = (seed * 0x9e3779b97f4a7c15ull) | 1;
+    bool apart = true;
+    for (const TRouteWord& w : words) {
+      TRouteWord& slot = out.Slots[out.Slot(w.Key)];
+      apart = apart && slot.Size == 0;
+      slot = w;
+    }
+    if (apart) return out;
+  }
 }
 
 // The command table is constant data, ready before any initialisation
@@ -327,11 +352,10 @@ TIrcRoute RouteUpperWord(const std::string& Word, uint64_t Key, bool LinksAsText
     Numeric = (w[0] - '0') * 100 + (w[1] - '0') * 10 + (w[2] - '0');
     return RouteNumeric(Numeric, LinksAsText);
   }
-  if (size <= 8 && (size == 0 || !IsDigit(w[0]))) {
+  if (size != 0 && size <= 8 && !IsDigit(w[0])) {
     // The size tells "JOIN" from "JOIN" and a NUL.
-    for (size_t i = 0; i < RouteWords.Count; ++i)
-      if (RouteWords.Words[i].Key == Key && RouteWords.Words[i].Size == size)
-        return RouteWords.Words[i].Route;
+    const TRouteWord& slot = RouteWords.Slots[RouteWords.Slot(Key)];
+    if (slot.Key == Key && slot.Size == size) return slot.Route;
   }
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
   return RouteNumeric(Numeric, LinksAsText);
@@ -350,9 +374,10 @@ TIrcRoute RouteCommand(const TIrcLine& Line, std::string& Word, bool LinksAsText
   const size_t size = Line.Command.size();
   if constexpr (std::endian::native == std::endian::little) {
     if (size <= 8) {
-      char upper[8];
-      std::memcpy(upper, &Line.CommandKey, 8);
-      Word.assign(upper, size);
+      // All eight bytes at once, then cut: no copy of a variable length.
+      Word.resize(8);
+      std::memcpy(Word.data(), &Line.CommandKey, 8);
+      Word.resize(size);
       return RouteUpperWord(Word, Line.CommandKey, LinksAsText, Numeric);
     }
   }
@@ -453,7 +478,7 @@ void TLineAssembler::Refill() {
 void TLineAssembler::Done() {
   if (!std::exchange(FLineOut, false)) return;
   if (FStart == FEnd && FHolds == 0) FStart = FEnd = 0;
-  Refill();
+  if (!FPending.empty()) Refill();
 }
 
 bool TLineAssembler::NextLine(std::span<char>& Line) {
