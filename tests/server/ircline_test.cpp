@@ -322,6 +322,15 @@ TEST(IrcLineRouting, CommandWordsAndNumerics) {
     std::string w = c.Word;
     int32_t n = -99;
     EXPECT_EQ(RouteName(RouteCommand(w, c.LinksAsText, n)), RouteName(c.Route));
+    // The word of a split line routes the same and comes out the same.
+    if (c.Word.empty()) continue;
+    const std::string line = ":n!u@h " + c.Word + " x";
+    std::string upper = "left over";
+    int32_t splitNumeric = -99;
+    EXPECT_EQ(RouteName(RouteCommand(SplitIrcLine(line), upper, c.LinksAsText, splitNumeric)),
+              RouteName(c.Route));
+    EXPECT_EQ(upper, w);
+    EXPECT_EQ(splitNumeric, n);
   }
 }
 
