@@ -6,6 +6,8 @@
 #   vemba_<NAME>_ui  the forms and widgets (*_dialog.cpp, *_form.cpp,
 #                    *_widget.cpp, *_ui.cpp and anything under ui/), linking
 #                    Qt6::Widgets and the libraries named in UI_LINKS.
+# Files under modules/ are in neither: each is a module the program loads
+# at run time, built by the folder's own CMakeLists.
 # A layering mistake (a core unit including a widget header) then fails the
 # build instead of creeping in.
 function(vemba_subsystem NAME)
@@ -17,6 +19,9 @@ function(vemba_subsystem NAME)
   set(ui_sources "")
   foreach(f IN LISTS all_sources)
     file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    if(rel MATCHES "^modules/")
+      continue()
+    endif()
     if(rel MATCHES "^ui/" OR rel MATCHES "_(dialog|form|widget|ui)\\.(cpp|h)$" OR rel MATCHES "\\.qrc$")
       list(APPEND ui_sources ${f})
     else()

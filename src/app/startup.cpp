@@ -2,6 +2,7 @@
 // start-up forms in their order, the start message, the loop.
 
 #include "app/install.h"
+#include "platform/font_setup.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -31,6 +32,9 @@ std::string AbsoluteLinkName(const std::string& Name) {
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
+  // The font configuration is read while Qt starts and the main window is
+  // built, up to its first text.
+  TFontSetup fonts;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VEMBA32"));
   QApplication::setApplicationDisplayName(QStringLiteral("VEMBA32"));

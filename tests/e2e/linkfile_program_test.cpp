@@ -10,6 +10,7 @@
 #include "server/connect.h"
 #include "support/dante_fixture.h"
 #include "support/ngircd_fixture.h"
+#include "support/pulse_session.h"
 #include "support/raw_irc_peer.h"
 #include "support/settings_folder.h"
 #include "support/test_support.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -202,6 +204,31 @@ TEST_F(ProgramLinkE2E, ConfiguredSocksCarriesTheStartUpConnectionAndTerminateSay
   EXPECT_EQ(log.find("Port: " + std::to_string(Server.Port())), std::string::npos) << log;
   EXPECT_NE(log.rfind("*** Log file closed"), std::string::npos) << log;
   EXPECT_GT(log.rfind("*** Log file closed"), log.rfind("Port: ")) << log;
+}
+
+// The media engine and its libraries (Qt Multimedia, the sound server's)
+// are not loaded by the start: the first sound loads them, and it plays.
+TEST_F(ProgramLinkE2E, TheFirstSoundLoadsTheMediaEngineAndTheStartDoesNot) {
+  ASSERT_TRUE(StartPrivatePulseAudio());
+  WriteUserSection(DefaultProfileFile(), User("hearer"));
+  const std::string sounds = Folder.Path("sounds");
+  QDir().mkpath(QString::fromStdString(sounds));
+  ASSERT_TRUE(WriteSilentWav(sounds + "/ding.wav", 300));
+  std::ofstream(DefaultProfileFile(), std::ios::app)
+      << "[Sound]\r\nEnabled=1\r\nSoundPath=" << sounds << "\r\n";
+  WatchChannel("media");
+  QProcess& p = Start({QString::fromStdString(Link("media.lnk", "media"))});
+  ASSERT_TRUE(SeesJoin("hearer", "media")) << ErrorsOf(p) << Server.Output();
+  const std::string maps = "/proc/" + std::to_string(p.processId()) + "/maps";
+  auto loaded = [&](const char* Library) { return ReadFileBytes(maps).find(Library) != std::string::npos; };
+  for (const char* library : {"vemba32_media.so", "libQt6Multimedia", "libpulse"})
+    EXPECT_FALSE(loaded(library)) << library << " loaded at start";
+
+  Watcher.Send("PRIVMSG hearer :\x01SOUND ding.wav\x01");
+  EXPECT_TRUE(WaitUntil([&] { return loaded("vemba32_media.so") && loaded("libQt6Multimedia"); }, 10000));
+  PumpFor(500);
+  Terminate(p);
+  EXPECT_EQ(ErrorsOf(p).find("do not play"), std::string::npos);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioOutput>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,8 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -57,7 +54,11 @@ std::string WithoutSlash(std::string Folder) {
   return Folder;
 }
 
-std::string TwoDigits(long long N) { return (N < 10 ? "0" : "") + std::to_string(N); }
+std::string TwoDigits(long long N) {
+  std::string digits = std::to_string(N);
+  if (N < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
 
 // Minutes padded with blanks to the panel's three cells.
 std::string MinutesText(long long Minutes) {
@@ -176,21 +177,17 @@ void TIrcMediaPlayer::BuildStatusFace() {
   PauseBtn = button("PauseBtn", "Pause", QStyle::SP_MediaPause);
   StopBtn = button("StopBtn", "Stop", QStyle::SP_MediaStop);
   RewindBtn = button("RewindBtn", "Back to the start", QStyle::SP_MediaSkipBackward);
-  auto onDevice = [this](QToolButton* B, void (QMediaPlayer::*Action)()) {
+  auto onDevice = [this](QToolButton* B, void (*Action)(TMediaDevice&)) {
     connect(B, &QToolButton::clicked, this, [this, Action] {
-      if (!MediaPlayer) return;
-      (MediaPlayer->*Action)();
+      if (!Device) return;
+      Action(*Device);
       MediaPlayerPostClick();
     });
   };
-  onDevice(PlayBtn, &QMediaPlayer::play);
-  onDevice(PauseBtn, &QMediaPlayer::pause);
-  onDevice(StopBtn, &QMediaPlayer::stop);
-  connect(RewindBtn, &QToolButton::clicked, this, [this] {
-    if (!MediaPlayer) return;
-    MediaPlayer->setPosition(0);
-    MediaPlayerPostClick();
-  });
+  onDevice(PlayBtn, [](TMediaDevice& D) { D.Play(); });
+  onDevice(PauseBtn, [](TMediaDevice& D) { D.Pause(); });
+  onDevice(StopBtn, [](TMediaDevice& D) { D.Stop(); });
+  onDevice(RewindBtn, [](TMediaDevice& D) { D.Seek(0); });
   auto* controls = new QHBoxLayout;
   for (QToolButton* b : {PlayBtn, PauseBtn, StopBtn, RewindBtn}) controls->addWidget(b);
   controls->addStretch();
@@ -323,37 +320,36 @@ void TIrcMediaPlayer::FormActivate() { UpdatePlayTarget(); }
 
 // --- Playing --------------------------------------------------------------------
 
-void TIrcMediaPlayer::OpenDevice() {
-  if (MediaPlayer) return;
-  MediaPlayer = new QMediaPlayer(this);
-  AudioOutput = new QAudioOutput(this);
-  AudioOutput->setVolume(float(VolumeControl->value()) / VolumeMax);
-  MediaPlayer->setAudioOutput(AudioOutput);
-  connect(MediaPlayer, &QMediaPlayer::playbackStateChanged, this, [this] { MediaPlayerNotify(); });
-  connect(MediaPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus S) {
-    if (S == QMediaPlayer::LoadedMedia || S == QMediaPlayer::BufferedMedia) ShowTracks();
+bool TIrcMediaPlayer::OpenDevice() {
+  if (Device) return true;
+  Device = OpenMediaDevice();
+  if (!Device) return false;
+  Device->SetVolume(float(VolumeControl->value()) / VolumeMax);
+  Device->OnStateChanged = [this] { MediaPlayerNotify(); };
+  Device->OnStatusChanged = [this](TMediaDevice::TStatus S) {
+    if (S == TMediaDevice::TStatus::Loaded || S == TMediaDevice::TStatus::Buffered) ShowTracks();
     MediaPlayerNotify();
-  });
-  connect(MediaPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString&) {
-    StatusLabel->setText(QStringLiteral(" Not Ready "));
-  });
+  };
+  Device->OnError = [this] { StatusLabel->setText(QStringLiteral(" Not Ready ")); };
+  return true;
 }
 
 int TIrcMediaPlayer::Mode() const {
-  if (!MediaPlayer) return 0;
-  switch (MediaPlayer->playbackState()) {
-    case QMediaPlayer::PlayingState:
-      return MediaPlayer->mediaStatus() == QMediaPlayer::BufferingMedia ? 4 : 2;
-    case QMediaPlayer::PausedState:
+  if (!Device) return 0;
+  using TStatus = TMediaDevice::TStatus;
+  switch (Device->State()) {
+    case TMediaDevice::TState::Playing:
+      return Device->Status() == TStatus::Buffering ? 4 : 2;
+    case TMediaDevice::TState::Paused:
       return 5;
-    case QMediaPlayer::StoppedState:
+    case TMediaDevice::TState::Stopped:
       break;
   }
-  switch (MediaPlayer->mediaStatus()) {
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::InvalidMedia:
+  switch (Device->Status()) {
+    case TStatus::NoMedia:
+    case TStatus::Invalid:
       return 0;
-    case QMediaPlayer::LoadingMedia:
+    case TStatus::Loading:
       return 6;
     default:
       return 1;
@@ -367,20 +363,24 @@ const char* TIrcMediaPlayer::ModeText(int Mode) {
 }
 
 void TIrcMediaPlayer::PlayFile(const std::string& Nick, const std::string& FileName, bool NoOverlap) {
-  OpenDevice();
-  if (NoOverlap && MediaPlayer->playbackState() == QMediaPlayer::PlayingState) return;
+  if (!OpenDevice()) {
+    StatusLabel->setText(QStringLiteral(" Not Ready "));
+    return;
+  }
+  if (NoOverlap && Device->State() == TMediaDevice::TState::Playing) return;
   Timer1.SetEnabled(false);
   const size_t slash = FileName.find_last_of('/');
-  FileNamePanel->SetCaption(
-      " " + AsciiLowerCase(slash == std::string::npos ? FileName : FileName.substr(slash + 1)));
+  std::string caption = " ";
+  caption += AsciiLowerCase(slash == std::string::npos ? FileName : FileName.substr(slash + 1));
+  FileNamePanel->SetCaption(caption);
   SendersNickPanel->SetCaption(" " + Nick);
-  MediaPlayer->stop();
-  MediaPlayer->setSource(QUrl::fromLocalFile(PathText(FileName)));
+  Device->Stop();
+  Device->SetFile(PathText(FileName));
   // The device's volume is the slider's: the same mapping both ways.
-  VolumeControl->setValue(int(AudioOutput->volume() * VolumeMax + 0.5f));
+  VolumeControl->setValue(int(Device->Volume() * VolumeMax + 0.5f));
   VolumeControl->SetSelStart(VolumeControl->value());
-  MediaPlayer->play();
-  if (MediaPlayer->error() != QMediaPlayer::NoError) {
+  Device->Play();
+  if (Device->Failed()) {
     StatusLabel->setText(QStringLiteral(" Not Ready "));
     return;
   }
@@ -390,8 +390,7 @@ void TIrcMediaPlayer::PlayFile(const std::string& Nick, const std::string& FileN
 }
 
 void TIrcMediaPlayer::ShowTracks() {
-  const std::string tracks =
-      std::to_string(MediaPlayer->audioTracks().size() + MediaPlayer->videoTracks().size());
+  const std::string tracks = std::to_string(Device->Tracks());
   TrackPanel->SetCaption(tracks.size() == 1 ? "0" + tracks : tracks.substr(0, 5));
 }
 
@@ -403,14 +402,13 @@ void TIrcMediaPlayer::Timer1Timer() {
     TimePanel->SetCaption("  0");
     return;
   }
-  const long long remaining =
-      std::max<long long>(0, (MediaPlayer->duration() - MediaPlayer->position()) / 1000);
+  const long long remaining = std::max<long long>(0, (Device->DurationMs() - Device->PositionMs()) / 1000);
   TimePanel2->SetCaption(TwoDigits(remaining % 60));
   TimePanel->SetCaption(MinutesText(remaining / 60));
 }
 
 void TIrcMediaPlayer::MediaPlayerNotify() {
-  if (!MediaPlayer || MediaPlayer->error() != QMediaPlayer::NoError) return;
+  if (!Device || Device->Failed()) return;
   StatusLabel->setText(QString::fromLatin1(ModeText(Mode())));
 }
 
@@ -425,7 +423,7 @@ void TIrcMediaPlayer::VolumeControlValueChange() {
   const int position = VolumeControl->value();
   FLeftVolume = FRightVolume = unsigned(2 * position);
   VolumeControl->SetSelStart(position);
-  if (AudioOutput) AudioOutput->setVolume(float(position) / VolumeMax);
+  if (Device) Device->SetVolume(float(position) / VolumeMax);
   VolumeControl->update();
 }
 

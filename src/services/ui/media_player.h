@@ -12,6 +12,7 @@
 // the device volume is position / 32767, and each channel's 16-bit volume
 // is twice the position.
 
+#include "platform/media_device.h"
 #include "platform/timers.h"
 #include "platform/ui/trackbar.h"
 #include "server/ui/placemnt.h"
@@ -22,13 +23,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class QAudioOutput;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMediaPlayer;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -101,11 +101,11 @@ class TIrcMediaPlayer : public QWidget {
   void MediaPlayerPostClick();
 
   // Status face. The device opens on the first play, so a run that plays
-  // nothing never reaches the sound server.
+  // nothing never loads the media engine nor reaches the sound server;
+  // without an engine it stays null and the status says " Not Ready ".
   QWidget* MediaPanel = nullptr;
-  QMediaPlayer* MediaPlayer = nullptr;
-  QAudioOutput* AudioOutput = nullptr;
-  void OpenDevice();
+  std::unique_ptr<TMediaDevice> Device;
+  bool OpenDevice();
   QToolButton *PlayBtn = nullptr, *PauseBtn = nullptr, *StopBtn = nullptr, *RewindBtn = nullptr;
   TDigitalPanel *TimePanel = nullptr, *TimePanel2 = nullptr, *TrackPanel = nullptr, *TrackPos = nullptr;
   TDigitalPanel *FileNamePanel = nullptr, *SendersNickPanel = nullptr;

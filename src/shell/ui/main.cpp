@@ -8,7 +8,9 @@
 #include "foundation/utils.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/font_setup.h"
 #include "platform/instance.h"
+#include "platform/media_device.h"
 #include "platform/ui/mdi.h"
 #include "shell/ui/components/animate.h"
 
@@ -72,6 +74,11 @@ void TMainForm::CreateComponents() {
   column->addWidget(WindowTabs);
   setCentralWidget(central);
 
+  CreateMenus();
+  BindToolbarButtons();
+
+  // The status bar lays out the first text: the fonts are needed from here.
+  WaitForFontSetup();
   HintStatusBar = new QStatusBar(this);
   HintStatusBar->setObjectName(QStringLiteral("HintStatusBar"));
   HintStatusBar->setSizeGripEnabled(false);
@@ -83,9 +90,6 @@ void TMainForm::CreateComponents() {
     HintStatusBar->addWidget(FPanels[i], i == 2 ? 1 : 0);
   }
   setStatusBar(HintStatusBar);
-
-  CreateMenus();
-  BindToolbarButtons();
 
   OpenDialog.Title = "Load Profile";
   OpenDialog.Filter = "All files (*.*)|*.*|Profiles (*.ini)|*.ini";

@@ -35,7 +35,6 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QMediaPlayer;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -47,6 +46,7 @@ namespace vemba {
 
 class TAnimated;
 class TDdeServer;
+class TMediaDevice;
 class TMainForm;
 class TServerWindow;
 class TServerWindowForm;
@@ -369,8 +369,8 @@ class TMainForm : public QMainWindow {
 
   std::unique_ptr<QPrinter> FPrinter;
   QMdiArea* FMdiArea = nullptr;
-  QObject* FDesktopProcedure = nullptr;  // gone before the members it reads
-  QMediaPlayer* FWavePlayer = nullptr;
+  QObject* FDesktopProcedure = nullptr;       // gone before the members it reads
+  std::unique_ptr<TMediaDevice> FWavePlayer;  // opened on the first sound
   std::string FWaveFile;
   bool FWaveReachedEnd = false;
   QLabel* FPanels[3] = {nullptr, nullptr, nullptr};

@@ -45,11 +45,8 @@ class TDesktopProcedure final : public QObject {
     auto* viewport = static_cast<QWidget*>(Watched);
     QPainter painter(viewport);
     if (FMain.DesktopLayout == 1) {
-      const int across = viewport->width() / picture.width() + 1;
-      const int down = viewport->height() / picture.height() + 1;
-      for (int row = 0; row < down; ++row)
-        for (int column = 0; column < across; ++column)
-          painter.drawPixmap(column * picture.width(), row * picture.height(), picture);
+      // Copies from the top-left corner: one tiled fill, not a draw per copy.
+      painter.drawTiledPixmap(viewport->rect(), picture);
       return true;
     }
     painter.fillRect(static_cast<QPaintEvent*>(Event)->rect(), FMain.MdiArea()->background());

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
@@ -51,6 +50,9 @@ bool PumpUntil(F Done, int Ms) {
 }
 
 std::string Caption(TDigitalPanel* P) { return P->Caption(); }
+// What the engine behind the player's device itself reports.
+QMediaPlayer* Engine(TIrcMediaPlayer& P) { return qobject_cast<QMediaPlayer*>(P.Device->Player()); }
+QAudioOutput* Output(TIrcMediaPlayer& P) { return qobject_cast<QAudioOutput*>(P.Device->Output()); }
 std::string Status(TIrcMediaPlayer& P) { return P.StatusLabel->text().toStdString(); }
 
 void SelectFile(TIrcMediaPlayer& P, const std::string& Name) {
@@ -108,7 +110,7 @@ TEST_F(MediaPlayerTest, StartsAtRestAndSwitchesFaces) {
   player.VolumeControl->setValue(8000);
   EXPECT_EQ(player.VolumeControl->SelStart(), 8000);
   EXPECT_GT(player.VolumeControl->SelectionRect().height(), band.height());
-  EXPECT_EQ(player.MediaPlayer, nullptr);  // no sound device until a file plays
+  EXPECT_EQ(player.Device, nullptr);  // no sound device until a file plays
 
   player.SpeedButton1->click();
   EXPECT_TRUE(player.PickerPanel->isVisible());
@@ -132,14 +134,13 @@ TEST_F(MediaPlayerTest, ASpokenWavPlaysToTheEnd) {
   EXPECT_TRUE(player.Timer1.Enabled());
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return player.MediaPlayer->mediaStatus() == QMediaPlayer::LoadedMedia ||
-               player.MediaPlayer->mediaStatus() == QMediaPlayer::BufferedMedia;
+        return Engine(player)->mediaStatus() == QMediaPlayer::LoadedMedia ||
+               Engine(player)->mediaStatus() == QMediaPlayer::BufferedMedia;
       },
       10000));
   EXPECT_EQ(Caption(player.TrackPanel), "01");
-  ASSERT_TRUE(
-      PumpUntil([&] { return player.MediaPlayer->mediaStatus() == QMediaPlayer::EndOfMedia; }, 20000));
-  EXPECT_EQ(player.MediaPlayer->error(), QMediaPlayer::NoError);
+  ASSERT_TRUE(PumpUntil([&] { return Engine(player)->mediaStatus() == QMediaPlayer::EndOfMedia; }, 20000));
+  EXPECT_EQ(Engine(player)->error(), QMediaPlayer::NoError);
   // The next tick finds the device stopped: the timer ends and the time rests.
   ASSERT_TRUE(PumpUntil([&] { return !player.Timer1.Enabled(); }, 3000));
   EXPECT_EQ(Status(player), " Stopped ");
@@ -153,7 +154,7 @@ TEST_F(MediaPlayerTest, ShowsTheRemainingTimeAndKeepsAPlayingFileWhenAsked) {
   ASSERT_TRUE(WriteSilentWav(other, 1000));
   TIrcMediaPlayer player;
   player.PlayFile("Local", longFile, false);
-  ASSERT_TRUE(PumpUntil([&] { return player.MediaPlayer->duration() > 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Engine(player)->duration() > 0; }, 10000));
   player.Timer1Timer();
   EXPECT_EQ(Caption(player.TimePanel), "  3");
   EXPECT_EQ(Caption(player.TimePanel2), "05");
@@ -176,9 +177,10 @@ TEST_F(MediaPlayerTest, OneMappingBetweenSliderAndVolume) {
   player.VolumeControl->setValue(8000);  // before the device opens
   EXPECT_EQ(player.LeftVolume(), 16000u);
   player.PlayFile("Local", file, false);
-  ASSERT_NE(player.AudioOutput, nullptr);
+  ASSERT_NE(player.Device, nullptr);
+  ASSERT_NE(Output(player), nullptr);
   // The device took the slider's volume, and reading it back keeps the slider.
-  EXPECT_NEAR(player.AudioOutput->volume(), 8000.0 / 32767, 0.001);
+  EXPECT_NEAR(Output(player)->volume(), 8000.0 / 32767, 0.001);
   EXPECT_NEAR(player.VolumeControl->value(), 8000, 1);
   struct Case {
     int Position;
@@ -190,7 +192,7 @@ TEST_F(MediaPlayerTest, OneMappingBetweenSliderAndVolume) {
     EXPECT_EQ(player.LeftVolume(), c.Channel);
     EXPECT_EQ(player.RightVolume(), c.Channel);
     EXPECT_EQ(player.VolumeSelStart(), c.Position);
-    EXPECT_NEAR(player.AudioOutput->volume(), c.Volume, 0.001);
+    EXPECT_NEAR(Output(player)->volume(), c.Volume, 0.001);
   }
   EXPECT_EQ(player.VolumeControl->orientation(), Qt::Vertical);
   EXPECT_FALSE(player.VolumeControl->invertedAppearance());  // the top is the loudest
