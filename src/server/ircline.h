@@ -37,6 +37,9 @@ struct TIrcLine {
   std::string_view UserHost;
   std::string_view Command;  // as received
   size_t RestOffset = 0;     // where the parameters start in the line
+  // A command word of at most eight bytes in upper case (AsciiUpper), its
+  // first byte in the lowest eight bits; 0 for a longer word.
+  uint64_t CommandKey = 0;
 };
 
 // Splits Line (without its LF and CR) as the server line parser reads it:
@@ -98,6 +101,9 @@ enum class TIrcRoute : uint8_t {
 // The handler of a command word of a line with a prefix. Word is
 // upper-cased in place; Numeric receives its number when it is one.
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric);
+// The same for the command word of a split line: Word receives it in upper
+// case.
+TIrcRoute RouteCommand(const TIrcLine& Line, std::string& Word, bool LinksAsText, int32_t& Numeric);
 // The handler of a numeric reply.
 TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText);
 // The handler of a line without a prefix: ERROR, NOTICE (server notices
@@ -162,6 +168,9 @@ class TLineAssembler {
   // The line given out last is done with: its bytes may go.
   void Done();
   void Refill();
+  // Moves the text to the front of the buffer unless a line is held; false
+  // when nothing moved.
+  bool Compact();
   // Whether Count more bytes fit behind the text, compacting when that
   // moves nothing held.
   bool Fits(size_t Count);

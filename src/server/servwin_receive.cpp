@@ -187,13 +187,17 @@ void TServerWindow::ParseLine(std::string_view Line) {
   TIrcMessage msg;
   msg.Nick = split.Nick;
   msg.UserHost = split.UserHost;
-  msg.Command.assign(split.Command);
   msg.Rest = Line.data() + split.RestOffset;
   if (split.HasPrefix) {
     msg.Prefix = split.Prefix;
-    if (!FCallbacks.empty() && !OfferToCallback(msg)) return;
-    msg.Route = RouteCommand(msg.Command, FLinksAsText, msg.Numeric);
+    if (!FCallbacks.empty()) {
+      // A callback sees the word as received.
+      msg.Command.assign(split.Command);
+      if (!OfferToCallback(msg)) return;
+    }
+    msg.Route = RouteCommand(split, msg.Command, FLinksAsText, msg.Numeric);
   } else {
+    msg.Command.assign(split.Command);
     msg.Route = RoutePrefixless(msg.Command);
   }
   Dispatch(msg);

@@ -2,6 +2,7 @@
 // checks the invariants the receive path relies on.
 #include "platform/strings.h"
 #include "server/ircline.h"
+#include "support/ircline_reference.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       if (line.find('\n') != std::string::npos) abort();
       std::string_view text = StripOneCR(line);
       TIrcLine parsed = SplitIrcLine(text);
+      // The fast scanner splits as the plain one does.
+      if (!vemba::testing::SameSplit(parsed, vemba::testing::ReferenceSplitIrcLine(text))) abort();
       if (parsed.Nick.size() > MaxNickLength || parsed.UserHost.size() > MaxUserHostLength) abort();
       if (parsed.RestOffset > text.size()) abort();
       std::string word(parsed.Command);
@@ -33,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       TIrcRoute r =
           parsed.HasPrefix ? RouteCommand(word, (Data[0] & 1) != 0, numeric) : RoutePrefixless(word);
       if (r >= TIrcRoute::Count) abort();
+      if (parsed.HasPrefix) {
+        // The split line's word routes as the word alone does.
+        std::string upper;
+        int32_t splitNumeric = 0;
+        if (RouteCommand(parsed, upper, (Data[0] & 1) != 0, splitNumeric) != r || upper != word ||
+            splitNumeric != numeric)
+          abort();
+      }
       std::string wire = FormatRawLine(text);
       if (wire.size() > 512) abort();
       if (!wire.empty() && wire.find_first_of(std::string("\r\n\0", 3)) != wire.size() - 2) abort();

@@ -1,9 +1,13 @@
 #include "server/ircline.h"
 
+#include "platform/strings.h"
+#include "support/ircline_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,6 +60,151 @@ TEST(IrcLineSplit, PrefixCommandAndParameters) {
     EXPECT_EQ(S(l.UserHost), c.UserHost);
     EXPECT_EQ(S(l.Command), c.Command);
     EXPECT_EQ(c.Line.substr(l.RestOffset), c.Rest);
+  }
+}
+
+namespace {
+
+// Text of Size bytes: Pattern, then "x" up to Size.
+std::string Padded(std::string Pattern, size_t Size) {
+  Pattern.resize(std::max(Pattern.size(), Size), 'x');
+  return Pattern.substr(0, Size);
+}
+
+void ExpectAsReference(std::string_view Line) {
+  const TIrcLine got = SplitIrcLine(Line);
+  const TIrcLine want = vemba::testing::ReferenceSplitIrcLine(Line);
+  EXPECT_TRUE(vemba::testing::SameSplit(got, want))
+      << "prefix " << S(got.Prefix) << " / " << S(want.Prefix) << ", nick " << S(got.Nick) << " / "
+      << S(want.Nick) << ", address " << S(got.UserHost) << " / " << S(want.UserHost) << ", command "
+      << S(got.Command) << " / " << S(want.Command) << ", rest at " << got.RestOffset << " / "
+      << want.RestOffset << ", key " << got.CommandKey << " / " << want.CommandKey;
+}
+
+}  // namespace
+
+TEST(IrcLineSplit, ShapesAroundTheScannedHead) {
+  // The first 64 bytes are scanned at once; tokens, blanks and "!" on every
+  // side of that edge and of the 16-byte steps, and texts of every length
+  // near them.
+  const std::string host(40, 'h');
+  std::vector<std::string> lines = {
+      ":n!u@h PRIVMSG #c :",           // a trailing ":" parameter
+      ":n!u@h PRIVMSG #c :text here",  // ordinary
+      ":n!u@h PRIVMSG",                // no parameters
+      ":n!u@h PRIVMSG   ",             // only blanks after the word
+      ":n!u@h",                        // prefix only
+      ":n!u@h ",
+      ":",
+      ": ",
+      ":  PING x",  // an empty prefix
+      "PING",
+      "PING :x",
+      "  ",
+      " x",
+      std::string("\0PING x", 7),
+      std::string(":a\0\0b c", 7),
+      ":a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 a b c d e f",  // many
+      ":irc.example.net 005 me A B C D E F G H I J K L M N O P Q R S T :are supported",
+      ":n!u!v@h JOIN #a",  // a second "!" belongs to the address
+      ":!u@h JOIN #a",
+      ":n! JOIN #a",
+      ":n!u@" + host + " privmsg #c :x",
+      ":n!u@" + host + host + " MODE #c +o n",  // prefix past the head
+  };
+  for (size_t prefixEnd = 10; prefixEnd <= 90; ++prefixEnd) {
+    // The prefix's end, the command's and the parameters' start move
+    // across the head's edge.
+    std::string prefix = Padded(":nick!user@", prefixEnd);
+    lines.push_back(prefix + " PRIVMSG #chan :hello");
+    lines.push_back(prefix + "  JOIN");
+    lines.push_back(prefix + " JOIN   ");
+    lines.push_back(prefix + " 001 me");
+    lines.push_back(prefix + " LONGERTHANEIGHT x");
+    // A "!" at every place of a long prefix, the 80-byte cut included.
+    std::string bang = Padded(":", prefixEnd);
+    bang[prefixEnd - 1] = '!';
+    lines.push_back(bang + "x CMD y");
+    lines.push_back(Padded("CMD ", prefixEnd));
+    lines.push_back(Padded("CMD", prefixEnd) + " y");
+  }
+  for (size_t size = 0; size <= 70; ++size) {
+    lines.push_back(Padded(":n!u@h CMD ", size));
+    lines.push_back(std::string(size, ' '));
+    lines.push_back(std::string(size, '!'));
+    lines.push_back(":" + std::string(size, ' ') + "X");
+  }
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    ExpectAsReference(line);
+  }
+}
+
+TEST(IrcLineSplit, RandomTextsSplitAsTheBytewiseScan) {
+  // Texts of the bytes that matter to the scan, at the lengths around the
+  // head, compared with the plain scan.
+  std::mt19937 rng(7);
+  const char alphabet[] = {' ', ' ', '\0', '!', ':', 'a', 'Z', '7', '\r'};
+  for (int i = 0; i < 200000; ++i) {
+    const size_t size = std::uniform_int_distribution<size_t>(0, 100)(rng);
+    std::string line(size, 'x');
+    const int density = std::uniform_int_distribution<int>(1, 8)(rng);
+    for (char& c : line)
+      if (std::uniform_int_distribution<int>(0, density)(rng) == 0)
+        c = alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 1)(rng)];
+    if (i % 2 == 0 && !line.empty()) line[0] = ':';
+    SCOPED_TRACE(::testing::PrintToString(line));
+    ExpectAsReference(line);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(IrcLineSplit, CommandKeyIsTheWordInUpperCase) {
+  // Every byte value a word can hold, first and last in a word of one to
+  // eight bytes; a longer word has no key.
+  for (int b = 1; b < 256; ++b) {
+    const char c = char(b);
+    if (c == ' ') continue;
+    for (size_t size = 1; size <= 9; ++size) {
+      std::string word(size, 'q');
+      word.front() = c;
+      word.back() = c;
+      std::vector<std::string> lines = {":n " + word + " x", ":n!u@h " + word};
+      if (c != ':') lines.push_back(word);  // else the line starts with a prefix
+      for (const std::string& line : lines) {
+        const TIrcLine l = SplitIrcLine(line);
+        ASSERT_EQ(S(l.Command), word) << b;
+        uint64_t want = 0;
+        for (size_t i = 0; size <= 8 && i < size; ++i)
+          want |= uint64_t(uint8_t(AsciiUpper(word[i]))) << (8 * i);
+        EXPECT_EQ(l.CommandKey, want) << b << " " << size;
+      }
+    }
+  }
+}
+
+TEST(IrcLineSplit, ALineEndingAtTheBufferEndIsReadNoFurther) {
+  // Lines cut in place, the last one ending with the buffer: the scan reads
+  // nothing past a line (the sanitizer build checks the buffer's bounds).
+  for (size_t last = 1; last <= 100; ++last) {
+    TLineAssembler a;
+    const std::string tail = Padded(":n!u@h PRIVMSG #c :", last) + "\n";
+    std::string filler;
+    while (filler.size() + tail.size() < TLineAssembler::FillLimit - 1)
+      filler += Padded(":s 372 me :",
+                       std::min<size_t>(200, TLineAssembler::FillLimit - 2 - tail.size() - filler.size())) +
+                "\n";
+    const std::string data = filler + tail;
+    ASSERT_LT(data.size(), TLineAssembler::FillLimit);
+    a.Append(data.data(), data.size());
+    std::span<char> line;
+    std::string seen;
+    while (a.NextLine(line)) {
+      const std::string_view text(line.data(), line.size());
+      ExpectAsReference(text);
+      seen.assign(text);
+    }
+    EXPECT_EQ(seen + "\n", tail);
   }
 }
 
@@ -173,6 +322,15 @@ TEST(IrcLineRouting, CommandWordsAndNumerics) {
     std::string w = c.Word;
     int32_t n = -99;
     EXPECT_EQ(RouteName(RouteCommand(w, c.LinksAsText, n)), RouteName(c.Route));
+    // The word of a split line routes the same and comes out the same.
+    if (c.Word.empty()) continue;
+    const std::string line = ":n!u@h " + c.Word + " x";
+    std::string upper = "left over";
+    int32_t splitNumeric = -99;
+    EXPECT_EQ(RouteName(RouteCommand(SplitIrcLine(line), upper, c.LinksAsText, splitNumeric)),
+              RouteName(c.Route));
+    EXPECT_EQ(upper, w);
+    EXPECT_EQ(splitNumeric, n);
   }
 }
 
