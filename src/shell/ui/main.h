@@ -16,7 +16,6 @@
 #include "textview/print.h"
 
 #include <QFont>
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -112,14 +111,13 @@ class TWindowTabBar : public QTabBar {
   void paintEvent(QPaintEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
-  // The tab bar lays out every tab whenever one is added; the size of a
-  // caption is measured once, and each tab keeps its own so that a layout
-  // looks at no caption.
+  // The tab bar lays out every tab whenever one is added; each tab keeps
+  // its measured size (until its caption, the font or the style changes),
+  // so that a layout measures no caption again.
   QSize tabSizeHint(int Index) const override;
   void changeEvent(QEvent* Event) override;
 
  private:
-  mutable QHash<QString, QSize> FSizeHints;
   mutable std::vector<QSize> FTabSizes;  // by tab; invalid until measured
   // The captions of the last tabs of FObjects, not in the bar yet.
   std::vector<QString> FPending;

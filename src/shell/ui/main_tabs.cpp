@@ -176,22 +176,17 @@ void TWindowTabBar::SetTabCaption(int Index, const QString& Caption) {
 }
 
 QSize TWindowTabBar::tabSizeHint(int Index) const {
-  const bool own = Index >= 0 && Index < static_cast<int>(FTabSizes.size());
-  if (own && FTabSizes[static_cast<std::size_t>(Index)].isValid())
-    return FTabSizes[static_cast<std::size_t>(Index)];
-  // The bar's own text: the bar asks while it lays out, when no tab may join.
-  const QString text = QTabBar::tabText(Index);
-  auto it = FSizeHints.constFind(text);
-  if (it == FSizeHints.constEnd()) it = FSizeHints.insert(text, QTabBar::tabSizeHint(Index));
-  if (own) FTabSizes[static_cast<std::size_t>(Index)] = *it;
-  return *it;
+  // Measured by the bar itself, which asks while it lays out, when no tab
+  // may join.
+  if (Index < 0 || Index >= static_cast<int>(FTabSizes.size())) return QTabBar::tabSizeHint(Index);
+  QSize& size = FTabSizes[static_cast<std::size_t>(Index)];
+  if (!size.isValid()) size = QTabBar::tabSizeHint(Index);
+  return size;
 }
 
 void TWindowTabBar::changeEvent(QEvent* Event) {
-  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
-    FSizeHints.clear();
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
     std::fill(FTabSizes.begin(), FTabSizes.end(), QSize());
-  }
   QTabBar::changeEvent(Event);
 }
 
