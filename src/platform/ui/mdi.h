@@ -20,11 +20,20 @@
 //   into QMdiSubWindow's private state, from Qt's private headers.)
 // - a menu bar inside a sub-window filters the events of every widget up to
 //   the main window; each one lets go of the area and the main window.
+// - a new sub-window is placed where it overlaps the others least, which
+//   looks at every sub-window; the area keeps the places its sub-windows
+//   stand on, and a new one is placed by those (AddMdiSubWindow).
+// - the program's table of shortcuts is searched whenever an item with keys
+//   is shown, hidden, enabled or disabled, as each new sub-window does with
+//   its system menu's "Close"; the sub-windows' system menus show the keys,
+//   and one action of the area answers them for the sub-window that holds
+//   the focus.
 
 #include <Qt>
 
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 namespace vemba {
 
@@ -36,5 +45,9 @@ void TuneMdiArea(QMdiArea* Area);
 // Each sub-window once it is in Area (after addSubWindow, made with
 // MdiSubWindowFlags).
 void AdoptMdiSubWindow(QMdiArea* Area, QMdiSubWindow* Sub);
+// As Area->addSubWindow(Widget, Flags) followed by AdoptMdiSubWindow: the
+// window goes where QMdiArea would place it, found without looking at
+// every window of the area.
+QMdiSubWindow* AddMdiSubWindow(QMdiArea* Area, QWidget* Widget, Qt::WindowFlags Flags = MdiSubWindowFlags);
 
 }  // namespace vemba

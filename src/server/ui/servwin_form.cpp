@@ -113,8 +113,7 @@ TServerWindowForm* TServerWindowForm::CreateServerWindow(QMdiArea* Area, const s
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->Form = form;
   form->setAttribute(Qt::WA_DeleteOnClose, false);
-  Area->addSubWindow(sub);
-  AdoptMdiSubWindow(Area, sub);
+  AddMdiSubWindow(Area, sub, sub->windowFlags());
   // By the form, not the sub-window: a window torn off and put back sits in
   // a new one.
   QObject::connect(Area, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* w) {

@@ -314,9 +314,8 @@ bool TMainForm::Busy() const { return Animated1->Play(); }
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* Form) {
   QMdiSubWindow* sub = NewServerSubWindow(Form);
-  sub = sub ? FMdiArea->addSubWindow(sub) : FMdiArea->addSubWindow(Form, MdiSubWindowFlags);
+  sub = AddMdiSubWindow(FMdiArea, sub ? static_cast<QWidget*>(sub) : Form, MdiSubWindowFlags);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  AdoptMdiSubWindow(FMdiArea, sub);
   KeepOwnWindow(Form);
   // Queued: while the frame is still taking the window down it is listed.
   connect(

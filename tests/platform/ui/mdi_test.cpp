@@ -7,16 +7,21 @@
 #include "platform/ui/mdi.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -239,7 +244,7 @@ TEST_F(TunedMdiArea, TheSystemMenuHasNoStayOnTopItem) {
   QStringList items;
   for (QAction* a : sub->systemMenu()->actions()) {
     EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
-    if (!a->isSeparator()) items << a->text().remove('&');
+    if (!a->isSeparator()) items << a->text().remove('&').section('\t', 0, 0);  // the keys after a tab
   }
   EXPECT_TRUE(items.contains("Close")) << items.join(", ").toStdString();
   EXPECT_TRUE(items.contains("Minimize")) << items.join(", ").toStdString();
@@ -250,6 +255,143 @@ TEST_F(TunedMdiArea, TitleBarsMeasureTheirCaptionsWithoutShaping) {
   const QFont before = QApplication::font("QMdiSubWindowTitleBar");
   TuneMdiArea(Area);  // twice: the same
   EXPECT_EQ(QApplication::font("QMdiSubWindowTitleBar"), before);
+}
+
+// Two frames side by side: one with QMdiArea's own placement, one tuned;
+// the same windows opened, moved, minimised, maximised, hidden and closed
+// in both go to the same places.
+TEST(TunedMdiAreaPlacement, NewWindowsGoWhereQMdiAreaItselfPutsThem) {
+  QMainWindow plainMain, tunedMain;
+  auto* plain = new QMdiArea;
+  auto* tuned = new QMdiArea;
+  TuneMdiArea(tuned);
+  plainMain.setCentralWidget(plain);
+  tunedMain.setCentralWidget(tuned);
+  for (QMainWindow* m : {&plainMain, &tunedMain}) {
+    m->resize(900, 620);
+    m->show();
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(plain->size(), tuned->size());
+  std::vector<QMdiSubWindow*> plainSubs, tunedSubs;
+  auto open = [&](QSize Size) {
+    for (bool isTuned : {false, true}) {
+      auto* edit = new QLineEdit;
+      edit->resize(Size);
+      QMdiSubWindow* sub =
+          isTuned ? AddMdiSubWindow(tuned, edit) : plain->addSubWindow(edit, MdiSubWindowFlags);
+      sub->show();
+      (isTuned ? tunedSubs : plainSubs).push_back(sub);
+    }
+    QApplication::processEvents();
+  };
+  auto both = [&](size_t Index, const std::function<void(QMdiSubWindow*)>& Act) {
+    Act(plainSubs.at(Index));
+    Act(tunedSubs.at(Index));
+    QApplication::processEvents();
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Run;
+  } steps[] = {
+      {"first",
+       [&] {
+         open({300, 200});
+       }},
+      {"second",
+       [&] {
+         open({300, 200});
+       }},
+      {"wide",
+       [&] {
+         open({500, 150});
+       }},
+      {"moved by the user", [&] { both(0, [](QMdiSubWindow* s) { s->move(250, 180); }); }},
+      {"after the move",
+       [&] {
+         open({300, 200});
+       }},
+      {"resized", [&] { both(1, [](QMdiSubWindow* s) { s->resize(420, 330); }); }},
+      {"minimised", [&] { both(2, [](QMdiSubWindow* s) { s->showMinimized(); }); }},
+      {"after minimising",
+       [&] {
+         open({260, 180});
+       }},
+      {"maximised", [&] { both(3, [](QMdiSubWindow* s) { s->showMaximized(); }); }},
+      {"beside a maximised one",
+       [&] {
+         open({260, 180});
+       }},
+      {"restored", [&] { both(3, [](QMdiSubWindow* s) { s->showNormal(); }); }},
+      {"hidden", [&] { both(4, [](QMdiSubWindow* s) { s->hide(); }); }},
+      {"closed", [&] { both(0, [](QMdiSubWindow* s) { delete s; }); }},
+      {"after the close",
+       [&] {
+         open({300, 200});
+       }},
+      {"bigger than the frame",
+       [&] {
+         open({1200, 900});
+       }},
+      {"many more",
+       [&] {
+         for (int i = 0; i < 40; ++i) open({220 + 10 * (i % 4), 160 + 7 * (i % 3)});
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Run();
+    if (std::string(step.What) == "closed") {
+      plainSubs.erase(plainSubs.begin());
+      tunedSubs.erase(tunedSubs.begin());
+    }
+    ASSERT_EQ(plainSubs.size(), tunedSubs.size());
+    for (size_t i = 0; i < plainSubs.size(); ++i) {
+      if (plainSubs[i]->isMinimized() || plainSubs[i]->isMaximized()) continue;
+      EXPECT_EQ(tunedSubs[i]->geometry(), plainSubs[i]->geometry()) << i;
+    }
+  }
+  // Not all on one spot: the placement spreads them.
+  EXPECT_NE(tunedSubs[1]->pos(), tunedSubs[2]->pos());
+}
+
+// The keys of "Close" (Ctrl+F4 among them) close the sub-window holding the
+// focus, answered by the area; the sub-windows' system menus show the keys
+// but hold none, so that a new sub-window adds no shortcut of its own.
+TEST_F(TunedMdiArea, CloseKeysCloseTheFocusedWindowAndTheSystemMenusHoldNone) {
+  const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+  ASSERT_FALSE(keys.isEmpty());
+  for (int i = 0; i < 6; ++i) Open(QString("w%1").arg(i));
+  for (QMdiSubWindow* sub : Subs)
+    for (QAction* item : sub->systemMenu()->actions()) {
+      EXPECT_TRUE(item->shortcuts().isEmpty()) << item->text().toStdString();
+      if (item->text().startsWith("&Close")) {
+        EXPECT_TRUE(item->text().endsWith("\t" + keys.first().toString(QKeySequence::NativeText)))
+            << item->text().toStdString();
+      }
+    }
+  QPointer<QMdiSubWindow> third = Subs[2], last = Subs[5];
+  third->widget()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(Area->activeSubWindow(), third.data());
+  QTest::keySequence(QApplication::focusWidget(), keys.first());
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(third.isNull() || !third->isVisible()) << "the focused window closes";
+  EXPECT_EQ(Area->subWindowList().size(), 5);
+  EXPECT_FALSE(last.isNull());
+  // Each key of the list; the window that has the focus next goes next.
+  for (const QKeySequence& key : keys) {
+    SCOPED_TRACE(key.toString().toStdString());
+    QPointer<QMdiSubWindow> focused = Area->activeSubWindow();
+    ASSERT_TRUE(focused);
+    focused->widget()->setFocus(Qt::MouseFocusReason);
+    const qsizetype before = Area->subWindowList().size();
+    QTest::keySequence(QApplication::focusWidget(), key);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Area->subWindowList().size(), before - 1);
+  }
 }
 
 }  // namespace
