@@ -6,6 +6,7 @@
 #include "shell/convwin_fixture.h"
 
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -229,6 +230,32 @@ TEST_F(ForcedJoins, ManyWindowsOpenedInOneReadHaveTheirTabsAtOnceInOrder) {
   QTest::mouseClick(Form->WindowTabs, Qt::LeftButton, {}, Form->WindowTabs->tabRect(TabOf(third)).center());
   test::PumpFor(10);
   EXPECT_EQ(Form->MdiArea()->activeSubWindow(), SubOf(third));
+}
+
+// Ctrl+F4 in a window's input line closes that window (which parts the
+// channel), among many open, and the others stay; the system menu shows
+// the keys.
+TEST_F(ForcedJoins, CtrlF4ClosesTheWindowWithTheFocusAndOnlyIt) {
+  QApplication::setActiveWindow(Form.get());
+  std::vector<QPointer<TMessageWindowForm>> opened;
+  for (int i = 0; i < 12; ++i) opened.emplace_back(Join("#keys" + std::to_string(i)));
+  ASSERT_TRUE(QKeySequence::keyBindings(QKeySequence::Close).contains(QKeySequence(Qt::CTRL | Qt::Key_F4)));
+  QStringList menu;
+  for (QAction* item : SubOf(opened[4])->systemMenu()->actions()) menu << item->text();
+  EXPECT_TRUE(menu.contains("&Close\tCtrl+F4")) << menu.join(", ").toStdString();
+  for (int closing : {4, 11, 0}) {
+    SCOPED_TRACE(closing);
+    Activate(opened[size_t(closing)]);
+    opened[size_t(closing)]->CmdLineEdit->setFocus(Qt::MouseFocusReason);
+    test::PumpFor(10);
+    QTest::keyClick(opened[size_t(closing)]->CmdLineEdit, Qt::Key_F4, Qt::ControlModifier);
+    const std::string name = "#keys" + std::to_string(closing);
+    EXPECT_TRUE(test::WaitUntil([&] { return Conversation(name) == nullptr; }, 3000));
+    EXPECT_TRUE(PartIssued(name));
+  }
+  int left = 0;
+  for (int i = 0; i < 12; ++i) left += Conversation("#keys" + std::to_string(i)) ? 1 : 0;
+  EXPECT_EQ(left, 9);
 }
 
 TEST_F(ForcedJoins, AQueryRenamedByNickIsFoundByItsNewNameOnly) {
