@@ -115,6 +115,9 @@ class TWindowTabBar : public QTabBar {
   // its measured size (until its caption, the font or the style changes),
   // so that a layout measures no caption again.
   QSize tabSizeHint(int Index) const override;
+  // The same: the bar would measure each tab's caption elided again on
+  // every layout, to the size the tab keeps anyway.
+  QSize minimumTabSizeHint(int Index) const override;
   void changeEvent(QEvent* Event) override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/tab_batch.h"
 #include "shell/ui/components/animate.h"
 #include "shell/ui/main.h"
 
@@ -108,12 +109,11 @@ void TWindowTabBar::FlushTabs(bool Painting) {
   if (FPending.empty()) return;
   std::vector<QString> captions;
   captions.swap(FPending);
-  // Hidden, the bar defers its layout until it is shown again: one layout
-  // for all the tabs. Nothing is painted in between.
-  const bool batch = captions.size() > 1 && !Painting && isVisible();
-  if (batch) setVisible(false);
-  for (const QString& caption : captions) addTab(caption);
-  if (batch) setVisible(true);
+  // In one layout; while painting, the bar is not hidden.
+  if (Painting)
+    for (const QString& caption : captions) addTab(caption);
+  else
+    AddTabsInOneLayout(this, captions);
   if (FTabIndex >= 0 && currentIndex() != FTabIndex) setCurrentIndex(FTabIndex);
   update();
 }
@@ -183,6 +183,8 @@ QSize TWindowTabBar::tabSizeHint(int Index) const {
   if (!size.isValid()) size = QTabBar::tabSizeHint(Index);
   return size;
 }
+
+QSize TWindowTabBar::minimumTabSizeHint(int Index) const { return tabSizeHint(Index); }
 
 void TWindowTabBar::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
