@@ -190,18 +190,30 @@ inline TIrcRoute RouteShortWord(const std::string& Word, uint64_t Key, bool Link
   return RouteOtherWord(Word, LinksAsText, Numeric);
 }
 
+// Writes the Size (1 to 8) bytes of a packed word to To, the first at the
+// lowest, in two stores that may overlap rather than a call.
+inline void StoreShortWord(char* To, uint64_t Key, size_t Size) {
+  if (Size >= 4) {
+    const uint32_t head = uint32_t(Key), tail = uint32_t(Key >> (8 * (Size - 4)));
+    std::memcpy(To, &head, 4);
+    std::memcpy(To + Size - 4, &tail, 4);
+  } else {
+    To[0] = char(Key);
+    To[Size / 2] = char(Key >> (8 * (Size / 2)));
+    To[Size - 1] = char(Key >> (8 * (Size - 1)));
+  }
+}
+
 // The route of a split line's command word; Word receives the word in
 // upper case.
 inline TIrcRoute RouteSplitWord(const TIrcLine& Line, std::string& Word, bool LinksAsText, int32_t& Numeric) {
   const size_t size = Line.Command.size();
   if constexpr (std::endian::native == std::endian::little) {
     if (size - 1 < 8) {
-      // All eight bytes at once, then cut: no copy of a variable length.
-#ifndef EXP_NOWORD
-      if (Word.size() < 8) Word.resize(8);
-      std::memcpy(Word.data(), &Line.CommandKey, 8);
-      Word.resize(size);
-#endif
+      // Word mostly holds a word of the same length already (the message
+      // serves line after line): then no call resizes it.
+      if (Word.size() != size) Word.resize(size);
+      StoreShortWord(Word.data(), Line.CommandKey, size);
       return RouteShortWord(Word, Line.CommandKey, LinksAsText, Numeric);
     }
   }

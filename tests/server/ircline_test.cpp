@@ -384,6 +384,28 @@ TEST(IrcLineRouting, CommandWordsAndNumerics) {
   }
 }
 
+TEST(IrcLineRouting, OneWordStringServesLineAfterLine) {
+  // The receive path routes every line of a read into the same string:
+  // whatever it held before, it comes out as the line's word.
+  const std::vector<std::string> words = {
+      "privmsg", "PRIVMSG", "notice", "a",       "ab",     "abc",     "001",      "433",       "join",
+      "mode",    "Part",    "x1y2",   "abcde",   "abcdef", "abcdefg", "abcdefgh", "abcdefghi", "001",
+      "q",       "1234",    "+7",     "PRIVMSG", "ping",   "PONG",    "z",        "MSG",       "leave"};
+  std::string reused;
+  for (size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i]);
+    std::string alone = words[i];
+    int32_t n = -99, m = -99;
+    const TIrcRoute route = RouteCommand(alone, false, n);
+    const std::string line = ":n!u@h " + words[i] + " x";
+    EXPECT_EQ(RouteName(RouteCommand(SplitIrcLine(line), reused, false, m)), RouteName(route));
+    EXPECT_EQ(reused, alone);
+    EXPECT_EQ(m, n);
+    // A handler may change the word it was given.
+    if (i % 5 == 4) reused = i % 2 ? "" : "SOMETHING LONGER THAN SSO";
+  }
+}
+
 TEST(IrcLineRouting, TheLookUpUpperCasesTheWordInPlace) {
   std::string w = "privMsg";
   int32_t n = 0;
