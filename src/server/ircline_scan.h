@@ -55,7 +55,7 @@ inline THead ScanWholeHead(const char* P) {
 #endif
 
 // The head of a text of Size bytes; no byte outside [Line, Line + Size) is
-// read (out of line: the short texts' steps).
+// read.
 THead ScanHead(const char* Line, size_t Size);
 
 // The head of a text of Size bytes of which the 64 bytes at Line can be
@@ -168,10 +168,11 @@ inline TIrcRoute RouteNumber(int32_t Numeric, bool LinksAsText) {
   return route == TIrcRoute::LinkLine && LinksAsText ? TIrcRoute::Numeric : route;
 }
 
-// Word in upper case, Key its packed form when it has one to eight bytes;
-// what the look-up cannot place here goes on to the number conversion.
+// A word in upper case that the look-up below cannot place: a number of
+// another shape ("0433", "+7") or a word without a handler.
 TIrcRoute RouteOtherWord(const std::string& Word, bool LinksAsText, int32_t& Numeric);
 
+// Word in upper case, of one to eight bytes; Key its packed form.
 inline TIrcRoute RouteShortWord(const std::string& Word, uint64_t Key, bool LinksAsText, int32_t& Numeric) {
   const size_t size = Word.size();
   const char k0 = char(Key), k1 = char(Key >> 8), k2 = char(Key >> 16);
