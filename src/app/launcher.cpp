@@ -22,8 +22,12 @@ int LaunchProgram(int argc, char** argv, const char* Library) {
     std::fprintf(stderr, "VEMBA32: cannot start: no %s in %s\n", Library, looked.c_str());
     return LaunchFailed;
   }
-  // Never closed: the program's libraries live until the process ends.
-  void* program = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as the loader binds a program it starts: binding now
+  // would bind every library Qt brings (most of them lazy), several
+  // milliseconds for calls a run never makes. The program library is
+  // linked with no undefined symbol. Never closed: its libraries live
+  // until the process ends.
+  void* program = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!program) {
     std::fprintf(stderr, "VEMBA32: cannot start: %s\n", dlerror());
     return LaunchFailed;

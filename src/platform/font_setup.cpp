@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 #include <sched.h>
 
-#include <utility>
-
 namespace vemba {
 namespace {
 
@@ -47,8 +45,10 @@ TFontSetup::~TFontSetup() {
 }
 
 void TFontSetup::Wait() {
-  if (FThread.joinable()) FThread.join();
-  if (FJoin) std::exchange(FJoin, nullptr)();
+  std::call_once(FWaited, [this] {
+    if (FThread.joinable()) FThread.join();
+    if (FJoin) FJoin();
+  });
 }
 
 void WaitForFontSetup() {

@@ -8,6 +8,7 @@
 // destructor waits too. Links nothing but the C library: the launcher
 // begins the read before Qt is loaded, and the program takes it over.
 
+#include <mutex>
 #include <thread>
 
 namespace vemba {
@@ -28,11 +29,14 @@ class TFontSetup {
   TFontSetup(const TFontSetup&) = delete;
   TFontSetup& operator=(const TFontSetup&) = delete;
 
+  // Any thread may wait; the first waits for the read's end, the others for
+  // the first.
   void Wait();
 
  private:
   std::thread FThread;
   TJoin FJoin = nullptr;
+  std::once_flag FWaited;
 };
 
 // Waits for the font setup under way, if there is one.

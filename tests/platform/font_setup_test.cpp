@@ -59,5 +59,23 @@ TEST(FontSetup, ARunTakesOverTheLaunchersReadAndJoinsItOnce) {
   EXPECT_EQ(Joins, 2);
 }
 
+// The program's read-ahead of Qt's font database waits on a thread of its
+// own while the main window's first text waits on the UI thread.
+TEST(FontSetup, TwoThreadsWaitingBothSeeTheReadEndedAndJoinItOnce) {
+  Reads = 0;
+  Starter = std::this_thread::get_id();
+  TFontSetup fonts(&SlowRead);
+  std::atomic<int> sawRead{0};
+  std::thread other([&] {
+    WaitForFontSetup();
+    sawRead += Reads.load();
+  });
+  WaitForFontSetup();
+  sawRead += Reads.load();
+  other.join();
+  EXPECT_EQ(Reads, 1);
+  EXPECT_EQ(sawRead, 2);
+}
+
 }  // namespace
 }  // namespace vemba
