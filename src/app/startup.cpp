@@ -14,12 +14,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QImageReader>
 
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace vemba {
 namespace {
@@ -33,26 +30,6 @@ std::string AbsoluteLinkName(const std::string& Name) {
   return QFileInfo(QString::fromLocal8Bit(Name.c_str())).absoluteFilePath().toLocal8Bit().toStdString();
 }
 
-// What building the main window needs from Qt and can be gathered beside
-// it: the font database (fontconfig's list of the fonts, once the
-// configuration is read) and the image format plugins' list (the menu bar's
-// first icon asks for it). Qt's own calls then find them, or wait for them.
-class TQtReadAhead {
- public:
-  TQtReadAhead()
-      : FThread([] {
-          WaitForFontSetup();
-          QFontDatabase::families();
-          QImageReader::supportedImageFormats();
-        }) {}
-  ~TQtReadAhead() { FThread.join(); }
-  TQtReadAhead(const TQtReadAhead&) = delete;
-  TQtReadAhead& operator=(const TQtReadAhead&) = delete;
-
- private:
-  std::thread FThread;
-};
-
 }  // namespace
 
 int RunApplication(int argc, char** argv, void (*WaitForFonts)()) {
@@ -64,7 +41,6 @@ int RunApplication(int argc, char** argv, void (*WaitForFonts)()) {
   else
     fonts.emplace();
   QApplication app(argc, argv);
-  TQtReadAhead readAhead;
   QApplication::setApplicationName(QStringLiteral("VEMBA32"));
   QApplication::setApplicationDisplayName(QStringLiteral("VEMBA32"));
   SetApplicationHelpFile("Vemba32.hlp");

@@ -59,8 +59,8 @@ TEST(FontSetup, ARunTakesOverTheLaunchersReadAndJoinsItOnce) {
   EXPECT_EQ(Joins, 2);
 }
 
-// The program's read-ahead of Qt's font database waits on a thread of its
-// own while the main window's first text waits on the UI thread.
+// Waits from two threads at once: each sees the read ended, and it is
+// joined once.
 TEST(FontSetup, TwoThreadsWaitingBothSeeTheReadEndedAndJoinItOnce) {
   Reads = 0;
   Starter = std::this_thread::get_id();
