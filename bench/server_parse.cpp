@@ -7,7 +7,8 @@
 // with memchr, then waits with poll (the yardstick). The two
 // sides alternate which goes first, over several rounds; the medians, their
 // ratio and a PASS/FAIL line against the target (at least 50 % of the
-// yardstick) are printed.
+// yardstick) are printed, with the spread of the rounds' ratios: where the
+// two threads land on a shared machine moves a single round by a third.
 //
 //   bench_server_parse [lines] [rounds]
 
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
   std::string data = MakeLines(lines);
   std::printf("%ld lines, %.1f MB, %.0f bytes a line, %d rounds\n", lines, data.size() / 1e6,
               double(data.size()) / lines, rounds);
-  std::vector<double> plain, parsed, alone;
+  std::vector<double> plain, parsed, alone, ratios;
   for (int r = 0; r < rounds; ++r) {
     // Sides alternate which goes first, so neither always runs on a warm cache.
     if (r % 2 == 0) {
@@ -238,8 +239,9 @@ int main(int argc, char** argv) {
       plain.push_back(ThroughMemchr(data, lines));
     }
     alone.push_back(WithoutSocket(data));
+    ratios.push_back(100.0 * parsed.back() / plain.back());
     std::printf("round %d: memchr %10.0f lines/s, receive path %10.0f lines/s (%5.1f %%)\n", r + 1,
-                plain.back(), parsed.back(), 100.0 * parsed.back() / plain.back());
+                plain.back(), parsed.back(), ratios.back());
   }
   const double p = Median(plain), q = Median(parsed);
   const double ratio = 100.0 * q / p;
@@ -247,6 +249,9 @@ int main(int argc, char** argv) {
   std::printf("receive path (median):      %12.0f lines/s\n", q);
   std::printf("parse alone, no socket:     %12.0f lines/s\n", Median(alone));
   std::printf("ratio:                      %11.1f %%  (target: at least %.0f %%)\n", ratio, Target);
+  std::printf("rounds' ratios:             %11.1f %% to %.1f %%, median %.1f %%\n",
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()), Median(ratios));
   std::printf("%s: receive path at %.1f %% of the memchr splitter\n", ratio >= Target ? "PASS" : "FAIL",
               ratio);
   return ratio >= Target ? 0 : 1;

@@ -1,6 +1,7 @@
-// Start-up to a shown main window: the program's own start (the same
-// RunApplication as vemba32, in a settings folder of its own) against a
-// bare Qt main window of the same size (bench_startup_bare_qt). Each side is
+// Start-up to a shown main window: the program's own start (vemba32's
+// launcher and program library, bench_startup_ours, in a settings folder of
+// its own) against a bare Qt main window of the same size
+// (bench_startup_bare_qt). Each side is
 // a fresh process; the time runs from just before the process is started to
 // the end of its main window's first paint ("shown"), and on to the exit
 // after the window is closed as a user would ("and quit"). Rounds alternate
@@ -12,7 +13,8 @@
 //
 // Also printed: how often each settings file was rewritten by the first
 // start and quit (each rewrite renames a temporary file over the file), and,
-// for scale, the bare window with a menu bar.
+// for scale, the bare window with a menu bar and the program linked into
+// one executable with no launcher (this one, with "--linked").
 
 #include "rounds.h"
 #include "app/install.h"
@@ -106,25 +108,27 @@ class TRewriteCounter {
 
 int Driver(const char* Self) {
   const QString self = QFileInfo(QString::fromLocal8Bit(Self)).absoluteFilePath();
-  const QString bare = QFileInfo(self).absolutePath() + QStringLiteral("/bench_startup_bare_qt");
-  if (!QFileInfo(bare).isExecutable()) {
-    std::printf("no %s\n", qPrintable(bare));
-    return 1;
-  }
+  const QString folder = QFileInfo(self).absolutePath();
+  const QString bare = folder + QStringLiteral("/bench_startup_bare_qt");
+  const QString ours = folder + QStringLiteral("/bench_startup_ours");
+  for (const QString& program : {bare, ours})
+    if (!QFileInfo(program).isExecutable()) {
+      std::printf("no %s\n", qPrintable(program));
+      return 1;
+    }
   QTemporaryDir home, runtime;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("VEMBA32_HOME"), home.path());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  const QStringList oursArgs{QStringLiteral("--ours")};
+  const QStringList linkedArgs{QStringLiteral("--linked")};
 
   // Untimed: the first start seeds the settings folder (and warms the file
   // cache for both sides); its quit writes the settings for the first time.
   std::map<std::string, int> rewrites;
   {
     TRewriteCounter counter(home.path());
-    if (!Time(self, oursArgs, env).Ok || !Time(bare, {}, env).Ok)
-      return std::printf("the first start failed\n"), 1;
+    if (!Time(ours, {}, env).Ok || !Time(bare, {}, env).Ok) return std::printf("the first start failed\n"), 1;
     rewrites = counter.Take();
   }
   std::printf("settings files rewritten by the first start and quit:");
@@ -133,31 +137,35 @@ int Driver(const char* Self) {
   std::printf("\n");
 
   const int rounds = bench::Rounds(15);
-  std::vector<double> oursShown, bareShown, oursQuit, bareQuit, menuShown, menuQuit;
+  std::vector<double> oursShown, bareShown, oursQuit, bareQuit, menuShown, menuQuit, linkedShown, linkedQuit;
   const QStringList menuArgs{QStringLiteral("--menu")};
   for (int i = 0; i < rounds; ++i) {
-    Run ours, yard, menu;
+    Run mine, yard, menu, linked;
     if (bench::OursFirst(i)) {
-      ours = Time(self, oursArgs, env);
+      mine = Time(ours, {}, env);
+      linked = Time(self, linkedArgs, env);
       yard = Time(bare, {}, env);
       menu = Time(bare, menuArgs, env);
     } else {
       yard = Time(bare, {}, env);
       menu = Time(bare, menuArgs, env);
-      ours = Time(self, oursArgs, env);
+      linked = Time(self, linkedArgs, env);
+      mine = Time(ours, {}, env);
     }
-    if (!ours.Ok || !yard.Ok || !menu.Ok) return std::printf("round %d failed\n", i + 1), 1;
+    if (!mine.Ok || !yard.Ok || !menu.Ok || !linked.Ok) return std::printf("round %d failed\n", i + 1), 1;
     std::printf(
         "round %2d (%s first): vemba32 shown %.1f ms, quit %.1f ms; bare Qt shown %.1f ms, quit %.1f ms; "
-        "with a menu bar shown %.1f ms, quit %.1f ms\n",
-        i + 1, bench::OursFirst(i) ? "vemba32" : "bare Qt", ours.ShownMs, ours.QuitMs, yard.ShownMs,
-        yard.QuitMs, menu.ShownMs, menu.QuitMs);
-    oursShown.push_back(ours.ShownMs);
+        "with a menu bar shown %.1f ms, quit %.1f ms; linked with no launcher shown %.1f ms, quit %.1f ms\n",
+        i + 1, bench::OursFirst(i) ? "vemba32" : "bare Qt", mine.ShownMs, mine.QuitMs, yard.ShownMs,
+        yard.QuitMs, menu.ShownMs, menu.QuitMs, linked.ShownMs, linked.QuitMs);
+    oursShown.push_back(mine.ShownMs);
     bareShown.push_back(yard.ShownMs);
-    oursQuit.push_back(ours.QuitMs);
+    oursQuit.push_back(mine.QuitMs);
     bareQuit.push_back(yard.QuitMs);
     menuShown.push_back(menu.ShownMs);
     menuQuit.push_back(menu.QuitMs);
+    linkedShown.push_back(linked.ShownMs);
+    linkedQuit.push_back(linked.QuitMs);
   }
   const double shown = bench::Median(oursShown), bareShownMs = bench::Median(bareShown);
   const double quit = bench::Median(oursQuit), bareQuitMs = bench::Median(bareQuit);
@@ -169,6 +177,9 @@ int Driver(const char* Self) {
   std::printf(
       "for scale, bare Qt with a menu bar: shown %.1f ms, with quit %.1f ms (%.2fx the bare window)\n",
       bench::Median(menuShown), bench::Median(menuQuit), bench::Median(menuQuit) / bareQuitMs);
+  std::printf(
+      "for scale, the program linked into one executable, no launcher: shown %.1f ms, with quit %.1f ms\n",
+      bench::Median(linkedShown), bench::Median(linkedQuit));
   // The bare window draws no text, and Qt sets its fonts up only when it
   // quits: so "shown" alone flatters it, and "with quit" is the like for
   // like of the two.
@@ -182,8 +193,8 @@ int Driver(const char* Self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--ours") == 0) {
-    // The program's own start, with no command-line argument.
+  if (argc > 1 && std::strcmp(argv[1], "--linked") == 0) {
+    // The program's start with no launcher, with no command-line argument.
     qAddPreRoutine(bench::WatchForShownMainWindow);
     char* args[] = {argv[0], nullptr};
     return vemba::RunApplication(1, args);

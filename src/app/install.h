@@ -16,7 +16,15 @@ void InstallProgram(TMainForm& Form);
 // when the settings need it from the start.
 void CreateStartupForms(TMainForm& Form);
 
+struct TProgramStart;
+
 // Runs the program: the application object, the start-up forms, the loop.
-int RunApplication(int argc, char** argv);
+// The font configuration is read ahead on a thread of its own, or, given
+// WaitForFonts, the read a launcher began is taken over.
+int RunApplication(int argc, char** argv, void (*WaitForFonts)() = nullptr);
+
+// RunApplication as the program library's entry runs it, from what the
+// launcher handed over; a launcher of another interface is refused.
+int RunLaunchedApplication(int argc, char** argv, const TProgramStart* Start);
 
 }  // namespace vemba

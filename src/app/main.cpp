@@ -1,3 +1,3 @@
-#include "app/install.h"
+#include "app/program_entry.h"
 
-int main(int argc, char** argv) { return vemba::RunApplication(argc, argv); }
+int main(int argc, char** argv) { return vemba::LaunchProgram(argc, argv, vemba::ProgramLibrary); }

@@ -2,6 +2,7 @@
 // start-up forms in their order, the start message, the loop.
 
 #include "app/install.h"
+#include "app/program_entry.h"
 #include "platform/font_setup.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
@@ -31,10 +32,14 @@ std::string AbsoluteLinkName(const std::string& Name) {
 
 }  // namespace
 
-int RunApplication(int argc, char** argv) {
+int RunApplication(int argc, char** argv, void (*WaitForFonts)()) {
   // The font configuration is read while Qt starts and the main window is
   // built, up to its first text.
-  TFontSetup fonts;
+  std::optional<TFontSetup> fonts;
+  if (WaitForFonts)
+    fonts.emplace(WaitForFonts);
+  else
+    fonts.emplace();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VEMBA32"));
   QApplication::setApplicationDisplayName(QStringLiteral("VEMBA32"));
@@ -87,6 +92,15 @@ int RunApplication(int argc, char** argv) {
   instance.Close();
   DeleteMenuLogo();
   return rc;
+}
+
+int RunLaunchedApplication(int argc, char** argv, const TProgramStart* Start) {
+  if (!Start || Start->Interface != ProgramInterface) {
+    std::fprintf(stderr, "VEMBA32: cannot start: %s is of another version than the launcher\n",
+                 ProgramLibrary);
+    return LaunchFailed;
+  }
+  return RunApplication(argc, argv, Start->WaitForFonts);
 }
 
 }  // namespace vemba

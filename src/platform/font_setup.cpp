@@ -24,24 +24,31 @@ TFontSetup* Current = nullptr;
 
 }  // namespace
 
-// fontconfig is taken from the process, where Qt's font database has
-// brought it: without it (another font back end) there is nothing to read
-// ahead. Its initialisation is thread-safe, and Qt's own call then finds the
-// configuration in place.
-TFontSetup::TFontSetup() {
-  using TFcInit = int (*)();
-  auto init = reinterpret_cast<TFcInit>(dlsym(RTLD_DEFAULT, "FcInit"));
-  if (init)
-    FThread = std::thread([init, starter = sched_getcpu()] {
+TFontSetup::TFontSetup() : TFontSetup(reinterpret_cast<TInit>(dlsym(RTLD_DEFAULT, "FcInit"))) {}
+
+// fontconfig's initialisation is thread-safe, and Qt's own call then finds
+// the configuration in place.
+TFontSetup::TFontSetup(TInit Init) {
+  if (Init)
+    FThread = std::thread([Init, starter = sched_getcpu()] {
       LeaveProcessor(starter);
-      init();
+      Init();
     });
   Current = this;
 }
 
+TFontSetup::TFontSetup(TJoin Join) : FJoin(Join) { Current = this; }
+
 TFontSetup::~TFontSetup() {
   Wait();
   if (Current == this) Current = nullptr;
+}
+
+void TFontSetup::Wait() {
+  std::call_once(FWaited, [this] {
+    if (FThread.joinable()) FThread.join();
+    if (FJoin) FJoin();
+  });
 }
 
 void WaitForFontSetup() {

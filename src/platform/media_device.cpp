@@ -1,8 +1,6 @@
 #include "platform/media_device.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/module_path.h"
 
 #include <dlfcn.h>
 
@@ -17,32 +15,20 @@ struct TEngine {
   std::string Error;
 };
 
-// Beside the program, then where an installation puts it, then (for the
-// tests and benchmarks of a build tree) the folder it was built in.
-QStringList ModuleFolders() {
-  const QString program = QCoreApplication::applicationDirPath();
-  QStringList folders{program, program + QStringLiteral("/../lib/vemba32")};
-#ifdef VEMBA32_MODULE_BUILD_DIR
-  folders << QStringLiteral(VEMBA32_MODULE_BUILD_DIR);
-#endif
-  return folders;
-}
-
 TEngine& LoadEngine(TEngine& engine) {
-  for (const QString& folder : ModuleFolders()) {
-    const QString path = folder + QLatin1Char('/') + QLatin1String(MediaEngineModule);
-    if (!QFileInfo::exists(path)) continue;
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      engine.Error = dlerror();
-      return engine;
-    }
-    // Never closed: the engine's libraries keep state for the whole run.
-    engine.New = reinterpret_cast<TNewMediaDevice>(dlsym(module, NewMediaDeviceSymbol));
-    if (!engine.New) engine.Error = path.toStdString() + ": no " + NewMediaDeviceSymbol;
+  const std::string path = FindModule(MediaEngineModule);
+  if (path.empty()) {
+    engine.Error = std::string("no ") + MediaEngineModule + " beside the program";
     return engine;
   }
-  engine.Error = std::string("no ") + MediaEngineModule + " beside the program";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    engine.Error = dlerror();
+    return engine;
+  }
+  // Never closed: the engine's libraries keep state for the whole run.
+  engine.New = reinterpret_cast<TNewMediaDevice>(dlsym(module, NewMediaDeviceSymbol));
+  if (!engine.New) engine.Error = path + ": no " + NewMediaDeviceSymbol;
   return engine;
 }
 

@@ -1,5 +1,7 @@
 #include "server/ircline.h"
 
+#include "server/ircline_scan.h"
+
 #include "foundation/ircutil.h"
 #include "platform/strings.h"
 
@@ -12,55 +14,16 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vemba {
 
-namespace {
-
-constexpr bool IsTokenDelim(char c) { return c == ' ' || c == '\0'; }
-
-// The first bytes of a line as bit masks, bit i for byte i: Delims where
-// the byte ends a token (a blank or a NUL), and every bit past the text;
-// Bangs where it is a "!". A line's prefix and command word mostly lie in
-// them, so one pass of wide compares finds their splits; a library call per
-// token would cost more than the scan.
-struct THead {
-  static constexpr size_t Width = 64;
-  uint64_t Delims = 0, Bangs = 0;
-};
-
-#if defined(__SSE2__)
-
-constexpr size_t BlockSize = 16;
-
-// The masks of the 16 bytes at P (see THead).
-uint32_t DelimBits(const char* P, uint32_t& Bangs) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-  Bangs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('!'))));
-  return uint32_t(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_setzero_si128()))));
-}
-
-#endif
+namespace ircscan {
 
 // No byte outside Line[0, Size) is read.
 THead ScanHead(const char* Line, size_t Size) {
   THead head;
   size_t done = 0;
 #if defined(__SSE2__)
-  if (Size >= THead::Width) {
-    // The usual line: four whole blocks.
-    uint32_t bangs[4];
-    const uint64_t d0 = DelimBits(Line, bangs[0]), d1 = DelimBits(Line + 16, bangs[1]),
-                   d2 = DelimBits(Line + 32, bangs[2]), d3 = DelimBits(Line + 48, bangs[3]);
-    head.Delims = d0 | d1 << 16 | d2 << 32 | d3 << 48;
-    head.Bangs =
-        uint64_t(bangs[0]) | uint64_t(bangs[1]) << 16 | uint64_t(bangs[2]) << 32 | uint64_t(bangs[3]) << 48;
-    return head;
-  }
+  if (Size >= THead::Width) return ScanWholeHead(Line);
   if (Size >= BlockSize) {
     for (size_t at = 0; at < THead::Width && at < Size; at += BlockSize) {
       uint32_t bangs = 0, delims = 0;
@@ -87,6 +50,8 @@ THead ScanHead(const char* Line, size_t Size) {
   return head;
 }
 
+namespace {
+
 // The first byte from Pos on that ends a token (Delim) or that does not,
 // else Size.
 size_t FindFrom(const THead& Head, std::string_view Line, size_t Pos, bool Delim) {
@@ -99,33 +64,8 @@ size_t FindFrom(const THead& Head, std::string_view Line, size_t Pos, bool Delim
   return std::min(Pos, Line.size());
 }
 
-constexpr uint64_t EachByte(uint8_t Value) { return 0x0101010101010101ull * Value; }
+}  // namespace
 
-// AsciiUpper of each byte of a packed word.
-constexpr uint64_t UpperCaseKey(uint64_t Key) {
-  // No byte carries into the next: each sum stays below 0x100.
-  const uint64_t low = Key & EachByte(0x7f);
-  const uint64_t fromA = low + EachByte(0x80 - 'a');      // high bit: at least "a"
-  const uint64_t pastZ = low + EachByte(0x80 - 'z' - 1);  // high bit: above "z"
-  const uint64_t lower = fromA & ~pastZ & ~Key & EachByte(0x80);
-  return Key ^ (lower >> 2);
-}
-static_assert(UpperCaseKey(0x7a61605b5a41407bull) == 0x5a41605b5a41407bull);
-static_assert(UpperCaseKey(0xfae1e0dbdac1c0ffull) == 0xfae1e0dbdac1c0ffull);
-
-uint64_t PackWord(std::string_view Word, size_t Available) {
-  uint64_t key = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (Available >= 8) {
-      std::memcpy(&key, Word.data(), 8);
-      return Word.size() >= 8 ? key : key & ((uint64_t(1) << (8 * Word.size())) - 1);
-    }
-  }
-  for (size_t i = 0; i < Word.size() && i < 8; ++i) key |= uint64_t(uint8_t(Word[i])) << (8 * i);
-  return key;
-}
-
-// Any line: token by token, through the head's masks as far as they reach.
 TIrcLine SplitAnyLine(std::string_view Line, const THead& head) {
   const bool hasPrefix = !Line.empty() && Line[0] == ':';
   std::string_view prefix, nick, userHost;
@@ -156,44 +96,10 @@ TIrcLine SplitAnyLine(std::string_view Line, const THead& head) {
   return TIrcLine{hasPrefix, prefix, nick, userHost, command, FindFrom(head, Line, commandEnd, false), key};
 }
 
-}  // namespace
+}  // namespace ircscan
 
-// The server line scanner: a token runs to the next blank or NUL; the blanks
-// and NULs after it are skipped. Nothing is skipped before the token.
 TIrcLine SplitIrcLine(std::string_view Line) {
-  // Every member is set once, at the end: the result is not cleared first.
-  const size_t size = Line.size();
-  const THead head = ScanHead(Line.data(), size);
-  // The usual line, its prefix, command word and the start of its
-  // parameters inside the head: bit arithmetic on the masks, no loop. Bytes
-  // past the text count as delimiters, and the byte before it too.
-  const uint64_t delims = head.Delims;
-  const uint64_t starts = ~delims & ((delims << 1) | 1);  // first bytes of tokens
-  const uint64_t ends = delims & ~((delims << 1) | 1);    // first bytes after them
-  const bool hasPrefix = size != 0 && Line[0] == ':';
-  // Without the prefix's start and end, the command word's come first.
-  const uint64_t commandStarts = hasPrefix ? starts & (starts - 1) : starts;
-  const uint64_t commandEnds = hasPrefix ? ends & (ends - 1) : ends;
-  const uint64_t restStarts = commandStarts & (commandStarts - 1);
-  if ((starts & 1) == 0 || commandStarts == 0 || commandEnds == 0 ||
-      (restStarts == 0 && size >= THead::Width))
-    return SplitAnyLine(Line, head);
-  const size_t commandStart = size_t(std::countr_zero(commandStarts));
-  const size_t commandEnd = size_t(std::countr_zero(commandEnds));
-  std::string_view prefix, nick, userHost;
-  if (hasPrefix) {
-    // Inside the head, so shorter than MaxUserHostLength.
-    const size_t prefixEnd = size_t(std::countr_zero(ends));
-    prefix = Line.substr(1, prefixEnd - 1);
-    const uint64_t bangs = head.Bangs & ((uint64_t(1) << prefixEnd) - 1);
-    const size_t bang = bangs ? size_t(std::countr_zero(bangs)) : prefixEnd;
-    nick = Line.substr(1, std::min(bang - 1, MaxNickLength));
-    userHost = bangs ? Line.substr(bang + 1, prefixEnd - bang - 1) : prefix;
-  }
-  const std::string_view command = Line.substr(commandStart, commandEnd - commandStart);
-  const uint64_t key = command.size() <= 8 ? UpperCaseKey(PackWord(command, size - commandStart)) : 0;
-  const size_t rest = restStarts ? size_t(std::countr_zero(restStarts)) : size;
-  return TIrcLine{hasPrefix, prefix, nick, userHost, command, rest, key};
+  return ircscan::SplitWithHead(Line, ircscan::ScanHead(Line.data(), Line.size()), Line.size());
 }
 
 bool IsValidNick(std::string_view Nick) {
@@ -265,8 +171,6 @@ static_assert(std::size(RouteNames) == size_t(TIrcRoute::Count));
 
 namespace {
 
-// The routes of 0..999 at one index each: a numeric reply is found without
-// walking the ranges.
 constexpr std::array<TIrcRoute, 1000> MakeNumericRouteTable() {
   std::array<TIrcRoute, 1000> out{};
   out.fill(TIrcRoute::Numeric);
@@ -278,46 +182,19 @@ constexpr std::array<TIrcRoute, 1000> MakeNumericRouteTable() {
   return out;
 }
 
-constexpr std::array<TIrcRoute, 1000> NumericRouteTable = MakeNumericRouteTable();
-
-}  // namespace
-
-TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
-  if (Numeric < 0 || Numeric >= 1000) return TIrcRoute::Numeric;
-  const TIrcRoute route = NumericRouteTable[size_t(Numeric)];
-  return route == TIrcRoute::LinkLine && LinksAsText ? TIrcRoute::Numeric : route;
-}
-
-namespace {
-
-struct TRouteWord {
-  uint64_t Key;  // the name's bytes, the first at the lowest
-  uint8_t Size;
-  TIrcRoute Route;
-};
-
-// The words of the command table whose id has a handler (PRIVMSG and MSG,
-// PART and LEAVE, ...), each of at most eight bytes, by their packed form:
-// slot (Key * Multiplier) >> 58 holds the only word that key can be, so
-// every received line's word costs one multiplication and one compare.
-struct TRouteWords {
-  std::array<TRouteWord, 64> Slots{};
-  uint64_t Multiplier = 0;
-  size_t Slot(uint64_t Key) const { return size_t((Key * Multiplier) >> 58); }
-};
-
-TRouteWords MakeRouteWords() {
+ircscan::TRouteWords MakeRouteWords() {
+  using ircscan::TRouteWord;
   std::vector<TRouteWord> words;
   for (const TWordRoute& r : WordRoutes)
     for (const TKeywordRec& rec : CommandTable) {
       if (rec.Code != r.Id) continue;
       // A longer name could never match a word packed into eight bytes.
       if (rec.Name.size() > 8) std::abort();
-      words.push_back({PackWord(rec.Name, 0), uint8_t(rec.Name.size()), r.Route});
+      words.push_back({ircscan::PackWord(rec.Name, 0), uint8_t(rec.Name.size()), r.Route});
     }
   // Odd multipliers of a fixed sequence until each word has a slot of its
   // own: for so few words in 64 slots, a few tries.
-  TRouteWords out;
+  ircscan::TRouteWords out;
   for (uint64_t seed = 1;; ++seed) {
     out.Slots.fill({});
     out.Multiplier = (seed * 0x9e3779b97f4a7c15ull) | 1;
@@ -331,58 +208,38 @@ TRouteWords MakeRouteWords() {
   }
 }
 
+}  // namespace
+
+namespace ircscan {
+
+constexpr std::array<TIrcRoute, 1000> NumericRouteTable = MakeNumericRouteTable();
+
 // The command table is constant data, ready before any initialisation
 // that runs code.
 const TRouteWords RouteWords = MakeRouteWords();
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-namespace {
-
-// Word in upper case, Key its packed form when it has at most eight bytes.
-TIrcRoute RouteUpperWord(const std::string& Word, uint64_t Key, bool LinksAsText, int32_t& Numeric) {
-  // No word of the command table is a number, so a numeric reply skips the
-  // word look-up.
-  const size_t size = Word.size();
-  const char* const w = Word.data();
-  if (size == 3 && IsDigit(w[0]) && IsDigit(w[1]) && IsDigit(w[2])) {
-    // The usual shape of a numeric reply.
-    Numeric = (w[0] - '0') * 100 + (w[1] - '0') * 10 + (w[2] - '0');
-    return RouteNumeric(Numeric, LinksAsText);
-  }
-  if (size != 0 && size <= 8 && !IsDigit(w[0])) {
-    // The size tells "JOIN" from "JOIN" and a NUL.
-    const TRouteWord& slot = RouteWords.Slots[RouteWords.Slot(Key)];
-    if (slot.Key == Key && slot.Size == size) return slot.Route;
-  }
+TIrcRoute RouteOtherWord(const std::string& Word, bool LinksAsText, int32_t& Numeric) {
   if (!StrToIntStrict(Word, Numeric)) return TIrcRoute::Unknown;
-  return RouteNumeric(Numeric, LinksAsText);
+  return RouteNumber(Numeric, LinksAsText);
 }
 
-}  // namespace
+}  // namespace ircscan
+
+TIrcRoute RouteNumeric(int32_t Numeric, bool LinksAsText) {
+  return ircscan::RouteNumber(Numeric, LinksAsText);
+}
 
 TIrcRoute RouteCommand(std::string& Word, bool LinksAsText, int32_t& Numeric) {
   // The keyword look-up's conversion: the caller goes on with the word in
   // upper case.
   for (char& c : Word) c = AsciiUpper(c);
-  return RouteUpperWord(Word, PackWord(Word, 0), LinksAsText, Numeric);
+  const size_t size = Word.size();
+  if (size - 1 < 8) return ircscan::RouteShortWord(Word, ircscan::PackWord(Word, 0), LinksAsText, Numeric);
+  return ircscan::RouteOtherWord(Word, LinksAsText, Numeric);
 }
 
 TIrcRoute RouteCommand(const TIrcLine& Line, std::string& Word, bool LinksAsText, int32_t& Numeric) {
-  const size_t size = Line.Command.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    if (size <= 8) {
-      // All eight bytes at once, then cut: no copy of a variable length.
-      Word.resize(8);
-      std::memcpy(Word.data(), &Line.CommandKey, 8);
-      Word.resize(size);
-      return RouteUpperWord(Word, Line.CommandKey, LinksAsText, Numeric);
-    }
-  }
-  Word.assign(Line.Command);
-  return RouteCommand(Word, LinksAsText, Numeric);
+  return ircscan::RouteSplitWord(Line, Word, LinksAsText, Numeric);
 }
 
 TIrcRoute RoutePrefixless(std::string& Word) {
@@ -406,7 +263,8 @@ const char* RouteName(TIrcRoute Route) {
 
 // --- TLineAssembler -------------------------------------------------------------
 
-TLineAssembler::TLineAssembler() : FText(new char[BufferSize + 1]) {}
+// Zeroed, so that what a scan reads past the text is never undefined.
+TLineAssembler::TLineAssembler() : FText(new char[BufferSize + 1 + ReadablePastLine]()) {}
 
 bool TLineAssembler::Compact() {
   if (FHolds > 0 || FStart == 0) return false;
@@ -481,7 +339,7 @@ void TLineAssembler::Done() {
   if (!FPending.empty()) Refill();
 }
 
-bool TLineAssembler::NextLine(std::span<char>& Line) {
+bool TLineAssembler::NextLineCut(std::span<char>& Line) {
   Done();
   for (;;) {
     char* base = FText.get() + FStart;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <span>
@@ -136,6 +137,9 @@ class TLineAssembler {
   static constexpr size_t BufferSize = 32768;
   static constexpr size_t FillLimit = 32766;  // text length + chunk must stay below
   static constexpr size_t UnparsedLimit = 65536;
+  // Bytes past the end of a line given out (its NUL among them) that can be
+  // read: a scan of a line's first bytes needs no bounds check.
+  static constexpr size_t ReadablePastLine = 64;
 
   TLineAssembler();
 
@@ -151,7 +155,24 @@ class TLineAssembler {
   size_t UnparsedBytes() const { return BufferedLength() + FPendingBytes; }
   // Cuts the next line (without its LF, cut to MaxIrcLineLength) and views
   // it in place; false when no whole line is waiting.
-  bool NextLine(std::span<char>& Line);
+  bool NextLine(std::span<char>& Line) {
+    // The usual case inline: a whole line waits in the buffer, nothing
+    // waits outside it and no over-long line is being dropped.
+    if (FPendingBytes == 0 && !FSkipToLF && FScanned == 0) {
+      char* const base = FText.get() + FStart;
+      if (void* lf = std::memchr(base, '\n', FEnd - FStart)) {
+        const size_t cut = size_t(static_cast<char*>(lf) - base);
+        FStart += cut + 1;
+        FLineOut = true;
+        // The LF, or a byte of the tail that is cut off, becomes the NUL.
+        const size_t kept = cut < MaxIrcLineLength ? cut : MaxIrcLineLength;
+        base[kept] = '\0';
+        Line = {base, kept};
+        return true;
+      }
+    }
+    return NextLineCut(Line);
+  }
   // The same, copied into Line.
   bool NextLine(std::string& Line);
   // Drops everything (the connection ended).
@@ -165,6 +186,7 @@ class TLineAssembler {
   bool Empty() const { return BufferedLength() == 0 && FPending.empty(); }
 
  private:
+  bool NextLineCut(std::span<char>& Line);
   // The line given out last is done with: its bytes may go.
   void Done();
   void Refill();
@@ -177,8 +199,8 @@ class TLineAssembler {
   void Put(const char* Data, size_t Count);
   void DropText();
 
-  // The line buffer, one byte more for the NUL after a line at its end;
-  // text runs from FStart to FEnd.
+  // The line buffer, one byte more for the NUL after a line at its end and
+  // ReadablePastLine more after that; text runs from FStart to FEnd.
   std::unique_ptr<char[]> FText;
   size_t FStart = 0, FEnd = 0;
   size_t FScanned = 0;     // bytes after FStart known to hold no LF

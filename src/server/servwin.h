@@ -789,6 +789,8 @@ class TServerWindow {
   void ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard, int Error);
   // Lets messages run, then posts WM_RECONNECT (a connect failed).
   void ReconnectLater();
+  // Fills Msg from Split, a split of Line, routes it and hands it on.
+  void ParseSplitLine(std::string_view Line, const TIrcLine& Split, TIrcMessage& Msg);
   void Dispatch(TIrcMessage& Msg);
   bool OfferToCallback(const TIrcMessage& Msg);
   void AbandonAttempt();

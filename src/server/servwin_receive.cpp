@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "server/automation_seam.h"
+#include "server/ircline_scan.h"
 #include "textview/line_codes.h"
 
 #include <algorithm>
@@ -130,6 +131,42 @@ void TServerWindow::ReadAndParse(const std::weak_ptr<const TServerWindow>& Guard
   if (std::exchange(FReadDeferred, false)) PostReadWaiting();
 }
 
+inline void TServerWindow::Dispatch(TIrcMessage& Msg) {
+  if (OnDispatch) OnDispatch(Msg);
+  if (OnIntercept && OnIntercept(Msg)) return;
+  // A failing handler (or a window or script it hands the line to) is
+  // reported here as an Error line: no message box opens from inside a
+  // socket notification, and the lines after it are still handled.
+  try {
+    (this->*Handlers[size_t(Msg.Route)])(Msg);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+// Inline: the read loop below runs it for every line.
+inline void TServerWindow::ParseSplitLine(std::string_view Line, const TIrcLine& Split, TIrcMessage& Msg) {
+  // Msg may hold the line before: every member is set again.
+  Msg.Prefix = Split.Prefix;
+  Msg.Nick = Split.Nick;
+  Msg.UserHost = Split.UserHost;
+  Msg.Numeric = 0;
+  Msg.Rest = Line.data() + Split.RestOffset;
+  Msg.Route = TIrcRoute::Unknown;
+  if (Split.HasPrefix) [[likely]] {
+    if (!FCallbacks.empty()) {
+      // A callback sees the word as received.
+      Msg.Command.assign(Split.Command);
+      if (!OfferToCallback(Msg)) return;
+    }
+    Msg.Route = ircscan::RouteSplitWord(Split, Msg.Command, FLinksAsText, Msg.Numeric);
+  } else {
+    Msg.Command.assign(Split.Command);
+    Msg.Route = RoutePrefixless(Msg.Command);
+  }
+  Dispatch(Msg);
+}
+
 void TServerWindow::CutLines() {
   if (FInParse) return;
   FInParse = true;
@@ -157,6 +194,9 @@ void TServerWindow::CutLines() {
       if (!Alive.expired()) Buffer.Release();
     }
   };
+  // One message for the lines of this pass: its command word keeps its
+  // storage from line to line.
+  TIrcMessage msg;
   std::span<char> line;
   while (FLineBuffer.NextLine(line)) {
     if (!line.empty() && line.back() == '\r') {
@@ -165,7 +205,8 @@ void TServerWindow::CutLines() {
     }
     {
       TLineHold hold(FLineBuffer, parse.Alive);
-      ParseLine(std::string_view(line.data(), line.size()));
+      const std::string_view text(line.data(), line.size());
+      if (FRegistered) ParseSplitLine(text, SplitReceivedLine(text), msg);
     }
     if (parse.Alive.expired()) return;
     if (!FRegistered) {
@@ -183,37 +224,8 @@ void TServerWindow::ParseMessage(std::string& Line) {
 
 void TServerWindow::ParseLine(std::string_view Line) {
   if (!FRegistered) return;
-  TIrcLine split = SplitIrcLine(Line);
   TIrcMessage msg;
-  msg.Nick = split.Nick;
-  msg.UserHost = split.UserHost;
-  msg.Rest = Line.data() + split.RestOffset;
-  if (split.HasPrefix) {
-    msg.Prefix = split.Prefix;
-    if (!FCallbacks.empty()) {
-      // A callback sees the word as received.
-      msg.Command.assign(split.Command);
-      if (!OfferToCallback(msg)) return;
-    }
-    msg.Route = RouteCommand(split, msg.Command, FLinksAsText, msg.Numeric);
-  } else {
-    msg.Command.assign(split.Command);
-    msg.Route = RoutePrefixless(msg.Command);
-  }
-  Dispatch(msg);
-}
-
-void TServerWindow::Dispatch(TIrcMessage& Msg) {
-  if (OnDispatch) OnDispatch(Msg);
-  if (OnIntercept && OnIntercept(Msg)) return;
-  // A failing handler (or a window or script it hands the line to) is
-  // reported here as an Error line: no message box opens from inside a
-  // socket notification, and the lines after it are still handled.
-  try {
-    (this->*Handlers[size_t(Msg.Route)])(Msg);
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  }
+  ParseSplitLine(Line, SplitIrcLine(Line), msg);
 }
 
 bool TServerWindow::OfferToCallback(const TIrcMessage& Msg) {

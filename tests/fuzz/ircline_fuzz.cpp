@@ -2,10 +2,12 @@
 // checks the invariants the receive path relies on.
 #include "platform/strings.h"
 #include "server/ircline.h"
+#include "server/ircline_scan.h"
 #include "support/ircline_reference.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 using namespace vemba;
@@ -18,17 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   size_t count = Size - 1;
 
   TLineAssembler assembler;
-  std::string line;
+  std::span<char> cut;
   for (size_t at = 0; at < count; at += chunk) {
     size_t n = count - at < chunk ? count - at : chunk;
     assembler.Append(bytes + at, n);
-    while (assembler.NextLine(line)) {
+    while (assembler.NextLine(cut)) {
+      const std::string line(cut.data(), cut.size());
       if (line.size() > MaxIrcLineLength) abort();
       if (line.find('\n') != std::string::npos) abort();
       std::string_view text = StripOneCR(line);
       TIrcLine parsed = SplitIrcLine(text);
-      // The fast scanner splits as the plain one does.
-      if (!vemba::testing::SameSplit(parsed, vemba::testing::ReferenceSplitIrcLine(text))) abort();
+      // The fast scanner splits as the plain one does, on a copy and where
+      // the line was cut.
+      const TIrcLine reference = vemba::testing::ReferenceSplitIrcLine(text);
+      if (!vemba::testing::SameSplit(parsed, reference)) abort();
+      const std::string_view inPlace(cut.data(), text.size());
+      const TIrcLine received = SplitReceivedLine(inPlace);
+      if (!vemba::testing::SameSplit(received, vemba::testing::ReferenceSplitIrcLine(inPlace))) abort();
       if (parsed.Nick.size() > MaxNickLength || parsed.UserHost.size() > MaxUserHostLength) abort();
       if (parsed.RestOffset > text.size()) abort();
       std::string word(parsed.Command);

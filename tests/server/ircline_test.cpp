@@ -1,5 +1,7 @@
 #include "server/ircline.h"
 
+#include "server/ircline_scan.h"
+
 #include "platform/strings.h"
 #include "support/ircline_reference.h"
 
@@ -71,8 +73,9 @@ std::string Padded(std::string Pattern, size_t Size) {
   return Pattern.substr(0, Size);
 }
 
-void ExpectAsReference(std::string_view Line) {
-  const TIrcLine got = SplitIrcLine(Line);
+// Split: SplitIrcLine, or SplitReceivedLine for a line cut in place.
+void ExpectAsReference(std::string_view Line, TIrcLine (*Split)(std::string_view) = SplitIrcLine) {
+  const TIrcLine got = Split(Line);
   const TIrcLine want = vemba::testing::ReferenceSplitIrcLine(Line);
   EXPECT_TRUE(vemba::testing::SameSplit(got, want))
       << "prefix " << S(got.Prefix) << " / " << S(want.Prefix) << ", nick " << S(got.Nick) << " / "
@@ -81,12 +84,10 @@ void ExpectAsReference(std::string_view Line) {
       << want.RestOffset << ", key " << got.CommandKey << " / " << want.CommandKey;
 }
 
-}  // namespace
-
-TEST(IrcLineSplit, ShapesAroundTheScannedHead) {
-  // The first 64 bytes are scanned at once; tokens, blanks and "!" on every
-  // side of that edge and of the 16-byte steps, and texts of every length
-  // near them.
+// The first 64 bytes are scanned at once; tokens, blanks and "!" on every
+// side of that edge and of the 16-byte steps, and texts of every length
+// near them.
+std::vector<std::string> HeadShapes() {
   const std::string host(40, 'h');
   std::vector<std::string> lines = {
       ":n!u@h PRIVMSG #c :",           // a trailing ":" parameter
@@ -134,10 +135,53 @@ TEST(IrcLineSplit, ShapesAroundTheScannedHead) {
     lines.push_back(std::string(size, '!'));
     lines.push_back(":" + std::string(size, ' ') + "X");
   }
-  for (const std::string& line : lines) {
+  return lines;
+}
+
+}  // namespace
+
+TEST(IrcLineSplit, ShapesAroundTheScannedHead) {
+  for (const std::string& line : HeadShapes()) {
     SCOPED_TRACE(::testing::PrintToString(line));
     ExpectAsReference(line);
   }
+}
+
+TEST(IrcLineSplit, ReceivedLinesSplitAsTheBytewiseScanWhateverFollowsThem) {
+  // A line cut in place has its first 64 bytes scanned at once, past its
+  // end too: the NUL after it, then the next line or what earlier lines
+  // left there. None of it may count.
+  const std::vector<std::string> after = {
+      "",  // the line is the last one in the buffer
+      std::string(200, ' ') + "\n",
+      std::string(200, '!') + "\n",
+      std::string(200, '\0') + "\n",
+      ":n!u@h PRIVMSG #c :" + std::string(100, 'x') + "\n",
+  };
+  for (const std::string& next : after)
+    for (const char* end : {"\n", "\r\n"}) {
+      TLineAssembler a;
+      // Earlier lines leave the buffer full of blanks and "!".
+      const std::string stale = std::string(300, ' ') + "!!  !\n" + std::string(300, '!') + "\n";
+      a.Append(stale.data(), stale.size());
+      std::span<char> line;
+      while (a.NextLine(line)) {
+      }
+      for (const std::string& shape : HeadShapes()) {
+        const std::string chunk = shape + end + next;
+        a.Append(chunk.data(), chunk.size());
+        ASSERT_TRUE(a.NextLine(line));
+        std::string_view text(line.data(), line.size());
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)) + " before " +
+                     ::testing::PrintToString(next.substr(0, 8)));
+        ASSERT_EQ(text, shape);
+        ExpectAsReference(text, SplitReceivedLine);
+        while (a.NextLine(line)) {
+        }
+        if (HasFailure()) return;
+      }
+    }
 }
 
 TEST(IrcLineSplit, RandomTextsSplitAsTheBytewiseScan) {
@@ -155,6 +199,11 @@ TEST(IrcLineSplit, RandomTextsSplitAsTheBytewiseScan) {
     if (i % 2 == 0 && !line.empty()) line[0] = ':';
     SCOPED_TRACE(::testing::PrintToString(line));
     ExpectAsReference(line);
+    // Cut in place, with such bytes after it.
+    std::string buffer = line;
+    for (size_t k = 0; k < TLineAssembler::ReadablePastLine; ++k)
+      buffer += alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 1)(rng)];
+    ExpectAsReference(std::string_view(buffer.data(), line.size()), SplitReceivedLine);
     if (HasFailure()) break;
   }
 }
@@ -202,6 +251,7 @@ TEST(IrcLineSplit, ALineEndingAtTheBufferEndIsReadNoFurther) {
     while (a.NextLine(line)) {
       const std::string_view text(line.data(), line.size());
       ExpectAsReference(text);
+      ExpectAsReference(text, SplitReceivedLine);
       seen.assign(text);
     }
     EXPECT_EQ(seen + "\n", tail);
@@ -331,6 +381,28 @@ TEST(IrcLineRouting, CommandWordsAndNumerics) {
               RouteName(c.Route));
     EXPECT_EQ(upper, w);
     EXPECT_EQ(splitNumeric, n);
+  }
+}
+
+TEST(IrcLineRouting, OneWordStringServesLineAfterLine) {
+  // The receive path routes every line of a read into the same string:
+  // whatever it held before, it comes out as the line's word.
+  const std::vector<std::string> words = {
+      "privmsg", "PRIVMSG", "notice", "a",       "ab",     "abc",     "001",      "433",       "join",
+      "mode",    "Part",    "x1y2",   "abcde",   "abcdef", "abcdefg", "abcdefgh", "abcdefghi", "001",
+      "q",       "1234",    "+7",     "PRIVMSG", "ping",   "PONG",    "z",        "MSG",       "leave"};
+  std::string reused;
+  for (size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i]);
+    std::string alone = words[i];
+    int32_t n = -99, m = -99;
+    const TIrcRoute route = RouteCommand(alone, false, n);
+    const std::string line = ":n!u@h " + words[i] + " x";
+    EXPECT_EQ(RouteName(RouteCommand(SplitIrcLine(line), reused, false, m)), RouteName(route));
+    EXPECT_EQ(reused, alone);
+    EXPECT_EQ(m, n);
+    // A handler may change the word it was given.
+    if (i % 5 == 4) reused = i % 2 ? "" : "SOMETHING LONGER THAN SSO";
   }
 }
 

@@ -24,6 +24,17 @@ void SetShown(QWidget* W, bool Visible) {
 
 int VisibleHeight(const QWidget* W) { return W && !W->isHidden() ? W->height() : 0; }
 
+// Copies from the top-left corner, in tiled fills of a band of rows each:
+// Qt's raster engine hands a fill of more than about 90 spans (a span per
+// row and clip rectangle) to its thread pool, whose start, a thread per
+// processor, costs the first paint more than the whole fill.
+void DrawTiled(QPainter& Painter, const QRect& Dirty, int Width, const QPixmap& Picture) {
+  constexpr int Band = 32;
+  const int height = Picture.height();
+  for (int y = Dirty.top() / Band * Band; y <= Dirty.bottom(); y += Band)
+    Painter.drawTiledPixmap(QRect(0, y, Width, Band), Picture, QPointF(0, y % height));
+}
+
 // Sits in front of the MDI area's own painting, as a subclassed window
 // procedure does: the wallpaper layouts are drawn here, everything else
 // goes on to the area. On the main window it only watches for a palette
@@ -45,8 +56,7 @@ class TDesktopProcedure final : public QObject {
     auto* viewport = static_cast<QWidget*>(Watched);
     QPainter painter(viewport);
     if (FMain.DesktopLayout == 1) {
-      // Copies from the top-left corner: one tiled fill, not a draw per copy.
-      painter.drawTiledPixmap(viewport->rect(), picture);
+      DrawTiled(painter, static_cast<QPaintEvent*>(Event)->rect(), viewport->width(), picture);
       return true;
     }
     painter.fillRect(static_cast<QPaintEvent*>(Event)->rect(), FMain.MdiArea()->background());

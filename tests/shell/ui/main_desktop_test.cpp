@@ -10,6 +10,7 @@
 #include "support/settings_folder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
@@ -66,6 +67,41 @@ TEST_F(MainDesktopTest, TiledCopiesStartAtTheTopLeftAndCoverTheDesktop) {
   EXPECT_EQ(copies, (size.width() + 29) / 30 * ((size.height() + 19) / 20));
   // The last partial copies reach the far corner: no desk colour shows.
   EXPECT_NE(shown.pixelColor(size.width() - 1, size.height() - 1), Desk);
+}
+
+// The threads of this process, from the kernel's list.
+int ThreadCount() {
+  return static_cast<int>(
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(MainDesktopTest, TiledDesktopShowsEveryPixelOfItsTileAndStartsNoThread) {
+  Form->resize(1000, 800);
+  Form->DesktopLayout = 1;
+  // The built-in tile, and a picture taller than the rows one fill covers.
+  QPixmap tall(30, 150);
+  tall.fill(Fill);
+  {
+    QPainter p(&tall);
+    for (int y = 0; y < 150; y += 7) p.fillRect(y % 30, y, 3, 2, Mark);
+  }
+  for (const QPixmap& picture : {TMainForm::BuiltInDesktopPicture(), tall}) {
+    Form->DesktopPicture = picture;
+    const QImage tile = picture.toImage();
+    const int threads = ThreadCount();
+    const QImage shown = Desktop();
+    // A big fill would have started Qt's painting thread pool.
+    EXPECT_EQ(ThreadCount(), threads);
+    const QSize size = DesktopSize();
+    ASSERT_GT(size.height(), 400);
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        if (shown.pixel(x, y) != tile.pixel(x % tile.width(), y % tile.height()) && ++wrong < 5)
+          ADD_FAILURE() << picture.size().width() << "x" << picture.size().height() << " at " << x << ","
+                        << y;
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(MainDesktopTest, CentredSitsInTheMiddleOfWhatTheBarsLeaveOnTheDeskColour) {
