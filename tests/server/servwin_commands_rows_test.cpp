@@ -7,6 +7,7 @@
 
 #include "foundation/ircutil.h"
 #include "server/servwin_commands.h"
+#include "support/settings_folder.h"
 
 #include <set>
 
@@ -79,6 +80,9 @@ std::string FallbackLine(const std::string& Word, const std::string& Arg) {
 }
 
 TEST_F(CommandRows, EveryWordFromEverySenderWithOddArguments) {
+  // The words that save options (NOTIFY, IGNORE, ...) save them here, not
+  // where the tests after this one read theirs.
+  TSettingsFolder settings;
   FakeTarget chan(Win.get(), "#chan", TWindowKind::Channel);
   FakeTarget chat(Win.get(), "DCC-bob", TWindowKind::DccChat);
   TCommandSender senders[] = {Win.get(), &chan, &chat, TCommandSender(), nullptr};
